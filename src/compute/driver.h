@@ -1,0 +1,14 @@
+// The step driver: one run from the divisor list to the final report.
+#pragma once
+
+#include "precision/profile.h"
+
+#include <cstdint>
+
+// 1 when keyword occurs in steps (ASCII case ignored, anywhere), else 0.
+int dostep(const char* keyword, const char* steps);
+
+// Runs the stages of a run in their fixed order.  Returns 0 after a run
+// that went through, 1 after a run that ended early (a work array or a
+// plan could not be made).  Ends the process itself on refused input.
+int runComputation(int64_t q, int64_t g, int precision, const char* basename, const char* steps);

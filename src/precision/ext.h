@@ -1,0 +1,79 @@
+// Precision profile of runsteps-ext: x87 80-bit extended (the platform's
+// long double, in a 16-byte slot) through the C math library and FFTW's
+// long-double variant.
+#pragma once
+
+#include <fftw3.h>
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+
+using Real = long double;
+using Complex = fftwl_complex;  // long double[2]: re, im
+using Plan = fftwl_plan;
+
+#define X(name) fftwl_##name
+#define RL(x) x##L
+#define ARRAY_SUFFIX(stem) stem ".ld"
+
+// This build's names of the operations whose name carries the type.
+#define writeRealValues writeLongDoubleValues
+#define readComplexArray read_FFTWL_Complex_Array
+
+namespace prof {
+
+inline constexpr bool isQuad = false;
+// Strict evaluation: divisions stay divisions, compensated sums compensate.
+inline constexpr bool relaxed = false;
+
+inline constexpr const char* name = "runsteps-ext";
+inline constexpr const char* fftwVariant = "fftwl";
+inline constexpr const char* extension = ".ld";
+inline constexpr const char* banner = "";  // no banner in this build
+inline constexpr const char* driverName = "runComputation()";  // steps line
+
+inline constexpr const char* forwardWisdom = "wisdom-outplace-fftwl-estimate.txt";
+inline constexpr const char* inverseWisdom = "wisdom-outplace-inverse-fftwl-estimate.txt";
+
+// Largest finite value of Real (sentinel of running minima).
+inline constexpr Real realMax = LDBL_MAX;
+
+inline Real rlog(Real x) { return logl(x); }
+inline Real rexp(Real x) { return expl(x); }
+inline Real rlgamma(Real x) { return lgammal(x); }
+inline Real rsin(Real x) { return sinl(x); }
+inline Real rcos(Real x) { return cosl(x); }
+inline void rsincos(Real x, Real* s, Real* c) { sincosl(x, s, c); }
+inline Real rsqrt(Real x) { return sqrtl(x); }
+inline Real rfabs(Real x) { return fabsl(x); }
+inline Real rfmin(Real a, Real b) { return fminl(a, b); }
+inline Real rfmax(Real a, Real b) { return fmaxl(a, b); }
+inline Real rceil(Real x) { return ceill(x); }
+
+// Number texts (see quad.h).  This build formats with L conversions and
+// never leaves a number out: its buffers hold the longest extended value.
+struct RealFormat {
+    const char* fmt;
+    int width;
+    std::size_t limit;
+    bool omitLong;
+};
+inline constexpr std::size_t longText = 8192;
+inline constexpr RealFormat fstrFormat{"%+-#*.28Lf", 42, 128, false};
+inline constexpr RealFormat diagFormat{"%LE", -1, longText, false};
+inline constexpr RealFormat normFormat{"%32.30LE", -1, longText, false};
+inline constexpr RealFormat resultFormat{"%32.30Lf", -1, longText, false};
+inline constexpr RealFormat rawSumFormat{"%24.28Lf", -1, longText, false};
+inline constexpr RealFormat reportFormat{"%32.30Lf", -1, longText, false};
+inline constexpr RealFormat cellFormat{"%32.30Lf", -1, longText, false};
+inline constexpr RealFormat recordFormat{"%Lf", -1, longText, false};
+inline constexpr RealFormat dumpFormat{"%Lf", -1, longText, false};
+
+// Text to Real: sscanf "%Lf"; text without a number leaves *out unchanged.
+int readReal(const char* text, Real* out);
+
+// Formats a Real with an L-conversion format ("%32.30Lf" and the like).
+// width < 0: the format has no '*'.  Returns what snprintf returns.
+int formatReal(char* buf, std::size_t size, const char* fmt, int width, Real x);
+
+}  // namespace prof

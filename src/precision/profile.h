@@ -1,0 +1,28 @@
+// The precision profile of this build.
+//
+// The program is compiled twice from one source tree.  Everything that
+// differs between the two programs -- the working type `Real`, the FFT
+// library variant, the array-file extension, the wisdom files and the text
+// forms of numbers -- lives in one of the two profile headers below, and
+// the build system picks one by defining RUNSTEPS_QUAD or RUNSTEPS_EXT.
+// Shared code is written once against the names these headers provide:
+//
+//   Real, Complex, Plan   working type, FFTW complex element, FFTW plan
+//   X(name)               FFTW function of this variant (fftwq_ / fftwl_)
+//   RL(literal)           a floating literal of type Real
+//   ARRAY_SUFFIX("-S")    "-S.qd" or "-S.ld"
+//   prof::...             constants, elementary functions, number texts
+#pragma once
+
+#if defined(RUNSTEPS_QUAD) == defined(RUNSTEPS_EXT)
+#error "define exactly one of RUNSTEPS_QUAD and RUNSTEPS_EXT"
+#endif
+
+#if defined(RUNSTEPS_QUAD)
+#include "precision/quad.h"
+#else
+#include "precision/ext.h"
+#endif
+
+static_assert(sizeof(Real) == 16, "Real occupies a 16-byte slot");
+static_assert(sizeof(Complex) == 32, "Complex is two Real, re then im");

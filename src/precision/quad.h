@@ -1,0 +1,86 @@
+// Precision profile of runsteps-quad: IEEE binary128 through libquadmath
+// and FFTW's quad-precision variant.
+#pragma once
+
+#include <quadmath.h>
+#include <fftw3.h>
+#include <cstddef>
+
+using Real = __float128;
+using Complex = fftwq_complex;  // __float128[2]: re, im
+using Plan = fftwq_plan;
+
+#define X(name) fftwq_##name
+#define RL(x) x##Q
+#define ARRAY_SUFFIX(stem) stem ".qd"
+
+// This build's names of the operations whose name carries the type.
+#define runComputation runComputationq
+#define writeRealValues writeFloat128Values
+#define readComplexArray read_FFTWQ_Complex_Array
+
+namespace prof {
+
+inline constexpr bool isQuad = true;
+// Floating point is evaluated in relaxed form: divisions by a fixed divisor
+// become multiplications by its reciprocal, compensated sums become plain
+// sums.  Shared code tests this flag where the Parts say the builds differ.
+inline constexpr bool relaxed = true;
+
+inline constexpr const char* name = "runsteps-quad";
+inline constexpr const char* fftwVariant = "fftwq";
+inline constexpr const char* extension = ".qd";
+inline constexpr const char* banner =
+    "*****  Quadruple precision version: precision forced to 128 bits";
+inline constexpr const char* driverName = "runComputation";  // steps line
+
+inline constexpr const char* forwardWisdom = "wisdom-outplace-fftwq-estimate.txt";
+inline constexpr const char* inverseWisdom = "wisdom-outplace-inverse-fftwq-estimate.txt";
+
+// Largest finite value of Real (sentinel of running minima).
+inline constexpr Real realMax = FLT128_MAX;
+
+inline Real rlog(Real x) { return logq(x); }
+inline Real rexp(Real x) { return expq(x); }
+inline Real rlgamma(Real x) { return lgammaq(x); }
+inline Real rsin(Real x) { return sinq(x); }
+inline Real rcos(Real x) { return cosq(x); }
+inline void rsincos(Real x, Real* s, Real* c) { *s = sinq(x); *c = cosq(x); }
+inline Real rsqrt(Real x) { return sqrtq(x); }
+inline Real rfabs(Real x) { return fabsq(x); }
+inline Real rfmin(Real a, Real b) { return fminq(a, b); }
+inline Real rfmax(Real a, Real b) { return fmaxq(a, b); }
+inline Real rceil(Real x) { return ceilq(x); }
+
+// Number texts.  A family is a conversion, its field width (-1: none), the
+// buffer it is formatted into and what happens to text that does not fit:
+// cut at the buffer (fstr) or left out altogether (the 512-character rule
+// of the headline numbers).
+struct RealFormat {
+    const char* fmt;
+    int width;
+    std::size_t limit;
+    bool omitLong;
+};
+inline constexpr RealFormat fstrFormat{"%+-#*.28Qf", 42, 128, false};
+inline constexpr RealFormat diagFormat = fstrFormat;    // diagnostic values
+inline constexpr RealFormat normFormat = fstrFormat;    // norms, a-priori norms
+inline constexpr RealFormat resultFormat{"%+-#*.30Qf", 46, 512, true};  // result lines
+inline constexpr RealFormat rawSumFormat = resultFormat;  // "(res = ...)"
+inline constexpr RealFormat reportFormat{"%-#*.30Qf", 46, 512, true};   // "[1]".."[27]"
+inline constexpr RealFormat cellFormat{"%+-#*.30Qf", 46, 512, true};    // csv cells
+inline constexpr RealFormat recordFormat = fstrFormat;  // record files
+inline constexpr RealFormat dumpFormat = fstrFormat;    // array dumps
+
+// Text to Real: strtoflt128; text without a number gives 0.
+int readReal(const char* text, Real* out);
+
+// Formats a Real with a Q-conversion format ("%+-#*.30Qf" and the like).
+// width < 0: the format has no '*'.  Returns what quadmath_snprintf returns.
+int formatReal(char* buf, std::size_t size, const char* fmt, int width, Real x);
+
+}  // namespace prof
+
+// Quad-only printer: "%+-#*.30Qf" in 92 columns through a 512-byte buffer.
+extern char bufPrint[512];
+int printFloat128(Real x);

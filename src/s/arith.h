@@ -1,0 +1,17 @@
+// Modular powers on signed 64-bit integers and summation of Real arrays.
+#pragma once
+
+#include "precision/profile.h"
+
+// base^exponent mod m by binary exponentiation (exponent >= 0); the
+// residue keeps the sign of the base.  Products must fit in 63 bits, which
+// bounds m by 3037000499.
+long lpow_mod(long base, long exponent, long m);
+// base^n mod m by n multiplications; 1 when n <= 0.
+long pmod(long base, long n, long m);
+// Compensated sum (plain in the relaxed build).
+Real sumKahan(const Real* v, unsigned long n);
+// Recursive halving down to blocks of at most 31, summed plainly.
+Real sumPairwiseKahan(const Real* v, unsigned long n);
+// Pairwise tree sum in place; overwrites v.
+Real sumDicotomic(Real* v, long n);

@@ -1,0 +1,43 @@
+// The result record of one half of the computation and its record file.
+#pragma once
+
+#include "precision/profile.h"
+
+#include <cstdint>
+#include <vector>
+
+struct ResultRecord {
+    Real res = 0;     // the half's result
+    Real max = 0;     // largest |L'/L(1,chi)| over the half's characters
+    Real min = 0;     // smallest |L'/L(1,chi)|
+    Real Kummer = 0;  // Kummer ratio r (odd half), 0 (even half)
+    Real logh1 = 0;   // log h1 (odd half), 0 (even half)
+    Real logPi = 0;   // log of the product of |L(1,chi)| over the half
+    std::vector<Real> divisorSums;  // one per divisor, in divisor-list order
+    Real maxL = 0;       // largest |L(1,chi)|
+    Real minL = 0;       // smallest |L(1,chi)|
+    Real maxLprime = 0;  // largest |L'(1,chi)|
+    Real minLprime = 0;  // smallest |L'(1,chi)|
+};
+
+// Eight text lines: res, max, min, Kummer, maxL, minL, maxLprime, minLprime.
+// Ends the process (status 1) when the file cannot be written.
+void writeResult(const char* basename, const char* suffix, const ResultRecord& record);
+// Reads the eight values back; logh1, logPi and divisorSums stay empty.
+// Ends the process (status 1) when the file cannot be opened.
+ResultRecord readResult(const char* basename, const char* suffix);
+
+// The complete record beside the record file.  The record file keeps eight
+// of the eleven members, and only six decimals in runsteps-ext; so that a
+// half computed in one run is reported whole by a later run, every member
+// is also written exactly, with q and the divisor list it belongs to, to
+// basename + suffix + ".aux".
+void writeResultAux(const char* basename, const char* suffix, int64_t q, uint64_t N,
+                    const int64_t* divisors, const ResultRecord& record);
+// The record of a half that is not computed in this run: from the ".aux"
+// file when it exists and belongs to this q and divisor list, otherwise
+// from the record file (readResult), with a line on standard error that
+// says which file is missing or does not match.  A record read from the
+// record file alone has an empty divisorSums.
+ResultRecord readHalfRecord(const char* basename, const char* suffix, int64_t q, uint64_t N,
+                            const int64_t* divisors);

@@ -1,0 +1,27 @@
+// The working number type: shared constants, number text and timing.
+#pragma once
+
+#include "precision/profile.h"
+
+// pi and Euler's constant, each the value of Real nearest to the exact one.
+extern const Real pi;
+extern const Real Eulergamma;
+
+// Text of the most recent fstr call.
+extern char fbuf[128];
+
+// Sign, integer digits, point, 28 decimals, padded right to 42 columns
+// (cut at 127 characters).  The text lives in fbuf until the next call.
+char* fstr(Real x);
+
+// Converts text to a Real; always returns 1 (malformed text is not seen).
+int readf(const char* text, Real* out);
+
+// Text of x in one of the profile's families (prof::reportFormat, ...).
+// The text lives in a shared buffer until the next call; nullptr when the
+// family leaves out text that does not fit its buffer.
+const char* realText(const prof::RealFormat& f, Real x);
+
+// Prints title and the processor time between two clock() readings
+// (microseconds) as minutes, seconds and milliseconds.
+void print_time(const char* title, double start, double end);
