@@ -84,9 +84,24 @@ uint64_t leastPrimitiveRoot(uint64_t q)
     return q == 3 ? 2 : 0;
 }
 
-bool checkRunInput(int64_t q, int64_t g, uint64_t N, const int64_t* divisors)
+uint64_t divisorCount(uint64_t n)
 {
-    static const char* const me = "runComputation()";
+    uint64_t count = 1;
+    for (uint64_t p : primeFactors(n)) {
+        uint64_t e = 0;
+        while (n % p == 0) {
+            n /= p;
+            ++e;
+        }
+        count *= e + 1;
+    }
+    return count;
+}
+
+static const char* const me = "runComputation()";
+
+bool checkModulus(int64_t q, int64_t g)
+{
     if (q < 3 || q % 2 == 0 || !isPrime(static_cast<uint64_t>(q))) {
         std::fprintf(stderr, "%s: q = %ld is not an odd prime. Giving up\n", me, static_cast<long>(q));
         return false;
@@ -112,6 +127,11 @@ bool checkRunInput(int64_t q, int64_t g, uint64_t N, const int64_t* divisors)
                      static_cast<long>(g), static_cast<long>(q));
         return false;
     }
+    return true;
+}
+
+bool checkDivisorList(int64_t q, uint64_t N, const int64_t* divisors)
+{
     if (N == 0) {
         std::fprintf(stderr, "%s: the divisor list of \"divfile.res\" is empty. Giving up\n", me);
         return false;
