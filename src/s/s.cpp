@@ -1,6 +1,115 @@
-// Placeholder until this module is written: every entry aborts.
+// S(x) = 2 zeta''(0) - zeta''(0,x) - zeta''(0,1-x) from its power series.
+//
+// Expanding zeta''(0, 1 + x) = zeta''(0) + 2 gamma_1 x + 2 sum (-1)^m c_m x^m
+// (m >= 2) and using zeta''(0, x) = zeta''(0, 1 + x) + log^2 x, the odd
+// powers cancel in the symmetric sum and, for 0 < u <= 1/2,
+//
+//     S(u) = -( log^2 u + 4 sum_{k>=1} c_{2k} u^{2k} ).
+//
+// Since S(x) = S(1 - x), the series is always taken at u = min(x, 1 - x),
+// where the terms shrink at least like 2^-m.
 #include "s/s.h"
-#include <cstdlib>
 
-unsigned long init(unsigned long, int) { std::abort(); }
-Real s(int, int, Real) { std::abort(); }
+#include "table/table.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+unsigned long init(unsigned long n, int verbose)
+{
+    if (state == tableReady) {
+        // The request, not tablesize, is what the caller gets back.
+        if (tablesize >= n) return n;
+        std::free(table);
+        std::free(C);
+    }
+    const clock_t start = std::clock();
+
+    table = static_cast<Real*>(std::malloc(n * sizeof(Real)));
+    if (table == nullptr) {
+        std::fputs("Unable to allocate table! Giving up\n", stderr);
+        std::exit(1);
+    }
+    setTableDim(n);
+    tablesize = loadTable(table, n);
+    if (tablesize < n) {
+        std::fprintf(stderr, "WARNING: read only %lu elements from table.txt (expected=%lu)\n",
+                     tablesize, n);
+        // Only even powers are summed: keep the count even.
+        if (tablesize % 2 == 1) --tablesize;
+    }
+    state = tableReady;
+    if (verbose) std::puts("init() done");
+
+    // One slot past the terms; never fewer than the two that s clears.
+    const unsigned long slots = tablesize + 1 > 2 ? tablesize + 1 : 2;
+    C = static_cast<Real*>(std::calloc(slots, sizeof(Real)));
+    if (C == nullptr) {
+        std::fputs("Unable to allocate C (sum)! Giving up\n", stderr);
+        std::exit(1);
+    }
+    std::printf("INFO: precomputed table allocated %1lu elements\n", tablesize);
+    const clock_t end = std::clock();
+    const double seconds = prof::relaxed ? static_cast<double>(end - start) * 1e-6
+                                         : static_cast<double>(end - start) / 1000000.0;
+    std::printf("INFO: init() time (seconds) = %lf\n", seconds);
+    return tablesize;
+}
+
+Real s(int bits, int verbose, Real x)
+{
+    const Real v = 1 - x;
+    const Real L0 = prof::rlog(x);
+    const Real L1 = prof::rlog(v);
+
+    // Terms needed for 2^-(bits+1): the least n with u^n <= 2^-(bits+1) (1 - u),
+    // worked out in binary64 (it only decides how many terms are summed).  The
+    // sums with bits stay in floating point so that no int can overflow.
+    const double ln2 = 0x1.62e42fefa39efp-1;
+    const Real h = (static_cast<double>(bits) + 1) * ln2;
+
+    Real u, L, T;
+    if (x > RL(0.5)) {
+        u = v;
+        L = L1;
+        T = prof::rceil((h + prof::rfabs(L0)) / prof::rfabs(L1));
+    } else {
+        u = x;
+        L = L0;
+        T = prof::rceil((h + prof::rfabs(L1)) / prof::rfabs(L0));
+    }
+    const Real y = u * u;
+    const Real P = L * L;
+
+    // Since |log u| >= log 2 >= |log(1 - u)|, T never exceeds bits + 3 and N is
+    // bits + 10.  A precision below -10 asks for no terms at all.
+    const Real wanted = static_cast<Real>(bits) + 10;
+    const Real Nr = wanted >= T ? wanted : T;
+    const unsigned long N = Nr > 0 ? static_cast<unsigned long>(Nr) : 0;
+    const unsigned long count = init(N, verbose);
+
+    C[0] = 0;
+    C[1] = 0;
+    Real sum = 0;
+    if (count >= 2) {
+        // C[m] = c_m u^m for even m; the odd slots keep their zeros.
+        Real p = y;
+        for (unsigned long m = 2; m < count; m += 2) {
+            C[m] = table[m - 2] * p;
+            p = p * y;
+        }
+        if constexpr (prof::relaxed) {
+            for (unsigned long i = 0; i < count; ++i) sum = sum + C[i];
+        } else {
+            Real comp = 0;
+            for (unsigned long i = 0; i < count; ++i) {
+                const Real yi = C[i] - comp;
+                const Real t = sum + yi;
+                comp = (t - sum) - yi;
+                sum = t;
+            }
+        }
+    }
+    return -(P + 4 * sum);
+}
