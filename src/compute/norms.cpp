@@ -1,9 +1,260 @@
-// Placeholder until this module is written: every entry aborts.
+// Accuracy of the transforms.  A sequence A is transformed forward, the
+// transform divided by n is transformed back, and the result B should be A
+// again.  The difference A - B is measured element by element in the 2-, 1-
+// and infinity-norms of C^n, next to the same norms of A; the ratios of the
+// two are the relative precision of the round trip.
 #include "compute/norms.h"
-#include <cstdlib>
 
-int computenormskahan(const char*, const char*, const char*, int64_t, Norms*, int) { std::abort(); }
-int printMeasure(const char*, FILE*, int, Norms) { std::abort(); }
-void nullmeasure(Norms*) { std::abort(); }
-int computenorms(const char*, const char*, const char*, int64_t, Norms*) { std::abort(); }
-int printNorms(Norms, Norms, Norms, Norms) { std::abort(); }
+#include "mmap/mmap.h"
+#include "type/type.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Denominators at most this large give a ratio of 0: a sequence that small
+// has no meaningful relative error.  The threshold decides no digit of a
+// printed norm, so it stays the binary64 value 1e-6 (widened exactly).
+const Real ratioThreshold = static_cast<Real>(1e-6);
+
+// A running sum over one pass.  The strict build compensates each addition
+// (Kahan): c carries the low-order part lost in the previous addition and is
+// subtracted from the next addend, so the error stays O(eps) instead of
+// growing with n.  The quad build evaluates in relaxed form, where the
+// correction term cancels algebraically; there the sum is a plain one.
+struct RunningSum {
+    Real sum = 0;
+    Real c = 0;
+
+    void add(Real x)
+    {
+        if constexpr (prof::relaxed) {
+            sum += x;
+        } else {
+            const Real y = x - c;
+            const Real t = sum + y;
+            c = (t - sum) - y;
+            sum = t;
+        }
+    }
+};
+
+// A running maximum that moves only to strictly larger values, so it starts
+// at 0 and a NaN never replaces it.
+void raise(Real& max, Real x)
+{
+    if (x > max) max = x;
+}
+
+Real ratio(Real num, Real den, Real threshold) { return prof::rfabs(den) > threshold ? num / den : 0; }
+
+// The norms of one class of positions (all, even or odd): sum of squares,
+// sum of moduli and largest modulus.
+struct Accumulator {
+    RunningSum squares, moduli;
+    Real max = 0;
+
+    void add(Real s2, Real s)
+    {
+        squares.add(s2);
+        moduli.add(s);
+        raise(max, s);
+    }
+};
+
+// Maps basename + suffix as n Complex; on failure the message names the
+// file and nullptr is returned.
+const Complex* mapOperand(const char* basename, const char* suffix, int64_t n, int* fd)
+{
+    const Complex* a = mapfile(suffix, basename, n, fd);
+    if (!a) std::fprintf(stderr, "%s: unable to map file %s%s\n", "norm2diff()", basename, suffix);
+    return a;
+}
+
+// The two operands of a comparison, mapped together; either both are
+// mapped or neither is (a first mapping is released when the second fails).
+struct Operands {
+    const Complex* a = nullptr;
+    const Complex* b = nullptr;
+    int fdA = -1, fdB = -1;
+    int64_t n = 0;
+
+    bool map(const char* basename, const char* suffixA, const char* suffixB, int64_t count)
+    {
+        n = count;
+        a = mapOperand(basename, suffixA, n, &fdA);
+        if (!a) return false;
+        b = mapOperand(basename, suffixB, n, &fdB);
+        if (!b) {
+            release(a, fdA);
+            a = nullptr;
+            return false;
+        }
+        return true;
+    }
+    void release(const Complex* x, int fd) const
+    {
+        unmap_File2Array(const_cast<Complex*>(x), static_cast<uint64_t>(n), fd);
+    }
+    void release() const
+    {
+        release(a, fdA);
+        release(b, fdB);
+    }
+};
+
+// The text of one measure in the norm lines of this build.
+const char* normText(Real x)
+{
+    const char* t = realText(prof::normFormat, x);
+    return t ? t : "";
+}
+
+}  // namespace
+
+void nullmeasure(Norms* measure)
+{
+    if (!measure) {
+        std::fputs("nullmeasure(): measure == NULL\n", stderr);
+        return;
+    }
+    *measure = Norms{};
+}
+
+int computenormskahan(const char* basename, const char* suffixA, const char* suffixB, int64_t n,
+                      Norms* measure, int split)
+{
+    Accumulator all, even, odd;
+    RunningSum diffSquares, diffModuli;
+    Real diffMax = 0;
+
+    // An empty sequence has all its norms 0; there is nothing to map.
+    if (n > 0) {
+        Operands ops;
+        if (!ops.map(basename, suffixA, suffixB, n)) {
+            nullmeasure(measure);
+            return 0;
+        }
+        for (int64_t i = 0; i < n; ++i) {
+            const Real ar = ops.a[i][0], ai = ops.a[i][1];
+            const Real dr = ar - ops.b[i][0], di = ai - ops.b[i][1];
+            const Real d2 = dr * dr + di * di;
+            const Real s2 = ar * ar + ai * ai;
+            const Real d = prof::rsqrt(d2);
+            const Real s = prof::rsqrt(s2);
+            diffSquares.add(d2);
+            diffModuli.add(d);
+            raise(diffMax, d);
+            all.add(s2, s);
+            if (split) (i % 2 == 0 ? even : odd).add(s2, s);
+        }
+        ops.release();
+    }
+
+    measure->NDIFF_2 = prof::rsqrt(diffSquares.sum);
+    measure->NBASE_2 = prof::rsqrt(all.squares.sum);
+    measure->NDIFF_1 = diffModuli.sum;
+    measure->NBASE_1 = all.moduli.sum;
+    measure->NDIFF_0 = diffMax;
+    measure->NBASE_0 = all.max;
+    if (split) {
+        measure->NBASE_2_even = prof::rsqrt(even.squares.sum);
+        measure->NBASE_2_odd = prof::rsqrt(odd.squares.sum);
+        measure->NBASE_1_even = even.moduli.sum;
+        measure->NBASE_1_odd = odd.moduli.sum;
+        measure->NBASE_0_even = even.max;
+        measure->NBASE_0_odd = odd.max;
+    }
+    measure->invprec2 = ratio(measure->NDIFF_2, measure->NBASE_2, ratioThreshold);
+    measure->invprec1 = ratio(measure->NDIFF_1, measure->NBASE_1, ratioThreshold);
+    measure->invprec0 = ratio(measure->NDIFF_0, measure->NBASE_0, ratioThreshold);
+    return 1;
+}
+
+int printMeasure(const char* name, FILE* stream, int split, Norms m)
+{
+    std::fprintf(stream, "Measures for %s\n", name);
+    std::fprintf(stream, " NDIFF_2 = Norm2(%s - fft(fft(%s)) = %s\n", name, name, normText(m.NDIFF_2));
+    std::fprintf(stream, " NBASE_2 = Norm2(%s) = %s\n", name, normText(m.NBASE_2));
+    std::fprintf(stream, " Inverse precision for %s in Norm2: NDIFF_2 / NBASE_2 = %s\n", name,
+                 normText(m.invprec2));
+    std::fprintf(stream, " NDIFF_1 = Norm1(%s - fft(fft(%s)) = %s\n", name, name, normText(m.NDIFF_1));
+    std::fprintf(stream, " NBASE_1 = Norm1(%s) = %s\n", name, normText(m.NBASE_1));
+    std::fprintf(stream, " Inverse precision for %s in Norm1: NDIFF_1 / NBASE_1 = %s\n", name,
+                 normText(m.invprec1));
+    std::fprintf(stream, " NDIFF_0 = Norm00(%s - fft(fft(%s)) = %s\n", name, name, normText(m.NDIFF_0));
+    std::fprintf(stream, " NBASE_0 = Norm00(%s) = %s\n", name, normText(m.NBASE_0));
+    std::fprintf(stream, " Inverse precision for %s in Norm0: NDIFF_0 / NBASE_0 = %s\n", name,
+                 normText(m.invprec0));
+    if (split) {
+        // The last two labels name the other parity in their parentheses;
+        // the text stays as it is, since readers of the output match it.
+        std::fprintf(stream, " NBASE_2_even = Norm2(%s_even)  = %s\n", name, normText(m.NBASE_2_even));
+        std::fprintf(stream, " NBASE_2_odd  = Norm2(%s_odd)   = %s\n", name, normText(m.NBASE_2_odd));
+        std::fprintf(stream, " NBASE_1_even = Norm1(%s_even)  = %s\n", name, normText(m.NBASE_1_even));
+        std::fprintf(stream, " NBASE_1_odd  = Norm1(%s_odd)   = %s\n", name, normText(m.NBASE_1_odd));
+        std::fprintf(stream, " NBASE_0_even = Norm00(%s_odd)  = %s\n", name, normText(m.NBASE_0_even));
+        std::fprintf(stream, " NBASE_0_odd  = Norm00(%s_even) = %s\n", name, normText(m.NBASE_0_odd));
+    }
+    std::fputs("\n", stream);
+    return 1;
+}
+
+int computenorms(const char* basename, const char* suffixA, const char* suffixB, int64_t n, Norms* measure)
+{
+    // The plain variant's ratio threshold is 1e-6 at the build's precision
+    // in the quad build and the binary64 1e-6 in the ext build.
+    const Real threshold = prof::isQuad ? RL(1e-6) : static_cast<Real>(1e-6);
+    Real diffSquares = 0, baseSquares = 0, diffModuli = 0, baseModuli = 0, diffMax = 0, baseMax = 0;
+
+    if (n > 0) {
+        Operands ops;
+        if (!ops.map(basename, suffixA, suffixB, n)) return 0;
+        for (int64_t i = 0; i < n; ++i) {
+            const Real ar = ops.a[i][0], ai = ops.a[i][1];
+            const Real dr = ar - ops.b[i][0], di = ai - ops.b[i][1];
+            if constexpr (prof::isQuad) {
+                // fstr reuses one buffer: the real part's text is kept
+                // before the imaginary part is formatted.
+                char re[sizeof fbuf];
+                std::memcpy(re, fstr(dr), sizeof re);
+                std::printf("%s + %s%s ", re, fstr(di), "i");
+            } else {
+                std::printf("%LE + %LEi, ", static_cast<long double>(dr), static_cast<long double>(di));
+            }
+            const Real d2 = dr * dr + di * di;
+            const Real s2 = ar * ar + ai * ai;
+            const Real d = prof::rsqrt(d2);
+            const Real s = prof::rsqrt(s2);
+            diffSquares += d2;
+            baseSquares += s2;
+            diffModuli += d;
+            baseModuli += s;
+            raise(diffMax, d);
+            raise(baseMax, s);
+        }
+        ops.release();
+    }
+    std::printf("]\n");
+
+    measure->NDIFF_2 = prof::rsqrt(diffSquares);
+    measure->NBASE_2 = prof::rsqrt(baseSquares);
+    measure->NDIFF_1 = diffModuli;
+    measure->NBASE_1 = baseModuli;
+    measure->NDIFF_0 = diffMax;
+    measure->NBASE_0 = baseMax;
+    measure->invprec2 = ratio(measure->NDIFF_2, measure->NBASE_2, threshold);
+    measure->invprec1 = ratio(measure->NDIFF_1, measure->NBASE_1, threshold);
+    measure->invprec0 = ratio(measure->NDIFF_0, measure->NBASE_0, threshold);
+    return 1;
+}
+
+int printNorms(Norms ak, Norms lgodd, Norms lgeven, Norms s)
+{
+    printMeasure("S", stdout, 0, s);
+    printMeasure("AK", stdout, 0, ak);
+    printMeasure("LGodd", stdout, 0, lgodd);
+    printMeasure("LGeven", stdout, 0, lgeven);
+    return 1;
+}
