@@ -1,6 +1,127 @@
-// Placeholder until this module is written: every entry aborts.
+// The record file of one half: eight numbers, one per line, that let a
+// later run report a half without computing it again.  Both programs read
+// and write the same file, so the text is read as whitespace-separated
+// numbers: the quad build's sign, 28 decimals and trailing blanks and the
+// extended build's six decimals are both accepted by either.
 #include "s/record.h"
-#include <cstdlib>
 
-void writeResult(const char*, const char*, const ResultRecord&) { std::abort(); }
-ResultRecord readResult(const char*, const char*) { std::abort(); }
+#include "mmap/mmap.h"
+#include "type/type.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The members the file keeps, in file order, with the names its messages
+// use.
+struct Field {
+    const char* name;
+    Real ResultRecord::*member;
+};
+constexpr Field fields[] = {
+    {"res", &ResultRecord::res},
+    {"max", &ResultRecord::max},
+    {"min", &ResultRecord::min},
+    {"Kummer", &ResultRecord::Kummer},
+    {"maxL", &ResultRecord::maxL},
+    {"minL", &ResultRecord::minL},
+    {"maxLprime", &ResultRecord::maxLprime},
+    {"minLprime", &ResultRecord::minLprime},
+};
+
+// The name to show when mallocFilename could not form one, with the
+// reason set in errno: both parts absent, a name over its 255 characters,
+// or (errno already says so) no memory.
+std::string unformedName(const char* basename, const char* suffix)
+{
+    const std::string name = std::string(basename ? basename : "") + (suffix ? suffix : "");
+    if (!basename && !suffix)
+        errno = EINVAL;
+    else if (name.size() > 255)
+        errno = ENAMETOOLONG;
+    return name;
+}
+
+// One value of the file.  The quad build takes a whitespace-delimited token
+// into a bounded buffer and converts it (a token that is no number gives
+// 0); the extended build scans the number directly, so malformed text stops
+// this scan and every later one.  (A template, so that only this build's
+// branch is compiled.)
+template <typename R>
+bool readValue(std::FILE* f, R* out)
+{
+    if constexpr (prof::isQuad) {
+        char token[1024];
+        if (std::fscanf(f, "%1023s\n", token) != 1) return false;
+        readf(token, out);
+        return true;
+    } else {
+        return std::fscanf(f, "%Lf", out) == 1;
+    }
+}
+
+}  // namespace
+
+void writeResult(const char* basename, const char* suffix, const ResultRecord& record)
+{
+    const char* who = "writeResult()";
+    char* name = mallocFilename(basename, suffix);
+    std::FILE* f = name ? std::fopen(name, "w") : nullptr;
+    if (!f) {
+        const std::string shown = name ? std::string(name) : unformedName(basename, suffix);
+        std::fprintf(stderr, "%s: san't open %s: %s\n", who, shown.c_str(), std::strerror(errno));
+        std::exit(1);
+    }
+    // Every failure of the writes, the flush or the close means a record
+    // file that does not hold the eight values: a later run would read
+    // zeros or a truncated number as the half's result.
+    errno = 0;
+    bool ok = true;
+    for (const Field& field : fields)
+        ok = ok && std::fprintf(f, "%s\n", realText(prof::recordFormat, record.*field.member)) >= 0;
+    if (ok) ok = std::fflush(f) == 0;
+    int error = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "%s: can't write %s: %s\n", who, name, std::strerror(error));
+        std::exit(1);
+    }
+    std::free(name);
+}
+
+ResultRecord readResult(const char* basename, const char* suffix)
+{
+    const char* who = "readResult()";
+    // The record lives in the caller's storage; with divisorSums empty its
+    // construction allocates nothing and so cannot fail.
+    ResultRecord record;
+    char* name = mallocFilename(basename, suffix);
+    std::FILE* f = name ? std::fopen(name, "r") : nullptr;
+    if (!f) {
+        const std::string shown = name ? std::string(name) : unformedName(basename, suffix);
+        std::fprintf(stderr, "%s: can't open %s: %s\n", who, shown.c_str(), std::strerror(errno));
+        std::exit(1);
+    }
+    for (const Field& field : fields) {
+        errno = 0;
+        if (!readValue(f, &(record.*field.member)))
+            std::fprintf(stderr, "%s: unable to read '%s' from %s: %s\n", who, field.name, name,
+                         std::strerror(errno));
+    }
+    std::fclose(f);
+
+    // The text buffer holds one number at a time: write each before the next.
+    std::printf("%s: read ", who);
+    for (std::size_t i = 0; i < std::size(fields); ++i)
+        std::printf(i + 1 < std::size(fields) ? "%s, " : "%s",
+                    realText(prof::recordFormat, record.*fields[i].member));
+    std::printf(" from %s\n", name);
+    std::free(name);
+    return record;
+}

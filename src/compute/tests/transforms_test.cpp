@@ -1,0 +1,368 @@
+#include "compute/sequences.h"
+#include "compute/transforms.h"
+
+#include "mmap/mmap.h"
+#include "type/type.h"
+
+#include "support/scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+// Spacing of Real at 1: 2^-112 (binary128) or 2^-63 (x87 extended).
+Real epsilon()
+{
+    Real eps = 1;
+    while (RL(1.0) + eps / 2 != RL(1.0)) eps /= 2;
+    return eps;
+}
+
+double num(Real x) { return static_cast<double>(x); }
+
+long long fileSize(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+const std::string variant = prof::isQuad ? "fftwq" : "fftwl";
+const std::string otherVariant = prof::isQuad ? "fftwl" : "fftwq";
+
+// Both work arrays of a test over files in the current directory.
+struct Work {
+    int64_t n;
+    Complex* in = nullptr;
+    Complex* out = nullptr;
+    int fdIn = -1, fdOut = -1;
+    Work(int64_t n_, const char* base) : n(n_)
+    {
+        in = mkfftin(n, base, &fdIn);
+        out = mkfftout(n, base, &fdOut);
+    }
+    ~Work()
+    {
+        if (in) unmap_File2Array(in, static_cast<uint64_t>(n), fdIn);
+        if (out) unmap_File2Array(out, static_cast<uint64_t>(n), fdOut);
+    }
+};
+
+// max_i |a_i - b_i| / max_i |b_i| over re and im of n elements.
+Real relativeDifference(const Complex* a, const Complex* b, int64_t n)
+{
+    Real diff = 0, size = 0;
+    for (int64_t i = 0; i < n; ++i)
+        for (int k = 0; k < 2; ++k) {
+            diff = prof::rfmax(diff, prof::rfabs(a[i][k] - b[i][k]));
+            size = prof::rfmax(size, prof::rfabs(b[i][k]));
+        }
+    return diff / size;
+}
+
+}  // namespace
+
+// Each work array is a new file of n zero elements, shared with the array;
+// an existing file of the name is emptied first.
+TEST(WorkArrays, MadeOverNewFiles)
+{
+    ScratchDir dir;
+    const struct {
+        const char* who;
+        Complex* (*make)(int64_t, const char*, int*);
+        const char* suffix;
+    } makers[] = {
+        {"mkfftin()", mkfftin, ARRAY_SUFFIX("-IN")},
+        {"mkfftout()", mkfftout, ARRAY_SUFFIX("-OUT")},
+        {"mkfftinverse()", mkfftinverse, ARRAY_SUFFIX("-INVERSE")},
+    };
+    for (const auto& m : makers) {
+        const std::string file = std::string("w") + m.suffix;
+        writeFile(file, std::string(1000, 'x'));
+        int fd = -1;
+        Complex* a = m.make(5, "w", &fd);
+        ASSERT_NE(a, nullptr) << m.who;
+        EXPECT_EQ(fileSize(file), 5 * 32) << file;
+        bool zero = true;
+        for (int i = 0; i < 5; ++i) zero = zero && a[i][0] == 0 && a[i][1] == 0;
+        EXPECT_TRUE(zero) << file;
+        a[4][1] = RL(0.5);
+        const std::string bytes = readFile(file);
+        Real last;
+        std::memcpy(&last, bytes.data() + 4 * 32 + 16, sizeof last);
+        EXPECT_TRUE(last == RL(0.5)) << file << ": writes must reach the file";
+        EXPECT_EQ(unmap_File2Array(a, 5, fd), 0);
+
+        // A file that cannot be created: the array layer's message, then the maker's.
+        CaptureOutput cap;
+        cap.start();
+        EXPECT_EQ(m.make(5, "missing/w", &fd), nullptr);
+        cap.stop();
+        const std::string line = std::string(m.who) + ": unable to map file(missing/w" + m.suffix + ")\n";
+        EXPECT_NE(cap.err().find("mapRWCreate_File2Array()"), std::string::npos) << cap.err();
+        EXPECT_TRUE(cap.err().ends_with(line)) << cap.err();
+        // A name longer than any file name: no file is tried, same report.
+        const std::string longBase(300, 'b');
+        cap.start();
+        EXPECT_EQ(m.make(5, longBase.c_str(), &fd), nullptr);
+        cap.stop();
+        EXPECT_TRUE(cap.err().ends_with(std::string(m.who) + ": unable to map file(" + longBase + m.suffix + ")\n"))
+            << cap.err();
+    }
+}
+
+// Wisdom per direction: the first plan finds no file, generates and saves
+// it; the next reads it and leaves it as it is; a damaged file is replaced.
+// The other direction's file and the other build's files are never touched.
+TEST(Plans, WisdomFilesPerBuildAndDirection)
+{
+    ScratchDir dir;
+    Work work(16, "p");
+    ASSERT_TRUE(work.in && work.out);
+    const std::string foreign[] = {"wisdom-outplace-" + otherVariant + "-estimate.txt",
+                                   "wisdom-outplace-inverse-" + otherVariant + "-estimate.txt"};
+    for (const auto& f : foreign) writeFile(f, "not ours\n");
+
+    const struct {
+        Plan (*make)(Complex*, Complex*, int64_t);
+        std::string stem, label, otherFile;
+    } directions[] = {
+        {mkplan, "wisdom-outplace-" + variant + "-estimate", "Plan generation\n",
+         "wisdom-outplace-inverse-" + variant + "-estimate.txt"},
+        {mkinverseplan, "wisdom-outplace-inverse-" + variant + "-estimate", "Inverse plan generation time\n",
+         "wisdom-outplace-" + variant + "-estimate.txt"},
+    };
+    for (const auto& d : directions) {
+        const std::string file = d.stem + ".txt";
+        const std::string otherBefore = readFile(d.otherFile);
+        const auto plan = [&](const std::string& expectedErr) {
+            X(forget_wisdom)();
+            CaptureOutput cap;
+            cap.start();
+            Plan p = d.make(work.in, work.out, work.n);
+            cap.stop();
+            EXPECT_NE(p, nullptr) << file;
+            EXPECT_EQ(cap.err(), expectedErr);
+            EXPECT_TRUE(cap.out().starts_with(d.label)) << cap.out();
+            if (p) X(destroy_plan)(p);
+        };
+        const std::string generated = "*** Generating " + d.stem + " \n***  Saving " + file + " \n";
+
+        plan(generated);
+        const std::string saved = readFile(file);
+        EXPECT_NE(saved.find(variant + "_wisdom"), std::string::npos) << saved;
+
+        // Still valid wisdom, but not what an export would write: a rewrite shows.
+        writeFile(file, saved + "\n\n");
+        plan("*** Reading " + d.stem + " \n");
+        EXPECT_EQ(readFile(file), saved + "\n\n");
+
+        writeFile(file, "(fftw-3 damaged");
+        plan(generated);
+        EXPECT_NE(readFile(file).find(variant + "_wisdom"), std::string::npos);
+
+        EXPECT_EQ(readFile(d.otherFile), otherBefore) << d.otherFile;
+    }
+    for (const auto& f : foreign) EXPECT_EQ(readFile(f), "not ours\n") << f;
+}
+
+// The plans are out of place: the same array on both sides is refused
+// before any clock reading or wisdom access.
+TEST(Plans, SameArrayIsRefused)
+{
+    ScratchDir dir;
+    Work work(8, "s");
+    ASSERT_TRUE(work.in);
+    for (auto make : {mkplan, mkinverseplan}) {
+        CaptureOutput cap;
+        cap.start();
+        EXPECT_EQ(make(work.in, work.in, work.n), nullptr);
+        cap.stop();
+        EXPECT_EQ(cap.err(),
+                  "*************************************************\n"
+                  "*** ERROR: fftin == fftout. FFT in not INPLACE. *\n"
+                  "*************************************************\n");
+        EXPECT_EQ(cap.out(), "");
+    }
+    EXPECT_FALSE(fileExists(prof::forwardWisdom));
+    EXPECT_FALSE(fileExists(prof::inverseWisdom));
+}
+
+// A transform of no elements is no plan: the library's refusal is
+// reported, no wisdom is saved and no time is reported.
+TEST(Plans, LibraryRefusalIsReported)
+{
+    ScratchDir dir;
+    Work work(4, "f");
+    ASSERT_TRUE(work.in && work.out);
+    const struct {
+        Plan (*make)(Complex*, Complex*, int64_t);
+        std::string err;
+    } cases[] = {
+        {mkplan, "*** Generating wisdom-outplace-" + variant + "-estimate \nplan creation failed\n"},
+        {mkinverseplan,
+         "*** Generating wisdom-outplace-inverse-" + variant + "-estimate \ninverse plan creation failed\n"},
+    };
+    for (const auto& c : cases) {
+        X(forget_wisdom)();
+        CaptureOutput cap;
+        cap.start();
+        EXPECT_EQ(c.make(work.in, work.out, 0), nullptr);
+        cap.stop();
+        EXPECT_EQ(cap.err(), c.err);
+        EXPECT_EQ(cap.out(), "");
+    }
+    EXPECT_FALSE(fileExists(prof::forwardWisdom));
+    EXPECT_FALSE(fileExists(prof::inverseWisdom));
+}
+
+// AK of q = 7, g = 3 is (-5/7, 0), (-1/14, sqrt3/14), (3/14, 3 sqrt3/14); its
+// length-3 DFT with sign -1 is, by hand, Y = (-4/7, 2 sqrt3/7), (-1, 0),
+// (-4/7, -2 sqrt3/7).  So pi |Y_1| / sqrt 7 = pi / sqrt 7 is |L(1, chi)|
+// of the quadratic character.  Every forward step transforms what fftin
+// holds and saves fftout under its own suffix; without a base name it
+// saves nothing.
+TEST(ForwardSteps, TransformAndSaveUnderTheirSuffixes)
+{
+    ScratchDir dir;
+    Work work(3, "t");
+    ASSERT_TRUE(work.in && work.out);
+    int fd = -1;
+    CaptureOutput cap;
+    cap.start();
+    mkAK(work.in, 3, 7, 3, nullptr, &fd);
+    Plan plan = mkplan(work.in, work.out, 3);
+    cap.stop();
+    ASSERT_NE(plan, nullptr);
+
+    const struct {
+        Complex* (*step)(Complex*, Complex*, Plan, int64_t, const char*, int*);
+        const char* label;
+        const char* suffix;
+    } steps[] = {
+        {fftLGodd, "FFT(LGodd)\n", ARRAY_SUFFIX("-fftLGodd")},
+        {fftAK, "FFT(AK)\n", ARRAY_SUFFIX("-fftAK")},
+        {fftS, "Sfft\n", ARRAY_SUFFIX("-fftS")},
+        {fftLGeven, "LGevenfft\n", ARRAY_SUFFIX("-fftLGeven")},
+    };
+    const Real r3 = prof::rsqrt(RL(3.0));
+    const Real want[3][2] = {{RL(-4.0) / 7, 2 * r3 / 7}, {-1, 0}, {RL(-4.0) / 7, -2 * r3 / 7}};
+    const Real tol = 16 * epsilon();
+    for (const auto& s : steps) {
+        std::memset(work.out, 0, 3 * sizeof(Complex));
+        cap.start();
+        Complex* saved = s.step(work.in, work.out, plan, 3, "t", &fd);
+        cap.stop();
+        const std::string file = std::string("t") + s.suffix;
+        ASSERT_NE(saved, nullptr) << file << cap.err();
+        EXPECT_TRUE(cap.out().starts_with(s.label)) << cap.out();
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 2; ++k)
+                EXPECT_LE(num(prof::rfabs(work.out[j][k] - want[j][k])), num(tol)) << file << " Y" << j << "," << k;
+        EXPECT_EQ(std::memcmp(saved, work.out, 3 * sizeof(Complex)), 0) << file;
+        EXPECT_EQ(readFile(file), std::string(reinterpret_cast<const char*>(work.out), 3 * sizeof(Complex)));
+        EXPECT_EQ(unmap_File2Array(saved, 3, fd), 0);
+
+        const auto entries = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+        fd = 4711;
+        cap.start();
+        EXPECT_EQ(s.step(work.in, work.out, plan, 3, nullptr, &fd), nullptr);
+        cap.stop();
+        EXPECT_EQ(fd, 4711);
+        EXPECT_EQ(cap.out().find(s.suffix), std::string::npos) << cap.out();
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), entries);
+    }
+    X(destroy_plan)(plan);
+}
+
+// Forward, save, then load the saved transform divided by n and transform
+// back: the result file holds the sequence again.  q = 6007 (g = 3, its
+// least primitive root by PARI/GP znprimroot) gives n = 3003.  The FFT's
+// rounding error grows like eps log2 n, so a few units of 1e-32 (binary128)
+// or 1e-18 (extended).
+TEST(InverseStep, ReturnsSavedTransformToItsSequence)
+{
+    ScratchDir dir;
+    const int64_t q = 6007, n = 3003;
+    Work work(n, "r");
+    ASSERT_TRUE(work.in && work.out);
+    int fdSeq = -1, fdTr = -1, fd = -1;
+    CaptureOutput cap;
+    cap.start();
+    Complex* seq = mkLGodd(work.in, n, q, 3, "r", &fdSeq);
+    Plan forward = mkplan(work.in, work.out, n);
+    Complex* tr = fftLGodd(work.in, work.out, forward, n, "r", &fdTr);
+    Plan inverse = mkinverseplan(work.in, work.out, n);
+    cap.stop();
+    ASSERT_TRUE(seq && forward && tr && inverse) << cap.err();
+
+    cap.start();
+    Complex* back = fft_INV(work.in, work.out, inverse, n, "r", ARRAY_SUFFIX("-fftLGodd"),
+                            ARRAY_SUFFIX("-fftLGodd_INV"), &fd);
+    cap.stop();
+    EXPECT_EQ(back, work.out);
+    const std::string& out = cap.out();
+    const auto a = out.find("FFT_INV(): Initial copy and normalization time\n\n");
+    const auto b = out.find("FFT_INV(): " + variant + " inverse plan execute time\n");
+    const auto c = out.find("FFT_INV(): Result copy\n");
+    EXPECT_TRUE(a == 0 && a < b && b < c && c != std::string::npos) << out;
+
+    int fdBack = -1;
+    Complex* file = mapfile(ARRAY_SUFFIX("-fftLGodd_INV"), "r", n, &fdBack);
+    ASSERT_NE(file, nullptr);
+    const double limit = prof::isQuad ? 1e-30 : 1e-17;
+    EXPECT_LT(num(relativeDifference(file, seq, n)), limit);
+    EXPECT_EQ(std::memcmp(file, work.out, n * sizeof(Complex)), 0);
+    unmap_File2Array(file, n, fdBack);
+    unmap_File2Array(seq, n, fdSeq);
+    unmap_File2Array(tr, n, fdTr);
+    X(destroy_plan)(forward);
+    X(destroy_plan)(inverse);
+}
+
+// A constant c transforms to n c at index 0 and zeros elsewhere, and comes
+// back as c everywhere.
+TEST(InverseStep, ConstantSequenceComesBack)
+{
+    ScratchDir dir;
+    const int64_t n = 3000;
+    const Real c = RL(1.0) / 3;
+    Work work(n, "c");
+    ASSERT_TRUE(work.in && work.out);
+    for (int64_t i = 0; i < n; ++i) {
+        work.in[i][0] = c;
+        work.in[i][1] = 0;
+    }
+    int fdTr = -1, fd = -1;
+    CaptureOutput cap;
+    cap.start();
+    Plan forward = mkplan(work.in, work.out, n);
+    Complex* tr = fftS(work.in, work.out, forward, n, "c", &fdTr);
+    Plan inverse = mkinverseplan(work.in, work.out, n);
+    fft_INV(work.in, work.out, inverse, n, "c", ARRAY_SUFFIX("-fftS"), ARRAY_SUFFIX("-fftS_INV"), &fd);
+    cap.stop();
+    ASSERT_TRUE(forward && tr && inverse) << cap.err();
+
+    const Real tol = 64 * epsilon();
+    const Real nc = static_cast<Real>(n) * c;
+    EXPECT_LE(num(prof::rfabs(tr[0][0] - nc) / nc), num(tol));
+    Real off = prof::rfabs(tr[0][1]);
+    for (int64_t i = 1; i < n; ++i) off = prof::rfmax(off, prof::rfmax(prof::rfabs(tr[i][0]), prof::rfabs(tr[i][1])));
+    EXPECT_LE(num(off / nc), num(tol));
+
+    int fdBack = -1;
+    Complex* back = mapfile(ARRAY_SUFFIX("-fftS_INV"), "c", n, &fdBack);
+    ASSERT_NE(back, nullptr);
+    Real worst = 0;
+    for (int64_t i = 0; i < n; ++i)
+        worst = prof::rfmax(worst, prof::rfmax(prof::rfabs(back[i][0] - c), prof::rfabs(back[i][1])));
+    EXPECT_LE(num(worst / c), num(tol));
+    unmap_File2Array(back, n, fdBack);
+    unmap_File2Array(tr, n, fdTr);
+    X(destroy_plan)(forward);
+    X(destroy_plan)(inverse);
+}

@@ -1,0 +1,180 @@
+#include "s/record.h"
+
+#include "mmap/tests/arrays.h"
+#include "support/scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using arrays::exactly;
+using arrays::literally;
+
+namespace {
+
+ResultRecord sample()
+{
+    ResultRecord r;
+    r.res = RL(1.5);
+    r.max = RL(-2.25);
+    r.min = RL(0.125);
+    r.Kummer = 0;  // as in an even record
+    r.logh1 = 7;
+    r.logPi = 8;
+    r.divisorSums = {1, 2, 3};
+    r.maxL = 3;
+    r.minL = RL(4e-7);        // below the six decimals of the extended build
+    r.maxLprime = RL(-1e-7);  // likewise, negative
+    r.minLprime = RL(123.0625);
+    return r;
+}
+
+// The quad build's number text: the digits with 28 decimals, padded with
+// blanks to 42 columns.
+std::string padded(const char* digits)
+{
+    std::string t(digits);
+    if (t.size() < 42) t.resize(42, ' ');
+    return t;
+}
+
+std::vector<Real> fileValues(const ResultRecord& r)
+{
+    return {r.res, r.max, r.min, r.Kummer, r.maxL, r.minL, r.maxLprime, r.minLprime};
+}
+
+ResultRecord readQuietly(const char* base, const char* suffix, CaptureOutput& cap)
+{
+    cap.start();
+    ResultRecord r = readResult(base, suffix);
+    cap.stop();
+    return r;
+}
+
+}  // namespace
+
+TEST(RecordFile, WritesEightLinesAndReadsThemBack)
+{
+    ScratchDir dir;
+    writeResult("rec", "-evenresult", sample());
+
+    std::vector<std::string> lines;
+    if constexpr (prof::isQuad)
+        lines = {
+            padded("+1.5000000000000000000000000000"), padded("-2.2500000000000000000000000000"),
+            padded("+0.1250000000000000000000000000"), padded("+0.0000000000000000000000000000"),
+            padded("+3.0000000000000000000000000000"), padded("+0.0000004000000000000000000000"),
+            padded("-0.0000001000000000000000000000"), padded("+123.0625000000000000000000000000")};
+    else
+        lines = {"1.500000", "-2.250000", "0.125000",  "0.000000",
+                 "3.000000", "0.000000",  "-0.000000", "123.062500"};
+    std::string file, shown;
+    for (const auto& l : lines) {
+        file += l + "\n";
+        shown += (shown.empty() ? "" : ", ") + l;
+    }
+    EXPECT_EQ(readFile("rec-evenresult"), file);
+
+    CaptureOutput cap;
+    const ResultRecord r = readQuietly("rec", "-evenresult", cap);
+    EXPECT_EQ(cap.err(), "");
+    EXPECT_EQ(cap.out(), "readResult(): read " + shown + " from rec-evenresult\n");
+    // The extended build keeps six decimals: the two small values come
+    // back as zeros.  The quad build's 28 decimals give each value back.
+    const std::vector<Real> expected =
+        prof::isQuad ? fileValues(sample())
+                     : std::vector<Real>{RL(1.5), RL(-2.25), RL(0.125), 0, 3, 0, 0, RL(123.0625)};
+    EXPECT_EQ(fileValues(r), expected);
+    EXPECT_EQ(r.logh1, 0);
+    EXPECT_EQ(r.logPi, 0);
+    EXPECT_TRUE(r.divisorSums.empty());
+}
+
+TEST(RecordFile, EitherBuildReadsTheOther)
+{
+    // Written by hand in each program's format.  The expected values are
+    // the compiler's rounding of the same decimals to Real.
+    ScratchDir dir;
+    writeFile("q-oddresult", padded("+0.5772156649015328606065120901") + "\n" +
+                                 padded("-3.1415926535897932384626433833") + "\n" +
+                                 "+12345678901234.0000000000000000000000000000\n" +
+                                 padded("+0.0000000000000000000000000000") + "\n" +
+                                 padded("+2.0000000000000000000000000001") + "\n" +
+                                 padded("+0.1000000000000000000000000000") + "\n" +
+                                 padded("-7.5000000000000000000000000000") + "\n" +
+                                 padded("+0.0000000000000000000000000000") + "\n");
+    writeFile("e-oddresult",
+              "0.577216\n-3.141593\n12345678901234.000000\n0.000000\n"
+              "2.000000\n0.100000\n-7.500000\n0.000000\n");
+    const struct {
+        const char* base;
+        std::vector<Real> values;
+    } cases[] = {
+        {"q",
+         {RL(0.5772156649015328606065120901), RL(-3.1415926535897932384626433833),
+          RL(12345678901234.0), 0, RL(2.0000000000000000000000000001), RL(0.1), RL(-7.5), 0}},
+        {"e", {RL(0.577216), RL(-3.141593), RL(12345678901234.0), 0, 2, RL(0.1), RL(-7.5), 0}},
+    };
+    for (const auto& c : cases) {
+        CaptureOutput cap;
+        const ResultRecord r = readQuietly(c.base, "-oddresult", cap);
+        EXPECT_EQ(cap.err(), "") << c.base;
+        EXPECT_EQ(fileValues(r), c.values) << c.base;
+    }
+}
+
+TEST(RecordFile, ValuesThatCannotBeReadStayZero)
+{
+    ScratchDir dir;
+    writeFile("seven-oddresult", "1\n2\n3\n4\n5\n6\n7\n");
+    CaptureOutput cap;
+    ResultRecord r = readQuietly("seven", "-oddresult", cap);
+    EXPECT_EQ(fileValues(r), (std::vector<Real>{1, 2, 3, 4, 5, 6, 7, 0}));
+    EXPECT_EQ(cap.err().rfind("readResult(): unable to read 'minLprime' from seven-oddresult: ", 0),
+              0u)
+        << cap.err();
+    EXPECT_EQ(cap.err().find('\n'), cap.err().size() - 1);  // one message
+    EXPECT_NE(cap.out().find(" from seven-oddresult\n"), std::string::npos);
+
+    // The quad build reads a token and converts it (no number: 0); the
+    // extended build's scan stops at the malformed text, so it and every
+    // later value fail.
+    writeFile("bad-oddresult", "1.0\n2.0\nabc\n4.0\n5.0\n6.0\n7.0\n8.0\n");
+    r = readQuietly("bad", "-oddresult", cap);
+    if constexpr (prof::isQuad) {
+        EXPECT_EQ(fileValues(r), (std::vector<Real>{1, 2, 0, 4, 5, 6, 7, 8}));
+        EXPECT_EQ(cap.err(), "");
+    } else {
+        EXPECT_EQ(fileValues(r), (std::vector<Real>{1, 2, 0, 0, 0, 0, 0, 0}));
+        std::string names;
+        for (std::size_t at = 0;
+             (at = cap.err().find("unable to read '", at)) != std::string::npos;) {
+            at += 16;
+            names += cap.err().substr(at, cap.err().find('\'', at) - at) + " ";
+        }
+        EXPECT_EQ(names, "min Kummer maxL minL maxLprime minLprime ") << cap.err();
+    }
+}
+
+TEST(RecordFile, FailuresEndTheProcess)
+{
+    ScratchDir dir;
+    const std::string tooLong(300, 'n');
+    const ResultRecord r = sample();
+    EXPECT_EXIT(
+        writeResult("nodir/x", "-oddresult", r), ::testing::ExitedWithCode(1),
+        exactly("writeResult(): san't open nodir/x-oddresult: No such file or directory\n"));
+    // The record must not be taken as written when the disk is full.
+    EXPECT_EXIT(writeResult("/dev/full", "", r), ::testing::ExitedWithCode(1),
+                exactly("writeResult(): can't write /dev/full: No space left on device\n"));
+    EXPECT_EXIT(
+        writeResult(tooLong.c_str(), "-oddresult", r), ::testing::ExitedWithCode(1),
+        literally("writeResult(): san't open " + tooLong + "-oddresult: File name too long\n"));
+
+    EXPECT_EXIT(readResult("nofile", "-oddresult"), ::testing::ExitedWithCode(1),
+                exactly("readResult(): can't open nofile-oddresult: No such file or directory\n"));
+    EXPECT_EXIT(
+        readResult(tooLong.c_str(), "-oddresult"), ::testing::ExitedWithCode(1),
+        literally("readResult(): can't open " + tooLong + "-oddresult: File name too long\n"));
+}
