@@ -51,7 +51,7 @@ bool isPrime(uint64_t n)
 std::vector<uint64_t> primeFactors(uint64_t n)
 {
     std::vector<uint64_t> f;
-    for (uint64_t p = 2; p * p <= n; p += (p == 2 ? 1 : 2)) {
+    for (uint64_t p = 2; p <= n / p; p += (p == 2 ? 1 : 2)) {
         if (n % p == 0) {
             f.push_back(p);
             while (n % p == 0) n /= p;

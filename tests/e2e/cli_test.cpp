@@ -148,3 +148,33 @@ TEST(CommandLine, RefusedInputCreatesNoFile)
         }
     }
 }
+
+TEST(CommandLine, ARunPrintsItsFrameInOrder)
+{
+    for (const Build& b : builds) {
+        ScratchDir dir;
+        writeFile("divfile.res", divfile7);
+        const RunResult r = runProgram(b.program, {"7", "3", "xyz", "base", "COMPUTE"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> marks;
+        if (b.quad) marks.push_back("*****  Quadruple precision version: precision forced to 128 bits\n");
+        marks.push_back("main steps: COMPUTE\n");
+        marks.push_back(b.quad ? "runComputation: steps: COMPUTE\n" : "runComputation(): steps: COMPUTE\n");
+        marks.push_back("\n ******  DIVISORS \n");
+        marks.push_back("COMPUTE ODD\n");
+        marks.push_back("COMPUTE EVEN\n");
+        marks.push_back("TOTAL TIME\n");
+        size_t at = 0;
+        for (const auto& m : marks) {
+            const size_t found = r.out.find(m, at);
+            ASSERT_NE(found, std::string::npos) << m;
+            at = found + m.size();
+        }
+        // The report of TOTAL TIME is the last thing printed.
+        EXPECT_THAT(r.out.substr(r.out.rfind("TOTAL TIME\n")),
+                    ::testing::MatchesRegex("TOTAL TIME\n[0-9.]+ min\\. [0-9.]+ sec\\. [0-9.]+ millisec\\. \n\n"));
+        if (b.quad) {
+            EXPECT_EQ(r.out.find(marks[0]), 0u);  // the banner comes first
+        }
+    }
+}
