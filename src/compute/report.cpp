@@ -1,6 +1,295 @@
-// Placeholder until this module is written: every entry aborts.
+// The final report: the Euler-Kronecker constant of every intermediate
+// field, the per-prime file, the negative-constants file, the headline
+// report and the a-priori norms.
+//
+// The subfield K_d of Q(zeta_q) of degree (q-1)/d belongs to the divisor d
+// of q - 1; its characters are chi_k with d | k, and its Euler-Kronecker
+// constant is gamma plus the sum of L'/L(1, chi) over those chi != chi_0.
+// Each such character contributes R = gamma + log(2 pi) plus its part of
+// the odd or the even divisor sum, so for odd d
+//     EK(K_d) = ((q-1)/d - 1) R + Do[d] + gamma + De[d].
+// An even d gives a totally real field, the maximal real subfield of
+// K_(d/2): its constant is the "plus" value of d/2,
+//     EK+(d) = ((q-1)/(2d) - 1) R + gamma + De[d],
+// and the last divisor, d = q - 1, is Q itself, whose constant is gamma.
 #include "compute/report.h"
-#include <cstdlib>
 
-int printResults(int64_t, int64_t, uint64_t, const int64_t*, ResultRecord, ResultRecord) { std::abort(); }
-void apriori(int64_t, int, FILE*) { std::abort(); }
+#include "compute/divisors.h"
+#include "compute/logconst.h"
+#include "s/s.h"
+#include "type/type.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const char* const separator = "--------------";
+
+// A headline value with its line end; text the quad build leaves out (512
+// characters or more) is not printed, and neither is its line end.
+void printReportValue(Real x)
+{
+    if (const char* text = realText(prof::reportFormat, x)) std::printf("%s\n", text);
+}
+
+// A number cell of one of the two files, followed by sep; a text the quad
+// build leaves out is written without its separator.
+bool writeCell(std::FILE* f, Real x, const char* sep)
+{
+    const char* text = realText(prof::cellFormat, x);
+    return !text || std::fprintf(f, "%s%s", text, sep) >= 0;
+}
+
+// Closes a file written by the report; false (after a message) when
+// anything written to it may not have reached it.  error: the errno of a
+// write that failed before (ok false).
+bool closeWritten(std::FILE* f, const char* name, bool ok, int error)
+{
+    if (ok && std::fflush(f) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) std::fprintf(stderr, "printResults(): unable to write %s: %s\n", name, std::strerror(error));
+    return ok;
+}
+
+std::FILE* openAppend(const char* name)
+{
+    std::FILE* f = std::fopen(name, "a");
+    if (!f) std::fprintf(stderr, "printResults(): unable to open %s: %s\n", name, std::strerror(errno));
+    return f;
+}
+
+// The line of "../negativeEK.txt" for a prime whose EK or EK+ is negative.
+bool appendNegative(int64_t q, Real ek, Real ekPlus, Real diff)
+{
+    const char* name = "../negativeEK.txt";
+    std::FILE* f = openAppend(name);
+    if (!f) return false;
+    errno = 0;
+    bool ok = std::fprintf(f, "q = %ld, ", static_cast<long>(q)) >= 0;
+    ok = ok && std::fputs("EK = ", f) >= 0 && writeCell(f, ek, ", ");
+    ok = ok && std::fputs("EK+ = ", f) >= 0 && writeCell(f, ekPlus, ", ");
+    ok = ok && std::fputs("EK-EK+ = ", f) >= 0 && writeCell(f, diff, "");
+    ok = ok && std::fputc('\n', f) != EOF;
+    return closeWritten(f, name, ok, errno);
+}
+
+// One numbered line of the headline report.  afterQ == nullptr: the label
+// is the whole text before the value.
+struct Headline {
+    const char* label;
+    const char* afterQ;
+    Real value;
+    bool needsExtras;  // uses log h1, log Pi (not kept by the record file)
+};
+
+// Real quotient (q-1)/(2d): the quad build halves q - 1 first.
+Real plusDegree(int64_t q, int64_t d)
+{
+    const Real qm1 = static_cast<Real>(q - 1), dr = static_cast<Real>(d);
+    if constexpr (prof::relaxed) return (qm1 * RL(0.5)) / dr;
+    else return qm1 / (2 * dr);
+}
+
+// EK of the field of the odd divisor d and EK+ of the divisor d (not the
+// last one), from the divisor sums of d.
+Real oddFieldConstant(int64_t q, int64_t d, Real R, Real Do, Real De)
+{
+    return static_cast<Real>((q - 1) / d - 1) * R + Do + Eulergamma + De;
+}
+Real plusConstant(int64_t q, int64_t d, Real R, Real De)
+{
+    return (plusDegree(q, d) - 1) * R + Eulergamma + De;
+}
+
+bool complete(const ResultRecord& r, uint64_t N) { return N > 0 && r.divisorSums.size() == N; }
+
+}  // namespace
+
+int printResults(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, ResultRecord O,
+                 ResultRecord V)
+{
+    bool filesOk = true;
+    std::printf("*** RESULTS:\n\n");
+    std::fflush(stdout);
+    const Real R = sharedR();
+    const long ql = static_cast<long>(q);
+
+    // A record read back from its record file alone has no divisor sums,
+    // log h1 or log Pi; EK and EK+ need only res, since the sums at the
+    // first divisor, 1, are the records' res.
+    const bool whole = complete(O, N) && complete(V, N);
+    Real EK, EKplus;
+    if (whole) {
+        std::vector<Real> E(N), Eplus(N);
+        const std::vector<Real>& Do = O.divisorSums;
+        const std::vector<Real>& De = V.divisorSums;
+        std::printf("%s\n%s\n", separator, "gamma_Kr constants for every intermediate field");
+        char name[50];
+        std::snprintf(name, sizeof name, "%s%ld.csv", "gammaKrResults-", ql);
+        std::FILE* csv = openAppend(name);
+        bool csvOk = csv != nullptr;
+        int csvError = 0;
+        for (uint64_t i = 0; i < N; ++i) {
+            const int64_t d = divisors[i];
+            if (d % 2 != 0) {
+                E[i] = oddFieldConstant(q, d, R, Do[i], De[i]);
+            } else {
+                // K_d is totally real: the maximal real subfield of K_(d/2),
+                // which stands earlier in the ascending list.
+                const int64_t m = binarySearch(divisors, 0, static_cast<int64_t>(N) - 1, d / 2);
+                E[i] = m >= 0 && static_cast<uint64_t>(m) < i ? Eplus[static_cast<std::size_t>(m)]
+                                                              : static_cast<Real>(NAN);
+            }
+            Eplus[i] = i + 1 < N ? plusConstant(q, d, R, De[i]) : Eulergamma;
+
+            std::printf("----\n");
+            std::printf("gammaK_%lu(%ld) = ", static_cast<unsigned long>(d), ql);
+            printReportValue(E[i]);
+            std::printf("gammaKplus_%lu(%ld) = ", static_cast<unsigned long>(d), ql);
+            printReportValue(Eplus[i]);
+
+            if (csvOk) {
+                csvOk = std::fprintf(csv, "%ld;%ld;", ql, static_cast<long>(d)) >= 0 &&
+                        writeCell(csv, E[i], ";") && writeCell(csv, Eplus[i], ";") &&
+                        writeCell(csv, E[i] - Eplus[i], "") && std::fputc('\n', csv) != EOF;
+                if (!csvOk) csvError = errno;
+            }
+        }
+        if (csv) filesOk = closeWritten(csv, name, csvOk, csvError);
+        else filesOk = false;
+        EK = E[0];
+        EKplus = Eplus[0];
+    } else {
+        const char* which = !complete(O, N) && !complete(V, N) ? "odd and even records"
+                            : !complete(O, N)                  ? "odd record"
+                                                               : "even record";
+        std::printf("The %s came from the record file without divisor sums, log h1 and log Pi: "
+                    "the per-field constants, lines [11] to [15] and the per-prime file are left out\n",
+                    which);
+        const int64_t d0 = 1;  // the whole field Q(zeta_q)
+        EK = oddFieldConstant(q, d0, R, O.res, V.res);
+        EKplus = N > 1 ? plusConstant(q, d0, R, V.res) : Eulergamma;
+    }
+
+    std::printf("%s\n%s\n", separator, "Other quantities");
+    const Real diff = static_cast<Real>(n) * R + O.res;
+    const Real logP = O.logPi + V.logPi;
+    const Real P1 = prof::rexp(-logP);
+    const Real Cm1 = prof::rexp(logP);
+
+    if (EK < 0 || EKplus < 0) filesOk = appendNegative(q, EK, EKplus, diff) && filesOk;
+
+    const Headline lines[] = {
+        {"[1] EK(", ") = ", EK, false},
+        {"[2] EKplus(", ") = ", EKplus, false},
+        {"[3] EK(", ")diff = ", diff, false},
+        {"[4] min_even(", ") = ", V.min, false},
+        {"[5] min_odd(", ") = ", O.min, false},
+        {"[6] min_{chi neq chi_0}|L'/L(1,chi)|(", ") = ", prof::rfmin(V.min, O.min), false},
+        {"[7] max_even(", ") = ", V.max, false},
+        {"[8] max_odd(", ") = ", O.max, false},
+        {"[9] max_{chi neq chi_0}|L'/L(1,chi)|(", ") = ", prof::rfmax(V.max, O.max), false},
+        {"[10] Kummer_ratio(", ") = ", O.Kummer, false},
+        {"[11] log(Kummer) = log r(", ") = ", O.logPi, true},
+        {"[12] logh_1(", ") = ", O.logh1, true},
+        {"[13] Pi(", prof::isQuad ? ",1.0Q) = " : ",1) = ", P1, true},
+        {prof::isQuad ? "[14] Laurent series of zeta_{Q(zeta_q)} at 1: c_{-1} = Pi(q,1)^(-1.0Q) = "
+                      : "[14] Laurent series of zeta_{Q(zeta_q)} at 1: c_{-1} = Pi(q,1)^(-1) = ",
+         nullptr, Cm1, true},
+        {"[15] c_{0} = c_{-1} * EK = ", nullptr, EK * Cm1, true},
+        {"[16] minL_even(", ") = ", V.minL, false},
+        {"[17] minL_odd(", ") = ", O.minL, false},
+        {"[18] minL_{chi neq chi_0}|L(1,chi)|(", ") = ", prof::rfmin(V.minL, O.minL), false},
+        {"[19] maxL_even(", ") = ", V.maxL, false},
+        {"[20] maxL_odd(", ") = ", O.maxL, false},
+        {"[21] maxL_{chi neq chi_0}|L(1,chi)|(", ") = ", prof::rfmax(V.maxL, O.maxL), false},
+        {"[22] minLprime_even(", ") = ", V.minLprime, false},
+        {"[23] minLprime_odd(", ") = ", O.minLprime, false},
+        {"[24] minLprime_{chi neq chi_0}|Lprime(1,chi)|(", ") = ", prof::rfmin(V.minLprime, O.minLprime), false},
+        {"[25] maxLprime_even(", ") = ", V.maxLprime, false},
+        {"[26] maxLprime_odd(", ") = ", O.maxLprime, false},
+        {"[27] maxLprime_{chi neq chi_0}|L'(1,chi)|(", ") = ", prof::rfmax(V.maxLprime, O.maxLprime), false},
+    };
+    // Lines come in groups of three, each group closed by a separator; a
+    // group with no line left (13 to 15 without the extras) has none.
+    std::printf("%s\n", separator);
+    bool groupShown = false;
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+        const Headline& h = lines[i];
+        if (whole || !h.needsExtras) {
+            std::printf("%s", h.label);
+            if (h.afterQ) std::printf("%ld%s", ql, h.afterQ);
+            printReportValue(h.value);
+            groupShown = true;
+        }
+        if (i % 3 == 2) {
+            if (groupShown) std::printf("%s\n", separator);
+            groupShown = false;
+        }
+    }
+    return filesOk ? 1 : 0;
+}
+
+void apriori(int64_t q, int p, FILE* stream)
+{
+    const Real qr = static_cast<Real>(q);
+    const Real invq = 1 / qr;
+    // S is negative and symmetric, S(x) = S(1 - x); its largest magnitude
+    // over the residues is -S(1/q) = S(1 - 1/q) - 2 S(1/q).  It is taken at
+    // 1/q alone: the argument 1 - 1/q, rounded to Real, is off by up to half
+    // a unit of 1, which S, steep near 0 and 1, turns into an error of about
+    // q log q units of 1 (1e-12 for q = 10^6 in the extended build).
+    const Real s1 = s(p, 0, invq);
+
+    const Real logq = prof::rlog(qr);
+    const Real qm1 = qr - 1, qm2 = qr - 2;
+    const Real piq = pi / qr;
+    // The Real nearest to -zeta''(0) = log^2(2 pi)/2 + pi^2/24 - gamma^2/2 - gamma_1.
+    const Real C = RL(2.0063564559085848512101000267299604381989949101609);
+
+    // Norm1 of LGeven: -sum over half the residues of log sin(pi a/q)
+    // = -(1/2) log(q / 2^(q-1)).
+    const Real N1LGeven = (qm1 * logTwo() - logq) * RL(0.5);
+    const Real N00LGeven = -prof::rlog(prof::rsin(piq));
+    // log Gamma(1/q) - log Gamma(1 - 1/q), by the reflection formula.
+    const Real N00LGodd = 2 * prof::rlgamma(invq) + prof::rlog(prof::rsin(piq) / pi);
+    const Real N1Seven = qm1 * C - logq * logTwoPi() - RL(0.5) * logq * logq;
+    const Real N00Seven = -s1;
+    // The AK sequence has magnitudes |2a/q - 1| over half the residues.
+    Real N1AKodd, N00AKodd, N2AKodd;
+    if constexpr (prof::relaxed) {
+        const Real sixth = RL(1.0) / RL(6.0);
+        N1AKodd = RL(0.25) * invq * (qm1 * qm1);
+        N00AKodd = qm2 * invq;
+        N2AKodd = prof::rsqrt(qm2 * sixth * (qm1 / qr));
+    } else {
+        N1AKodd = RL(0.25) * qm1 * qm1 / qr;
+        N00AKodd = qm2 / qr;
+        N2AKodd = prof::rsqrt(qm2 * qm1 / (6 * qr));
+    }
+
+    std::fprintf(stream, "*** A priori (closed formulas) norms ***\n");
+    const struct {
+        const char* label;
+        Real value;
+    } norms[] = {
+        {"N1LGeven  = ", N1LGeven},
+        {"N00LGeven = ", N00LGeven},
+        {"N00LGodd  = ", N00LGodd},
+        {"N1Seven   = ", N1Seven},
+        {"N00Seven  = ", N00Seven},
+        {"N1AKodd   = ", N1AKodd},
+        {"N00AKodd  = ", N00AKodd},
+        {prof::isQuad ? "N2AKodd   = " : "N2AKodd  = ", N2AKodd},
+    };
+    for (const auto& v : norms) std::fprintf(stream, "%s%s\n", v.label, realText(prof::normFormat, v.value));
+}

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 
 using Real = long double;
 using Complex = fftwl_complex;  // long double[2]: re, im
@@ -68,6 +69,10 @@ inline constexpr RealFormat reportFormat{"%32.30Lf", -1, longText, false};
 inline constexpr RealFormat cellFormat{"%32.30Lf", -1, longText, false};
 inline constexpr RealFormat recordFormat{"%Lf", -1, longText, false};
 inline constexpr RealFormat dumpFormat{"%Lf", -1, longText, false};
+// Hexadecimal text that keeps every bit (the companion record files).
+inline constexpr RealFormat exactFormat{"%La", -1, longText, false};
+// Text to Real with the end of the number (strtold, hexadecimal too).
+inline Real parseReal(const char* text, char** end) { return std::strtold(text, end); }
 
 // Text to Real: sscanf "%Lf"; text without a number leaves *out unchanged.
 int readReal(const char* text, Real* out);

@@ -71,6 +71,10 @@ inline constexpr RealFormat reportFormat{"%-#*.30Qf", 46, 512, true};   // "[1]"
 inline constexpr RealFormat cellFormat{"%+-#*.30Qf", 46, 512, true};    // csv cells
 inline constexpr RealFormat recordFormat = fstrFormat;  // record files
 inline constexpr RealFormat dumpFormat = fstrFormat;    // array dumps
+// Hexadecimal text that keeps every bit (the companion record files).
+inline constexpr RealFormat exactFormat{"%Qa", -1, 128, false};
+// Text to Real with the end of the number (strtoflt128, hexadecimal too).
+inline Real parseReal(const char* text, char** end) { return strtoflt128(text, end); }
 
 // Text to Real: strtoflt128; text without a number gives 0.
 int readReal(const char* text, Real* out);

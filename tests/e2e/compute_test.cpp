@@ -1,0 +1,489 @@
+// The main computation from the command line: COMPUTE against independent
+// values, the texts of the results and the report in their order, the files
+// of the report, and the step-by-step and split runs.
+//
+// The independent values are in compute_reference.inc, written by
+// compute_reference.gp (PARI/GP's Dirichlet L-functions at 60 digits; the
+// script says how each value is formed).
+#include "support/scratch.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+// Printed numbers are compared in binary128 (GCC's __float128 arithmetic,
+// no library needed): the quad build prints 30 decimals.
+using F128 = __float128;
+
+F128 absq(F128 x) { return x < 0 ? -x : x; }
+
+F128 pow10q(int e)
+{
+    F128 r = 1, b = 10;
+    for (unsigned k = static_cast<unsigned>(e < 0 ? -e : e); k; k >>= 1, b *= b)
+        if (k & 1) r *= b;
+    return e < 0 ? 1 / r : r;
+}
+
+// A decimal number at the start of text (blanks skipped): the first 36
+// significant digits, exactly, times a power of ten.  *ok false when there
+// is no number.
+F128 parseNumber(const char* text, bool* ok = nullptr)
+{
+    const char* p = text;
+    while (*p == ' ') ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    unsigned __int128 mantissa = 0;
+    int digits = 0, exponent = 0;
+    bool any = false, point = false;
+    for (;; ++p) {
+        if (*p == '.' && !point) {
+            point = true;
+        } else if (*p >= '0' && *p <= '9') {
+            any = true;
+            if (digits < 36) {
+                if (mantissa || *p != '0') ++digits;
+                mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+                if (point) --exponent;
+            } else if (!point) {
+                ++exponent;
+            }
+        } else {
+            break;
+        }
+    }
+    if ((*p == 'e' || *p == 'E') && any) exponent += static_cast<int>(std::strtol(p + 1, nullptr, 10));
+    if (ok) *ok = any;
+    const F128 v = static_cast<F128>(mantissa) * pow10q(exponent);
+    return negative ? -v : v;
+}
+
+// The number printed right after label; *found false when label is absent.
+F128 after(const std::string& out, const std::string& label, bool* found)
+{
+    const std::size_t at = out.find(label);
+    *found = at != std::string::npos;
+    if (!*found) return 0;
+    bool ok = false;
+    const F128 v = parseNumber(out.c_str() + at + label.size(), &ok);
+    *found = ok;
+    return v;
+}
+
+long indexAfter(const std::string& out, const std::string& label)
+{
+    const std::size_t at = out.find(label);
+    return at == std::string::npos ? -1 : std::stol(out.substr(at + label.size()));
+}
+
+struct Extreme {
+    const char* min;
+    long kmin;
+    const char* max;
+    long kmax;
+};
+
+struct Reference {
+    long q, g;
+    std::vector<long> divisors;
+    const char *EK, *EKplus, *diff;
+    std::vector<const char*> E, Eplus;
+    const char* logh1;
+    long long h;  // the relative class number, 0 when too large to hold
+    const char *logr, *kummer;
+    Extreme oddLL, oddL, oddLp, evenLL, evenL, evenLp;  // |L'/L|, |L|, |L'|
+    const char *P1, *Cm1, *c0;
+};
+
+const Reference references[] = {
+#include "compute_reference.inc"
+};
+
+struct Build {
+    const char* program;
+    const char* name;
+    const char* ext;
+    const char* precision;
+    bool quad;
+    double tol;  // the accuracy each build must reach
+};
+const Build builds[] = {{RUNSTEPS_QUAD_BIN, "quad", ".qd", "128", true, 1e-25},
+                        {RUNSTEPS_EXT_BIN, "ext", ".ld", "64", false, 1e-13}};
+
+std::string divfile(const std::vector<long>& divisors)
+{
+    std::string t = std::to_string(divisors.size()) + "\n";
+    for (long d : divisors) t += std::to_string(d) + "\n";
+    return t;
+}
+
+const Reference& reference(long q)
+{
+    for (const Reference& r : references)
+        if (r.q == q) return r;
+    std::abort();
+}
+
+// A run directory inside the scratch directory, so that the shared file
+// "../negativeEK.txt" stays in the scratch directory.
+std::string runDir(const ScratchDir& scratch, const std::string& name, const Reference& ref)
+{
+    const std::string d = scratch.path() + "/" + name;
+    std::filesystem::create_directory(d);
+    writeFile(d + "/divfile.res", divfile(ref.divisors));
+    return d;
+}
+
+RunResult run(const Build& b, const Reference& ref, const std::string& dir, const std::string& steps,
+              const std::string& base = "t")
+{
+    return runProgram(b.program, {std::to_string(ref.q), std::to_string(ref.g), b.precision, base, steps}, dir);
+}
+
+// From "*** RESULTS:" to the end of the a-priori norms: what the report of
+// a run shows, whatever the run computed.  A run that has not made the S
+// sequence sets up the coefficient table for the a-priori norms, and its
+// lines (with their time) are left out.
+std::string reportOf(const std::string& out)
+{
+    const std::size_t from = out.find("*** RESULTS:");
+    const std::size_t to = out.find("TOTAL TIME");
+    if (from == std::string::npos || to == std::string::npos) return "";
+    std::istringstream in(out.substr(from, to - from));
+    std::string report;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("loadTable():", 0) != 0 && line.rfind("INFO: ", 0) != 0) report += line + "\n";
+    return report;
+}
+
+std::size_t lineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// The largest deviation of a build from the independent values.
+struct Deviation {
+    double worst = 0;
+    std::string where;
+    void note(double d, const std::string& what)
+    {
+        if (d > worst) {
+            worst = d;
+            where = what;
+        }
+    }
+};
+
+}  // namespace
+
+TEST(Compute, AgreesWithTheLFunctions)
+{
+    for (const Build& b : builds) {
+        Deviation dev;
+        for (const Reference& ref : references) {
+            ScratchDir scratch;
+            const std::string dir = runDir(scratch, "q", ref);
+            const RunResult r = run(b, ref, dir, "COMPUTE");
+            ASSERT_EQ(r.status, 0) << b.name << " q = " << ref.q << "\n" << r.err;
+            const std::string q = std::to_string(ref.q);
+            const std::string where = std::string(b.name) + " q = " + q + ": ";
+
+            // value: absolute (constants) or relative (extremes, ratios)
+            auto check = [&](const std::string& label, const char* expected, bool relative) {
+                bool found = false;
+                const F128 v = after(r.out, label, &found);
+                ASSERT_TRUE(found) << where << "no number after " << label;
+                const F128 e = parseNumber(expected);
+                const double d = static_cast<double>(absq(v - e) / (relative ? absq(e) : 1));
+                dev.note(d, where + label);
+                EXPECT_LE(d, b.tol) << where << label << static_cast<double>(v) << ", expected " << expected;
+            };
+            auto checkIndex = [&](const std::string& label, long expected) {
+                const long k = indexAfter(r.out, label);
+                EXPECT_TRUE(k == expected || k == ref.q - 1 - expected)
+                    << where << label << k << ", expected " << expected << " or its conjugate";
+            };
+
+            check("[1] EK(" + q + ") = ", ref.EK, false);
+            check("[2] EKplus(" + q + ") = ", ref.EKplus, false);
+            check("[3] EK(" + q + ")diff = ", ref.diff, false);
+            for (std::size_t i = 0; i < ref.divisors.size(); ++i) {
+                const std::string d = std::to_string(ref.divisors[i]);
+                check("gammaK_" + d + "(" + q + ") = ", ref.E[i], false);
+                check("gammaKplus_" + d + "(" + q + ") = ", ref.Eplus[i], false);
+            }
+            check("[10] Kummer_ratio(" + q + ") = ", ref.kummer, true);
+            check("[11] log(Kummer) = log r(" + q + ") = ", ref.logr, false);
+            check("[12] logh_1(" + q + ") = ", ref.logh1, false);
+            check(b.quad ? "[13] Pi(" + q + ",1.0Q) = " : "[13] Pi(" + q + ",1) = ", ref.P1, true);
+            check("c_{-1} = Pi(q,1)^(-1" + std::string(b.quad ? ".0Q" : "") + ") = ", ref.Cm1, true);
+            check("[15] c_{0} = c_{-1} * EK = ", ref.c0, true);
+            if (ref.h) {
+                // exp(log h1) is the class number h (the reference's log h1
+                // is log h): its relative error is the absolute error of
+                // log h1.
+                bool found = false;
+                const F128 logh1 = after(r.out, "[12] logh_1(" + q + ") = ", &found);
+                const double d = static_cast<double>(absq(logh1 - parseNumber(ref.logh1)));
+                EXPECT_LE(d, b.quad ? 1e-20 : 1e-13) << where << "class number " << ref.h;
+            }
+
+            checkIndex("chiminodd index = ", ref.oddLL.kmin);
+            checkIndex("chimaxodd index = ", ref.oddLL.kmax);
+            checkIndex("chiminoddL index = ", ref.oddL.kmin);
+            checkIndex("chimaxoddL index = ", ref.oddL.kmax);
+            checkIndex("chiminoddLprime index = ", ref.oddLp.kmin);
+            checkIndex("chimaxoddLprime index = ", ref.oddLp.kmax);
+            check("[5] min_odd(" + q + ") = ", ref.oddLL.min, true);
+            check("[8] max_odd(" + q + ") = ", ref.oddLL.max, true);
+            check("[17] minL_odd(" + q + ") = ", ref.oddL.min, true);
+            check("[20] maxL_odd(" + q + ") = ", ref.oddL.max, true);
+            check("[23] minLprime_odd(" + q + ") = ", ref.oddLp.min, true);
+            check("[26] maxLprime_odd(" + q + ") = ", ref.oddLp.max, true);
+
+            auto lesser = [](const char* a, const char* b) { return parseNumber(a) < parseNumber(b) ? a : b; };
+            auto greater = [](const char* a, const char* b) { return parseNumber(a) > parseNumber(b) ? a : b; };
+            if (ref.evenLL.kmin < 0) continue;  // q = 3: see SentinelsOfQ3
+            checkIndex("chimineven index = ", ref.evenLL.kmin);
+            checkIndex("chimaxeven index = ", ref.evenLL.kmax);
+            checkIndex("chiminevenL index = ", ref.evenL.kmin);
+            checkIndex("chimaxevenL index = ", ref.evenL.kmax);
+            checkIndex("chiminevenLprime index = ", ref.evenLp.kmin);
+            checkIndex("chimaxevenLprime index = ", ref.evenLp.kmax);
+            check("[4] min_even(" + q + ") = ", ref.evenLL.min, true);
+            check("[7] max_even(" + q + ") = ", ref.evenLL.max, true);
+            check("[16] minL_even(" + q + ") = ", ref.evenL.min, true);
+            check("[19] maxL_even(" + q + ") = ", ref.evenL.max, true);
+            check("[22] minLprime_even(" + q + ") = ", ref.evenLp.min, true);
+            check("[25] maxLprime_even(" + q + ") = ", ref.evenLp.max, true);
+            check("[6] min_{chi neq chi_0}|L'/L(1,chi)|(" + q + ") = ", lesser(ref.oddLL.min, ref.evenLL.min), true);
+            check("[9] max_{chi neq chi_0}|L'/L(1,chi)|(" + q + ") = ", greater(ref.oddLL.max, ref.evenLL.max), true);
+            check("[18] minL_{chi neq chi_0}|L(1,chi)|(" + q + ") = ", lesser(ref.oddL.min, ref.evenL.min), true);
+            check("[21] maxL_{chi neq chi_0}|L(1,chi)|(" + q + ") = ", greater(ref.oddL.max, ref.evenL.max), true);
+            check("[24] minLprime_{chi neq chi_0}|Lprime(1,chi)|(" + q + ") = ",
+                  lesser(ref.oddLp.min, ref.evenLp.min), true);
+            check("[27] maxLprime_{chi neq chi_0}|L'(1,chi)|(" + q + ") = ",
+                  greater(ref.oddLp.max, ref.evenLp.max), true);
+
+            // The per-prime file holds one line per divisor; EK is
+            // positive for these primes, so no negative-constants file.
+            EXPECT_EQ(lineCount(readFile(dir + "/gammaKrResults-" + q + ".csv")), ref.divisors.size()) << where;
+            EXPECT_FALSE(fileExists(scratch.path() + "/negativeEK.txt")) << where;
+        }
+        std::cout << "largest deviation of runsteps-" << b.name << " from the L-function values: " << dev.worst
+                  << " (" << dev.where << ")\n";
+    }
+}
+
+// The texts of the two results and of the report, in their order, around
+// the steps of a COMPUTE run; the companion files beside the records; and
+// N more lines in the per-prime file with every run.
+TEST(Compute, PrintsResultsAndReportInOrder)
+{
+    const Reference& ref = reference(13);
+    for (const Build& b : builds) {
+        ScratchDir scratch;
+        const std::string dir = runDir(scratch, "q", ref);
+        const RunResult r = run(b, ref, dir, "COMPUTE");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> order = {
+            "COMPUTE ODD\n",
+            "Computing the sum and minmax over odd characters\n *** indexes for minimal and maximal odd characters L'/L (1,chi) \n chiminodd index = ",
+            "\nchimaxodd index = ", "\nKummer_realcorrection = ", "\nKummer_res = ", "\nKummer (r) = ", "\nlog r = ",
+            "\nH_correction = ", "\nlog h1 = ", "\nlog Pi_odd = ",
+            "\n\n *** indexes for minimal and maximal odd characters L (1,chi) \n chiminoddL index = ",
+            "\nchimaxoddL index = ",
+            "\n\n *** indexes for minimal and maximal odd characters L'(1,chi) \n chiminoddLprime index = ",
+            "\nchimaxoddLprime index = ", "\n\n *** First: oddresult = ", "\nOddResult computation\n",
+            "COMPUTE EVEN\n",
+            "Computing the sum and minmax over even characters ...\n *** indexes for minimal and maximal even characters L'/L (1,chi) \n chimineven index = ",
+            "\nchimaxeven index = ",
+            "\n\n *** indexes for minimal and maximal even characters L(1,chi) \n chiminevenL index = ",
+            "\nchimaxevenL index = ",
+            "\n\n *** indexes for minimal and maximal even characters L'(1,chi) \n chiminevenLprime index = ",
+            "\nchimaxevenLprime index = ", "\nlog Pi_even = ", "\n\n *** Second: evenresult = ",
+            "\nEvenResult computation\n",
+            "*** RESULTS:\n\n--------------\ngamma_Kr constants for every intermediate field\n----\ngammaK_1(13) = ",
+            "\ngammaKplus_12(13) = ", "\n--------------\nOther quantities\n--------------\n[1] EK(13) = ",
+            "\n[27] maxLprime_{chi neq chi_0}|L'(1,chi)|(13) = ",
+            "\n--------------\n*** A priori (closed formulas) norms ***\nN1LGeven  = ", "\nN2AKodd ", "\nTOTAL TIME\n"};
+        std::size_t at = 0;
+        for (const std::string& part : order) {
+            const std::size_t found = r.out.find(part, at);
+            ASSERT_NE(found, std::string::npos) << b.name << ": missing or out of order:\n" << part << "\nin\n" << r.out;
+            at = found + part.size();
+        }
+        EXPECT_THAT(r.out, Not(HasSubstr(" - Mapping")));
+        EXPECT_TRUE(fileExists(dir + "/t-oddresult.aux"));
+        EXPECT_TRUE(fileExists(dir + "/t-evenresult.aux"));
+
+        const std::string csv = dir + "/gammaKrResults-13.csv";
+        EXPECT_EQ(lineCount(readFile(csv)), 6u);
+        ASSERT_EQ(run(b, ref, dir, "COMPUTE").status, 0);
+        EXPECT_EQ(lineCount(readFile(csv)), 12u);
+    }
+}
+
+// q = 3 has no even character besides chi_0: its minima stay at the root
+// of the sentinel, about 1.09e+2466, which the quad build leaves out (the
+// next numbered line follows on the same line) and the extended build
+// prints whole; the overall minima are the odd ones.
+TEST(Compute, SentinelsOfQ3)
+{
+    const Reference& ref = reference(3);
+    const F128 root = parseNumber("1.0907481356194159294334194572769557531397696e2466");  // mpmath
+    for (const Build& b : builds) {
+        ScratchDir scratch;
+        const RunResult r = run(b, ref, runDir(scratch, "q", ref), "COMPUTE");
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const char* label : {"chimineven index = ", "chimaxeven index = ", "chiminevenL index = ",
+                                  "chimaxevenL index = ", "chiminevenLprime index = ", "chimaxevenLprime index = "})
+            EXPECT_EQ(indexAfter(r.out, label), 0) << b.name << " " << label;
+        EXPECT_THAT(r.out, HasSubstr("[7] max_even(3) = 0.000000000000000000000000000000"));
+        if (b.quad) {
+            EXPECT_THAT(r.out, HasSubstr("\n[4] min_even(3) = [5] min_odd(3) = "));
+            EXPECT_THAT(r.out, HasSubstr("\n[16] minL_even(3) = [17] minL_odd(3) = "));
+            EXPECT_THAT(r.out, HasSubstr("\n[22] minLprime_even(3) = [23] minLprime_odd(3) = "));
+        } else {
+            bool found = false;
+            EXPECT_LT(static_cast<double>(absq(after(r.out, "[4] min_even(3) = ", &found) / root - 1)), 1e-18);
+            EXPECT_TRUE(found);
+        }
+        bool found = false;
+        const F128 overall = after(r.out, "[6] min_{chi neq chi_0}|L'/L(1,chi)|(3) = ", &found);
+        EXPECT_LT(static_cast<double>(absq(overall / parseNumber(ref.oddLL.min) - 1)), b.tol) << b.name;
+    }
+}
+
+// Step by step, in a directory left by a COMPUTE run.
+TEST(Compute, StepByStep)
+{
+    const Reference& ref = reference(101);
+    for (const Build& b : builds) {
+        ScratchDir scratch;
+        const std::string dir = runDir(scratch, "q", ref);
+        const std::string e = b.ext;
+        const RunResult whole = run(b, ref, dir, "COMPUTE");
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        const std::string report = reportOf(whole.out);
+
+        // ODDRESULT alone maps the four stored odd files, in order, and
+        // rewrites the odd record; the even record is read back whole.
+        std::filesystem::remove(dir + "/t-oddresult");
+        RunResult r = run(b, ref, dir, "ODDRESULT");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string mapped = " - Mapping -LGodd" + e + " in memory\n - Mapping -fftLGodd" + e +
+                                   " in memory\n - Mapping -ak" + e + " in memory\n - Mapping -fftAK" + e + " in memory\n";
+        EXPECT_THAT(r.out, HasSubstr("COMPUTE ODD\n" + mapped + "Computing the sum and minmax over odd characters"))
+            << b.name;
+        EXPECT_TRUE(fileExists(dir + "/t-oddresult"));
+        EXPECT_THAT(r.out, HasSubstr("readHalfRecord(): read "));
+        EXPECT_THAT(r.out, Not(HasSubstr("COMPUTE EVEN")));
+        EXPECT_EQ(reportOf(r.out), report) << b.name << ": ODDRESULT";
+
+        // EVENRESULT maps its four files silently.
+        std::filesystem::remove(dir + "/t-evenresult");
+        r = run(b, ref, dir, "EVENRESULT");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_THAT(r.out, HasSubstr("COMPUTE EVEN\nComputing the sum and minmax over even characters"));
+        EXPECT_THAT(r.out, Not(HasSubstr(" - Mapping")));
+        EXPECT_TRUE(fileExists(dir + "/t-evenresult"));
+        EXPECT_EQ(reportOf(r.out), report) << b.name << ": EVENRESULT";
+
+        // ODDRESULT,MKAK,FFTAK maps the LGodd files and makes AK again.
+        std::filesystem::remove(dir + "/t-ak" + e);
+        std::filesystem::remove(dir + "/t-fftAK" + e);
+        r = run(b, ref, dir, "ODDRESULT,MKAK,FFTAK");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_THAT(r.out, HasSubstr("COMPUTE ODD\n - Mapping -LGodd" + e + " in memory\n - Mapping -fftLGodd" + e +
+                                     " in memory\nAK computation"));
+        EXPECT_THAT(r.out, Not(HasSubstr(" - Mapping -ak")));
+        EXPECT_TRUE(fileExists(dir + "/t-ak" + e));
+        EXPECT_TRUE(fileExists(dir + "/t-fftAK" + e));
+        EXPECT_EQ(reportOf(r.out), report) << b.name << ": ODDRESULT,MKAK,FFTAK";
+
+        // A make keyword without its result keyword runs no step; so does a
+        // string without keywords: both records are read.
+        for (const char* steps : {"MKLGODD", "nothing"}) {
+            r = run(b, ref, dir, steps);
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_THAT(r.out, Not(HasSubstr("COMPUTE ODD")));
+            EXPECT_THAT(r.out, Not(HasSubstr("COMPUTE EVEN")));
+            EXPECT_THAT(r.out, Not(HasSubstr("LNGammaOdd computation")));
+            EXPECT_EQ(reportOf(r.out), report) << b.name << ": " << steps;
+        }
+
+        // Without its companion file a half is read from its record file:
+        // the report then leaves out what that file does not keep, and the
+        // per-prime file gets nothing.
+        std::filesystem::remove(dir + "/t-oddresult.aux");
+        const std::string csv = readFile(dir + "/gammaKrResults-101.csv");
+        r = run(b, ref, dir, "nothing");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("readHalfRecord(): t-oddresult.aux: can't open it: No such file or directory"));
+        EXPECT_THAT(r.out, HasSubstr("readResult(): read "));
+        EXPECT_THAT(r.out, HasSubstr("\nThe odd record came from the record file"));
+        EXPECT_THAT(r.out, Not(HasSubstr("gammaK_")));
+        EXPECT_THAT(r.out, Not(HasSubstr("[12] logh_1")));
+        EXPECT_EQ(readFile(dir + "/gammaKrResults-101.csv"), csv);
+        // EK is still there, from the six or 28 decimals of the record file.
+        bool a = false, c = false;
+        const F128 ek = after(r.out, "[1] EK(101) = ", &a), full = after(whole.out, "[1] EK(101) = ", &c);
+        EXPECT_TRUE(a && c);
+        EXPECT_LT(static_cast<double>(absq(ek - full)), b.quad ? 1e-26 : 1e-5);
+    }
+}
+
+// The odd half in one run, which then ends at the missing even record; the
+// even half in a later run, whose report is that of one COMPUTE run.
+TEST(Compute, SplitRunGivesTheWholeReport)
+{
+    const Reference& ref = reference(1009);
+    for (const Build& b : builds) {
+        ScratchDir scratch;
+        const std::string once = runDir(scratch, "once", ref);
+        const RunResult whole = run(b, ref, once, "COMPUTE");
+        ASSERT_EQ(whole.status, 0) << whole.err;
+
+        const std::string split = runDir(scratch, "split", ref);
+        const RunResult first = run(b, ref, split, "ODDRESULT,MKLGODD,FFTLGODD,MKAK,FFTAK");
+        EXPECT_EQ(first.status, 1);
+        EXPECT_THAT(first.out, HasSubstr("COMPUTE ODD\n"));
+        EXPECT_THAT(first.err, HasSubstr("readResult(): can't open t-evenresult: No such file or directory"));
+        EXPECT_FALSE(fileExists(split + "/gammaKrResults-1009.csv"));
+
+        const RunResult second = run(b, ref, split, "EVENRESULT,MKS,FFTS,MKLGEVEN,FFTLGEVEN");
+        ASSERT_EQ(second.status, 0) << second.err;
+        EXPECT_THAT(second.out, HasSubstr("readHalfRecord(): read "));
+        EXPECT_EQ(second.err.find("readHalfRecord()"), std::string::npos) << second.err;
+        EXPECT_EQ(reportOf(second.out), reportOf(whole.out)) << b.name;
+        EXPECT_EQ(readFile(split + "/gammaKrResults-1009.csv"), readFile(once + "/gammaKrResults-1009.csv"));
+    }
+}
+
+// A companion file left by a run with another prime under the same base
+// name is not taken: the record file is read, with a message.
+TEST(Compute, CompanionOfAnotherPrimeIsRefused)
+{
+    const Build& b = builds[1];
+    ScratchDir scratch;
+    const std::string dir = runDir(scratch, "q", reference(11));
+    ASSERT_EQ(run(b, reference(11), dir, "COMPUTE").status, 0);
+    writeFile(dir + "/divfile.res", divfile(reference(13).divisors));
+    const RunResult r = run(b, reference(13), dir, "nothing");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("readHalfRecord(): t-oddresult.aux: belongs to q = 11, not to q = 13"));
+    EXPECT_THAT(r.err, HasSubstr("readHalfRecord(): t-evenresult.aux: belongs to q = 11, not to q = 13"));
+    EXPECT_THAT(r.out, HasSubstr("\nThe odd and even records came from the record file"));
+    EXPECT_FALSE(fileExists(dir + "/gammaKrResults-13.csv"));
+}
