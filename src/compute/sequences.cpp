@@ -22,18 +22,13 @@
 #include "mmap/mmap.h"
 #include "s/arith.h"
 #include "s/s.h"
+#include "compute/logconst.h"
 #include "type/type.h"
 
 #include <cstdio>
 #include <ctime>
 
 namespace {
-
-// log pi rounded to the x87 extended format (64-bit significand):
-// 0x928682473d0de85f * 2^-63 = 1.1447298858494001741771968..., against
-// log pi = 1.1447298858494001741434273513530587... (mpmath, 60 digits),
-// i.e. within 0.31 units of its last place.
-constexpr long double logPiExtended = 0x928682473d0de85fp-63L;
 
 double now() { return static_cast<double>(std::clock()); }
 
@@ -71,11 +66,7 @@ Complex* mkLGodd(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* ba
 {
     // log Gamma(x) - log Gamma(1-x) by the reflection formula
     // Gamma(x) Gamma(1-x) = pi / sin(pi x): 2 log Gamma(x) + log sin(pi x) - log pi.
-    Real logPi;
-    if constexpr (prof::isQuad)
-        logPi = prof::rlog(pi);
-    else
-        logPi = logPiExtended;
+    const Real lpi = logPi();
 
     const double start = now();
     const Real rq = static_cast<Real>(q);
@@ -83,12 +74,12 @@ Complex* mkLGodd(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* ba
         const Real invq = RL(1.0) / rq;
         fillTwiddled(fftin, n, q, g, [&](int64_t e) {
             const Real x = static_cast<Real>(e) * invq;
-            return (prof::rlog(prof::rsin(x * pi)) + 2 * prof::rlgamma(x)) - logPi;
+            return (prof::rlog(prof::rsin(x * pi)) + 2 * prof::rlgamma(x)) - lpi;
         });
     } else {
         fillTwiddled(fftin, n, q, g, [&](int64_t e) {
             const Real x = static_cast<Real>(e) / rq;
-            return (prof::rlog(prof::rsin(x * pi)) + 2 * prof::rlgamma(x)) - logPi;
+            return (prof::rlog(prof::rsin(x * pi)) + 2 * prof::rlgamma(x)) - lpi;
         });
     }
     print_time("LNGammaOdd computation", start, now());

@@ -24,7 +24,8 @@ namespace prof {
 inline constexpr bool isQuad = true;
 // Floating point is evaluated in relaxed form: divisions by a fixed divisor
 // become multiplications by its reciprocal, compensated sums become plain
-// sums.  Shared code tests this flag where the Parts say the builds differ.
+// sums.  Shared code tests this flag wherever the two builds evaluate
+// differently.
 inline constexpr bool relaxed = true;
 
 inline constexpr const char* name = "runsteps-quad";
