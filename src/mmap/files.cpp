@@ -229,6 +229,14 @@ int unmap_File2Array(void* address, uint64_t count, int fd)
     return close(fd);
 }
 
+int finishWrite(std::FILE* f, bool written)
+{
+    int error = written ? 0 : (errno ? errno : EIO);
+    if (!error && std::fflush(f) != 0) error = errno;
+    if (std::fclose(f) != 0 && !error) error = errno ? errno : EIO;
+    return error;
+}
+
 void writearray(const void* data, uint64_t count, uint64_t typeSize, const char* name)
 {
     const char* who = "writearray()";
@@ -245,18 +253,9 @@ void writearray(const void* data, uint64_t count, uint64_t typeSize, const char*
         std::fprintf(stderr, "%s: Can't open file %s: %s\n", who, name, systemError());
         giveUp();
     }
-    // The stream buffers what it is given: a full disk may show only when
-    // the buffer is flushed or the file closed, and a file cut short there
-    // is as lost as one whose write failed outright.
     errno = 0;
     bool ok = std::fwrite(data, typeSize, count, f) == count;
-    if (ok) ok = std::fflush(f) == 0;
-    int error = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
+    if (const int error = finishWrite(f, ok)) {
         std::fprintf(stderr, "Can't write array on file %s: %s\n", name, std::strerror(error));
         giveUp();
     }

@@ -27,6 +27,13 @@ void* mapRW_File2Array(const char* name, int* fd, uint64_t count, uint64_t typeS
 // result of close.  Ends the process when the mapping cannot be released.
 int unmap_File2Array(void* address, uint64_t count, int fd);
 
+// Finishes a stream that was written to: flushes and closes it.  A full
+// disk may show only when the buffer is flushed or the file closed, and a
+// file cut short there is as lost as one whose write failed outright; so
+// this returns 0 only when `written` (the writes went through) and the
+// flush and close succeeded, otherwise the error number of the failure.
+int finishWrite(FILE* f, bool written);
+
 // Writes count elements to the file in one call; ends the process on error.
 void writearray(const void* data, uint64_t count, uint64_t typeSize, const char* name);
 // Writes data to basename+suffix (timed), then maps it: mode 'r' read-only,

@@ -153,13 +153,7 @@ void writeRealValues(const Real* array, uint64_t count, const char* filename)
     // (a full disk) still leaves a truncated file, and is reported so.
     errno = 0;
     bool ok = std::fwrite(array, sizeof(Real), count, f) == count;
-    if (ok) ok = std::fflush(f) == 0;
-    int error = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
+    if (const int error = finishWrite(f, ok)) {
         std::fprintf(stderr, "%s: Can't write array on file %s: %s\n", who, filename,
                      std::strerror(error));
         giveUp();

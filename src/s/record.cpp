@@ -82,13 +82,7 @@ void writeResult(const char* basename, const char* suffix, const ResultRecord& r
     bool ok = true;
     for (const Field& field : fields)
         ok = ok && std::fprintf(f, "%s\n", realText(prof::recordFormat, record.*field.member)) >= 0;
-    if (ok) ok = std::fflush(f) == 0;
-    int error = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
+    if (const int error = finishWrite(f, ok)) {
         std::fprintf(stderr, "%s: can't write %s: %s\n", who, name, std::strerror(error));
         std::exit(1);
     }

@@ -190,13 +190,7 @@ void writeResultAux(const char* basename, const char* suffix, int64_t q, uint64_
         }
         ok = ok && std::fputc('\n', f) != EOF;
     }
-    if (ok) ok = std::fflush(f) == 0;
-    int error = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
+    if (const int error = finishWrite(f, ok)) {
         std::fprintf(stderr, "%s: can't write %s: %s\n", who, name, std::strerror(error));
         std::exit(1);
     }
