@@ -10,6 +10,8 @@
 // where the terms shrink at least like 2^-m.
 #include "s/s.h"
 
+#include "s/arith.h"
+
 #include "table/table.h"
 
 #include <cstdio>
@@ -99,17 +101,9 @@ Real s(int bits, int verbose, Real x)
             C[m] = table[m - 2] * p;
             p = p * y;
         }
-        if constexpr (prof::relaxed) {
-            for (unsigned long i = 0; i < count; ++i) sum = sum + C[i];
-        } else {
-            Real comp = 0;
-            for (unsigned long i = 0; i < count; ++i) {
-                const Real yi = C[i] - comp;
-                const Real t = sum + yi;
-                comp = (t - sum) - yi;
-                sum = t;
-            }
-        }
+        // Compensated in the strict build, a plain left-to-right sum in the
+        // relaxed one.
+        sum = sumKahan(C, count);
     }
     return -(P + 4 * sum);
 }
