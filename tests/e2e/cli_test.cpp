@@ -178,3 +178,24 @@ TEST(CommandLine, ARunPrintsItsFrameInOrder)
         }
     }
 }
+
+TEST(CommandLine, ARunThatEndsEarlyReportsItsTimeAndFails)
+{
+    // The work arrays cannot be created under a base name whose directory
+    // does not exist: the run ends at the transform set-up, prints its total
+    // time, and says so in its status.
+    for (const Build& b : builds) {
+        ScratchDir dir;
+        writeFile("divfile.res", divfile7);
+        const RunResult r = runProgram(b.program, {"7", "3", "64", "no-such-dir/base", "COMPUTE"});
+        EXPECT_EQ(r.status, 1);
+        const std::string in = std::string("no-such-dir/base-IN") + b.ext;
+        const std::string out = std::string("no-such-dir/base-OUT") + b.ext;
+        EXPECT_THAT(r.err, HasSubstr("mkfftin(): unable to map file(" + in + ")\n"));
+        EXPECT_THAT(r.err, HasSubstr("mkfftout(): unable to map file(" + out + ")\n"));
+        EXPECT_THAT(r.out, ::testing::Not(HasSubstr("COMPUTE ODD")));
+        EXPECT_THAT(r.out, ::testing::EndsWith(" millisec. \n\n"));
+        EXPECT_THAT(r.out, HasSubstr("TOTAL TIME\n"));
+        EXPECT_THAT(filesIn(dir.path()), ::testing::ElementsAre("divfile.res"));
+    }
+}
