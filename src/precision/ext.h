@@ -36,6 +36,9 @@ inline constexpr const char* driverName = "runComputation()";  // steps line
 inline constexpr const char* forwardWisdom = "wisdom-outplace-fftwl-estimate.txt";
 inline constexpr const char* inverseWisdom = "wisdom-outplace-inverse-fftwl-estimate.txt";
 
+// Spacing of Real at 1: 2^-112 (binary128) or 2^-63 (x87 extended).
+inline constexpr Real epsilon = LDBL_EPSILON;
+
 // Largest finite value of Real (sentinel of running minima).
 inline constexpr Real realMax = LDBL_MAX;
 

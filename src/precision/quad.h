@@ -38,6 +38,9 @@ inline constexpr const char* driverName = "runComputation";  // steps line
 inline constexpr const char* forwardWisdom = "wisdom-outplace-fftwq-estimate.txt";
 inline constexpr const char* inverseWisdom = "wisdom-outplace-inverse-fftwq-estimate.txt";
 
+// Spacing of Real at 1: 2^-112 (binary128) or 2^-63 (x87 extended).
+inline constexpr Real epsilon = FLT128_EPSILON;
+
 // Largest finite value of Real (sentinel of running minima).
 inline constexpr Real realMax = FLT128_MAX;
 

@@ -16,12 +16,7 @@
 namespace {
 
 // Spacing of Real at 1: 2^-112 (binary128) or 2^-63 (x87 extended).
-Real epsilon()
-{
-    Real eps = 1;
-    while (RL(1.0) + eps / 2 != RL(1.0)) eps /= 2;
-    return eps;
-}
+Real epsilon() { return prof::epsilon; }
 
 double num(Real x) { return static_cast<double>(x); }
 
