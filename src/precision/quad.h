@@ -49,7 +49,9 @@ inline Real rexp(Real x) { return expq(x); }
 inline Real rlgamma(Real x) { return lgammaq(x); }
 inline Real rsin(Real x) { return sinq(x); }
 inline Real rcos(Real x) { return cosq(x); }
-inline void rsincos(Real x, Real* s, Real* c) { *s = sinq(x); *c = cosq(x); }
+// One reduction for both: sincosq returns the bits of sinq and cosq (the
+// profile's tests compare them) at about 60% of their cost.
+inline void rsincos(Real x, Real* s, Real* c) { sincosq(x, s, c); }
 inline Real rsqrt(Real x) { return sqrtq(x); }
 inline Real rfabs(Real x) { return fabsq(x); }
 inline Real rfmin(Real a, Real b) { return fminq(a, b); }

@@ -95,3 +95,17 @@ TEST(Timing, PrintTime)
         EXPECT_EQ(cap.out(), c.out) << c.title;
     }
 }
+
+TEST(Profile, SineCosinePairIsTheSineAndTheCosine)
+{
+    // The twiddle factors take both from one call; they must be the very
+    // values the two separate functions give, bit for bit.
+    const Real delta = pi / 100003;
+    Real theta = 0;
+    for (int m = 0; m < 100003; ++m, theta += delta) {
+        Real s, c;
+        prof::rsincos(theta, &s, &c);
+        ASSERT_EQ(s, prof::rsin(theta)) << m;
+        ASSERT_EQ(c, prof::rcos(theta)) << m;
+    }
+}
