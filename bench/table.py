@@ -1,0 +1,248 @@
+#!/usr/bin/env python3
+"""The benchmark's table, from the files that bench/run leaves per build.
+
+Every stage of a run prints its processor time as a title line followed by
+"M min. S sec. MS millisec."; a stage that writes an array file is followed
+by the writing time under the file's name.  Each row of the table is a stage
+together with the writing of its file, set beside its floor: the part of it
+that no implementation can avoid, as the companion program measured it.
+With several rounds per build (companion, COMPUTE, INV,NORMS, in turn) each
+section of the table shows the round with the least TOTAL TIME, with the
+floors of that round's own companion: the speed of a shared machine drifts
+between rounds, and a stage and its floor are only comparable when measured
+close together.
+
+usage: table.py DIR...   (one directory per build, as bench/run fills them)
+"""
+import glob
+import os
+import re
+import sys
+
+TIME = re.compile(r"^\s*([0-9.]+) min\. ([0-9.]+) sec\. ([0-9.]+) millisec\.")
+
+
+def timings(path):
+    """[(header, title, seconds)] in the order printed.  The title is the
+    last non-empty line before the time line (a title may end in a newline);
+    header is the last "INVERSE <sequence>" line met, or None."""
+    out, last, header = [], None, None
+    with open(path, errors="replace") as f:
+        for line in f:
+            m = TIME.match(line)
+            if m:
+                out.append((header, last, 60 * float(m[1]) + float(m[2]) + float(m[3]) / 1000))
+                last = None
+            elif line.startswith("INVERSE "):
+                header, last = line.split()[1], None
+            elif line.strip():
+                last = line.strip()
+    return out
+
+
+class Floors(dict):
+    """The companion's measurements; sum(...) of keys it lacks is None."""
+
+    def sum(self, *terms):
+        total = 0.0
+        for factor, key in terms:
+            if key not in self:
+                return None
+            total += factor * self[key]
+        return total
+
+
+def floors(path):
+    d = Floors()
+    with open(path) as f:
+        for line in f:
+            if line.startswith("= "):
+                key, seconds = line[2:].split()[:2]
+                d[key] = float(seconds)
+    return d
+
+
+def usr_time(path):
+    """Wall time, user + system time, peak RSS and status from time -v."""
+    t = {}
+    with open(path) as f:
+        for line in f:
+            key, _, value = line.strip().rpartition(": ")
+            if key:
+                t[key] = value
+    seconds = 0.0
+    for part in t.get("Elapsed (wall clock) time (h:mm:ss or m:ss)", "0").split(":"):
+        seconds = 60 * seconds + float(part)
+    return {
+        "wall": seconds,
+        "cpu": float(t.get("User time (seconds)", 0)) + float(t.get("System time (seconds)", 0)),
+        "rss": int(t.get("Maximum resident set size (kbytes)", 0)),
+        "status": t.get("Exit status", "?"),
+    }
+
+
+def disk(path):
+    with open(path) as f:
+        return int(f.read().split()[1])
+
+
+def one(run, title):
+    hits = [s for _, t, s in run if t == title]
+    return hits[0] if hits else None
+
+
+def compute_rows(b, run, f):
+    """[(label, floor described, seconds, floor seconds)] of a COMPUTE run."""
+    # A run writes its files anew; the kernel's pages for them cost what
+    # writing a new file costs (writenew), not what rewriting one does.
+    w = (1, "writenew")
+    rows = [("Plan generation", "plan", one(run, "Plan generation"), f.sum((1, "fftplan")))]
+    stages = [
+        ("LNGammaOdd computation", "-LGodd", "walk + n (lgamma + logsin + sincos) + write",
+         [(1, "walk"), (1, "lgamma"), (1, "logsin"), (1, "sincos")]),
+        ("FFT(LGodd)", "-fftLGodd", "fft + write", [(1, "fft")]),
+        ("AK computation", "-ak", "walk + n sincos + write", [(1, "walk"), (1, "sincos")]),
+        ("FFT(AK)", "-fftAK", "fft + write", [(1, "fft")]),
+        ("OddResult computation", None, "oddscan", [(1, "oddscan")]),
+        ("S computation", "-S", "walk + n s + write", [(1, "walk"), (1, "s")]),
+        ("Sfft", "-fftS", "fft + write", [(1, "fft")]),
+        ("mkLGeven", "-LGeven", "walk + n logsin + write", [(1, "walk"), (1, "logsin")]),
+        ("LGevenfft", "-fftLGeven", "fft + write", [(1, "fft")]),
+        ("EvenResult computation", None, "evenscan", [(1, "evenscan")]),
+    ]
+    for title, stem, what, terms in stages:
+        t = one(run, title)
+        label = title
+        if stem is not None:
+            wt = one(run, "bench" + stem + b.ext)
+            t = None if t is None or wt is None else t + wt
+            terms = terms + [w]
+            label += " + write"
+        rows.append((label, what, t, f.sum(*terms)))
+    total = one(run, "TOTAL TIME")
+    staged = sum(s for _, t, s in run if t != "TOTAL TIME")
+    # Outside every timed stage: creating the work arrays, mapping the eight
+    # saved files back, the report.  A few milliseconds; no floor is set.
+    rows.append(("untimed (TOTAL - stages)", "-", None if total is None else total - staged, None))
+    rows.append(("TOTAL TIME (COMPUTE)", "4 fft", total, f.sum((4, "fft"))))
+    return rows
+
+
+def inverse_rows(b, run, f):
+    """The same for an INV,NORMS run: one row per inverse (its load and
+    normalisation, its transform and the writing of its result)."""
+    rows = [("Inverse plan generation time", "plan", one(run, "Inverse plan generation time"),
+             f.sum((1, "fftplan")))]
+    floor = f.sum((1, "mapread"), (1, "scale"), (1, "fft"), (1, "writenew"))
+    for seq in ("LGodd", "AK", "S", "LGeven"):
+        lines = [(t, s) for h, t, s in run if h == seq and t and t.startswith("FFT_INV():")]
+        t = sum(s for _, s in lines) if lines else None
+        rows.append((f"inverse {seq}", "mapread + scale + fft + write", t, floor))
+    total = one(run, "TOTAL TIME")
+    # The result file's writing time is printed inside "Result copy".
+    nested = sum(s for _, t, s in run if t and t.endswith("_INV" + b.ext))
+    staged = sum(s for _, t, s in run if t != "TOTAL TIME") - nested
+    # S and AK are compared with their even and odd positions apart.
+    rows.append(("norms, report (TOTAL - stages)", "8 mapread + 2 normsplit + 2 normscan",
+                 None if total is None else total - staged,
+                 f.sum((8, "mapread"), (2, "normsplit"), (2, "normscan"))))
+    floors_above = [r[3] for r in rows]
+    rows.append(("TOTAL TIME (INV,NORMS)", "sum of the floors above", total,
+                 None if None in floors_above else sum(floors_above)))
+    return rows
+
+
+class Build:
+    def __init__(self, d):
+        meta = dict(line.split(None, 1) for line in open(os.path.join(d, "meta")).read().splitlines())
+        self.name = meta["build"]
+        self.ext = ".qd" if self.name == "quad" else ".ld"
+        self.q = int(meta["q"])
+        self.n = (self.q - 1) // 2
+        self.sections = {}
+        for kind, rowsof in (("compute", compute_rows), ("inv", inverse_rows)):
+            runs = sorted(glob.glob(os.path.join(d, kind + ".*.out")))
+            if not runs:
+                sys.exit(f"table.py: no {kind} run in {d}")
+            times = [usr_time(p[:-4] + ".time") for p in runs]
+            for t in times:
+                if t["status"] != "0":
+                    sys.exit(f"table.py: a {kind} run of {self.name} ended with status {t['status']}")
+            # The round with the least TOTAL TIME, and its own companion.
+            best = None
+            for p in runs:
+                r = p[:-4].rsplit(".", 1)[1]
+                companion = os.path.join(d, f"unavoidable.{r}.out")
+                if not os.path.exists(companion):
+                    sys.exit(f"table.py: {p} has no companion {companion}")
+                run, f = timings(p), floors(companion)
+                total = one(run, "TOTAL TIME")
+                if best is None or (total is not None and total < best[0]):
+                    best = (total, r, rowsof(self, run, f), f)
+            self.sections[kind] = {
+                "rows": best[2],
+                "round": best[1],
+                "floors": best[3],
+                "runs": len(runs),
+                "wall": [t["wall"] for t in times],
+                "cpu": [t["cpu"] for t in times],
+                "rss": max(t["rss"] for t in times),
+                "disk": disk(runs[-1][:-4] + ".disk"),
+            }
+
+
+def sec(x):
+    if x is None:
+        return "-"
+    return f"{x:.3f}" if x < 100 else f"{x:.1f}"
+
+
+def ratio(t, floor):
+    if t is None or not floor:
+        return "-"
+    return f"{t / floor:.2f}"
+
+
+def spread(values):
+    lo, hi = min(values), max(values)
+    return f"{lo:.2f}" if len(values) == 1 else f"{lo:.2f}-{hi:.2f}"
+
+
+def main(dirs):
+    builds = [Build(d) for d in dirs]
+    if len({b.q for b in builds}) != 1:
+        sys.exit("table.py: the builds were run for different q")
+    b0 = builds[0]
+    print(f"\nq = {b0.q}, n = {b0.n}; processor seconds as the programs report them; "
+          "floor: the companion's unavoidable part; x = stage / floor")
+    for b in builds:
+        c, i = b.sections["compute"], b.sections["inv"]
+        if c["runs"] > 1 or i["runs"] > 1:
+            print(f"{b.name}: COMPUTE from round {c['round']} of {c['runs']}, INV,NORMS from round "
+                  f"{i['round']} of {i['runs']} (least TOTAL TIME), each with its round's floors")
+    print()
+    print("| stage | floor | " + " | ".join(f"{b.name} s | floor s | x" for b in builds) + " |")
+    print("|---|---|" + "---:|---:|---:|" * len(builds))
+    for kind, name in (("compute", "COMPUTE"), ("inv", "INV,NORMS")):
+        per = [b.sections[kind] for b in builds]
+        for i, (label, what, _, _) in enumerate(per[0]["rows"]):
+            cells = " | ".join(f"{sec(p['rows'][i][2])} | {sec(p['rows'][i][3])} | {ratio(p['rows'][i][2], p['rows'][i][3])}"
+                               for p in per)
+            print(f"| {label} | {what} | {cells} |")
+        for label, cell in (("wall time (s)", lambda p: spread(p["wall"])),
+                            ("user + sys (s)", lambda p: spread(p["cpu"])),
+                            ("peak RSS (MiB)", lambda p: f"{p['rss'] / 1024:.0f}"),
+                            ("disk after (MiB)", lambda p: f"{p['disk'] / 1024:.0f}")):
+            print(f"| {name}: {label} | | " + " | ".join(f"{cell(p)} | |" for p in per) + " |")
+    print("\nThe floors of the COMPUTE round (companion, processor seconds):\n")
+    keys = list(b0.sections["compute"]["floors"])
+    print("| floor | " + " | ".join(b.name + " s" for b in builds) + " |")
+    print("|---|" + "---:|" * len(builds))
+    for k in keys:
+        print(f"| {k} | " + " | ".join(sec(b.sections["compute"]["floors"].get(k)) for b in builds) + " |")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    main(sys.argv[1:])
