@@ -179,7 +179,12 @@ class Build:
                 total = one(run, "TOTAL TIME")
                 if best is None or (total is not None and total < best[0]):
                     best = (total, r, rowsof(self, run, f), f)
+            # The four transforms of a run do the same work: the spread of
+            # their times is the noise of the machine during that run.
+            ffts = [x for _, t, x in timings(os.path.join(d, f"{kind}.{best[1]}.out"))
+                    if t in ("FFT(LGodd)", "FFT(AK)", "Sfft", "LGevenfft") or (t and "inverse plan execute" in t)]
             self.sections[kind] = {
+                "spread": max(ffts) / min(ffts) if ffts and min(ffts) > 0 else None,
                 "rows": best[2],
                 "round": best[1],
                 "floors": best[3],
@@ -229,7 +234,8 @@ def main(dirs):
             cells = " | ".join(f"{sec(p['rows'][i][2])} | {sec(p['rows'][i][3])} | {ratio(p['rows'][i][2], p['rows'][i][3])}"
                                for p in per)
             print(f"| {label} | {what} | {cells} |")
-        for label, cell in (("wall time (s)", lambda p: spread(p["wall"])),
+        for label, cell in (("slowest / fastest of its 4 transforms", lambda p: ratio(p["spread"], 1)),
+                            ("wall time (s)", lambda p: spread(p["wall"])),
                             ("user + sys (s)", lambda p: spread(p["cpu"])),
                             ("peak RSS (MiB)", lambda p: f"{p['rss'] / 1024:.0f}"),
                             ("disk after (MiB)", lambda p: f"{p['disk'] / 1024:.0f}")):
