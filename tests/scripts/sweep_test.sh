@@ -184,8 +184,13 @@ kill -TERM $pid
 wait $pid
 check "an interrupted sweep says so" test $? -eq 130
 # No program may go on writing into the folder once the sweep has stopped.
-left=$(for p in /proc/[0-9]*; do readlink "$p/cwd"; done 2>/dev/null | grep -c "^$out/")
-check "  ... and leaves no run behind" test "$left" -eq 0
+left=$(for p in /proc/[0-9]*; do
+    case $(readlink "$p/cwd" 2>/dev/null) in
+        "$out"/*) echo "left behind: ${p#/proc/} $(tr '\0' ' ' <"$p/cmdline" 2>/dev/null)" ;;
+    esac
+done)
+check "  ... and leaves no run behind" test -z "$left"
+[ -z "$left" ] || echo "$left"
 finished=$(awk -F'\t' 'NR > 1 && $7 == 0 && $8 == 0 { n = split($9, w, " "); print w[n] }' "$out/joblog" | sort -n)
 check "  ... after some primes finished, not all" test "$(echo "$finished" | wc -l)" -ge 4 -a "$(echo "$finished" | wc -l)" -lt $nprimes
 "$sweep" --build ext --jobs 2 --bin "$fake" --out "$out" 3 60 >"$work/resumed.log" 2>&1
@@ -213,11 +218,15 @@ check "  ... agreeing with the per-prime files" summary_matches_files "$out"
 
 # --- Other machines, through a stand-in for ssh --------------------------------
 # GNU parallel runs its remote jobs through $PARALLEL_SSH; this one runs
-# them here, in a home folder of each host's own, as ssh would.
+# them here, in a home folder of each host's own, as ssh would.  sshd sets
+# SHELL to the login shell, and parallel's remote worker starts each job
+# with $SHELL: without it the jobs would not run at all (and parallel would
+# not notice), so the stand-in sets it too, whatever the caller's
+# environment holds.
 cat >"$work/ssh" <<EOF
 #!/usr/bin/env bash
 while [ \$# -gt 0 ]; do case \$1 in -[oplieSO]) shift 2 ;; --) shift; break ;; -*) shift ;; *) break ;; esac; done
-export HOME="$work/hosts/\$1"
+export HOME="$work/hosts/\$1" SHELL=/bin/bash
 shift
 [ "\${1:-}" = -- ] && shift
 mkdir -p "\$HOME" && cd "\$HOME" && exec bash -c "\$*"
@@ -271,4 +280,11 @@ check "refuses a shard beyond its count" refused "--shard = 2/2 needs 0 <= I < K
 check "a refused sweep makes no folder" test ! -e "$work/refused"
 
 echo "$((checks - failures)) passed, $failures failed"
+# What the sweeps printed, to tell a failure's cause from the test's log.
+if [ $failures -gt 0 ]; then
+    for f in "$work"/*.log; do
+        echo "--- $(basename "$f")"
+        tail -n 20 "$f"
+    done
+fi
 [ $failures -eq 0 ]
