@@ -60,6 +60,7 @@
 // before timing: a stage of the run that costs more than these pays either
 // for its file-backed mappings or for its own code, and fftmap1 / fftmap
 // tell the two apart for the transforms.
+#include "compute/scan.h"
 #include "precision/profile.h"
 #include "s/s.h"
 #include "type/type.h"
@@ -210,17 +211,6 @@ void sincosPair(R x, R* s, R* c)
         sincosl(x, s, c);
 }
 
-// Running extremes with the index where each occurs.
-struct Extremes {
-    Real min = prof::realMax, max = 0;
-    int64_t kmin = 0, kmax = 0;
-    void update(Real v, int64_t k)
-    {
-        if (v < min) min = v, kmin = k;
-        if (v > max) max = v, kmax = k;
-    }
-};
-
 volatile int64_t indexSink;
 
 void sinkExtremes(const Extremes& a, const Extremes& b, const Extremes& c, Real K)
@@ -234,21 +224,12 @@ void sinkExtremes(const Extremes& a, const Extremes& b, const Extremes& c, Real 
 // extremes of three of them and the partial sums over the divisors.
 void oddScan(const Complex* X, const Complex* Y, int64_t n, Real q, Real R, const std::vector<int64_t>& d, Real* T)
 {
-    Extremes Qx, Ix, Wx;
+    Extremes Qx(prof::realMax), Ix(prof::realMax), Wx(prof::realMax);
     Real K = 0;
     for (int64_t j = 0; j < n; ++j) {
         const int64_t k = 2 * j + 1;
         const Real xr = X[j][0], xi = X[j][1], yr = Y[j][0], yi = Y[j][1];
-        const Real a = q * yr, b = q * yi, I = a * a + b * b;
-        Real J, P;
-        if constexpr (prof::relaxed) {
-            const Real inv = 1 / I;
-            J = (a * xr + b * xi) * inv;
-            P = q * (a * xi - b * xr) * inv;
-        } else {
-            J = (a * xr + b * xi) / I;
-            P = q * (a * xi - b * xr) / I;
-        }
+        const auto [I, J, P] = oddQuotients(X[j], Y[j], q);
         T[0] += J;
         for (size_t t = 0; t < d.size(); ++t)
             if (k % d[t] == 0) T[t + 1] += J;
@@ -265,20 +246,11 @@ void oddScan(const Complex* X, const Complex* Y, int64_t n, Real q, Real R, cons
 // Per even character k = 2j, j >= 1, from X (log sine side) and Y (S side).
 void evenScan(const Complex* X, const Complex* Y, int64_t n, Real R, const std::vector<int64_t>& d, Real* T)
 {
-    Extremes Px, Gx, Wx;
+    Extremes Px(prof::realMax), Gx(prof::realMax), Wx(prof::realMax);
     Real K = 0;
     for (int64_t j = 1; j < n; ++j) {
         const Real xr = X[j][0], xi = X[j][1], yr = Y[j][0], yi = Y[j][1];
-        const Real G = xr * xr + xi * xi;
-        Real H, V;
-        if constexpr (prof::relaxed) {
-            const Real inv = 1 / G;
-            H = (xr * yr + xi * yi) * inv;
-            V = (xr * yi - xi * yr) * RL(0.5) * inv;
-        } else {
-            H = (xr * yr + xi * yi) / G;
-            V = (xr * yi - xi * yr) * RL(0.5) / G;
-        }
+        const auto [G, H, V] = evenQuotients(X[j], Y[j]);
         T[0] += H;
         for (size_t t = 0; t < d.size(); ++t)
             if (j % d[t] == 0) T[t + 1] += H;

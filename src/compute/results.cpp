@@ -23,6 +23,7 @@
 #include "compute/results.h"
 
 #include "compute/logconst.h"
+#include "compute/scan.h"
 #include "type/type.h"
 
 #include <cfloat>
@@ -30,29 +31,6 @@
 #include <ctime>
 
 namespace {
-
-// Running minimum and maximum of one quantity over the characters, with the
-// character index where each occurs.  Only a strictly smaller (larger) value
-// replaces the minimum (maximum), so among equal extremes the first index
-// met, the smallest, is kept, and a NaN never becomes an extreme.
-struct Extremes {
-    Real min;
-    Real max = 0;
-    long kmin = 0, kmax = 0;
-
-    explicit Extremes(Real sentinel) : min(sentinel) {}
-    void update(Real v, long k)
-    {
-        if (v < min) {
-            min = v;
-            kmin = k;
-        }
-        if (v > max) {
-            max = v;
-            kmax = k;
-        }
-    }
-};
 
 double now() { return static_cast<double>(std::clock()); }
 
@@ -95,17 +73,7 @@ ResultRecord oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q,
     for (int64_t j = 0; j < n; ++j) {
         const long k = static_cast<long>(2 * j + 1);
         const Real xr = X[j][0], xi = X[j][1], yr = Y[j][0], yi = Y[j][1];
-        const Real a = qr * yr, b = qr * yi;
-        const Real I = a * a + b * b;
-        Real J, P;  // Re(X / (q Y)) and Im(X / Y)
-        if constexpr (prof::relaxed) {
-            const Real inv = 1 / I;
-            J = (a * xr + b * xi) * inv;
-            P = qr * (a * xi - b * xr) * inv;
-        } else {
-            J = (a * xr + b * xi) / I;
-            P = qr * (a * xi - b * xr) / I;
-        }
+        const auto [I, J, P] = oddQuotients(X[j], Y[j], qr);  // |qY|^2, Re(X / (q Y)), Im(X / Y)
         // T[0] takes every character; T[t] those of the subfield of degree
         // (q-1)/d_t, whose indexes are the multiples of d_t.
         T[0] = J + T[0];
@@ -201,16 +169,7 @@ ResultRecord evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q
     for (int64_t j = 1; j < n; ++j) {
         const long k = static_cast<long>(2 * j);
         const Real xr = X[j][0], xi = X[j][1], yr = Y[j][0], yi = Y[j][1];
-        const Real G = xr * xr + xi * xi;
-        Real H, V;  // Re(Y / X) and Im(Y / X) / 2
-        if constexpr (prof::relaxed) {
-            const Real inv = 1 / G;
-            H = (xr * yr + xi * yi) * inv;
-            V = (xr * yi - xi * yr) * RL(0.5) * inv;
-        } else {
-            H = (xr * yr + xi * yi) / G;
-            V = (xr * yi - xi * yr) * RL(0.5) / G;
-        }
+        const auto [G, H, V] = evenQuotients(X[j], Y[j]);  // |X|^2, Re(Y / X), Im(Y / X) / 2
         // The even characters of the subfield of degree (q-1)/d_t are those
         // whose index 2j is a multiple of 2 d_t, that is j a multiple of d_t.
         T[0] = H + T[0];

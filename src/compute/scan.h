@@ -1,0 +1,64 @@
+// The per-character arithmetic of the result scans: the quotients of the two
+// transforms at one character, and the running extremes.  Shared by the
+// scans of both halves and by the benchmark that times their floor, so that
+// what is timed is what the run computes.
+#pragma once
+
+#include "precision/profile.h"
+
+// Running minimum and maximum of one quantity over the characters, with the
+// character index where each occurs.  Only a strictly smaller (larger) value
+// replaces the minimum (maximum), so among equal extremes the first index
+// met, the smallest, is kept, and a NaN never becomes an extreme.
+struct Extremes {
+    Real min;
+    Real max = 0;
+    long kmin = 0, kmax = 0;
+
+    explicit Extremes(Real sentinel) : min(sentinel) {}
+    void update(Real v, long k)
+    {
+        if (v < min) {
+            min = v;
+            kmin = k;
+        }
+        if (v > max) {
+            max = v;
+            kmax = k;
+        }
+    }
+};
+
+// Odd character, x from the log Gamma side, y from the AK side, a + ib = q y:
+// I = |q y|^2, J = Re(x / (q y)), P = Im(x / y).  The relaxed build takes the
+// reciprocal of I once and multiplies by it.
+struct OddQuotients {
+    Real I, J, P;
+};
+inline OddQuotients oddQuotients(const Complex& x, const Complex& y, Real q)
+{
+    const Real a = q * y[0], b = q * y[1];
+    const Real I = a * a + b * b;
+    if constexpr (prof::relaxed) {
+        const Real inv = 1 / I;
+        return {I, (a * x[0] + b * x[1]) * inv, q * (a * x[1] - b * x[0]) * inv};
+    } else {
+        return {I, (a * x[0] + b * x[1]) / I, q * (a * x[1] - b * x[0]) / I};
+    }
+}
+
+// Even character, x from the log sine side, y from the S side:
+// G = |x|^2, H = Re(y / x), V = Im(y / x) / 2.
+struct EvenQuotients {
+    Real G, H, V;
+};
+inline EvenQuotients evenQuotients(const Complex& x, const Complex& y)
+{
+    const Real G = x[0] * x[0] + x[1] * x[1];
+    if constexpr (prof::relaxed) {
+        const Real inv = 1 / G;
+        return {G, (x[0] * y[0] + x[1] * y[1]) * inv, (x[0] * y[1] - x[1] * y[0]) * RL(0.5) * inv};
+    } else {
+        return {G, (x[0] * y[0] + x[1] * y[1]) / G, (x[0] * y[1] - x[1] * y[0]) * RL(0.5) / G};
+    }
+}
