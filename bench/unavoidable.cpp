@@ -61,6 +61,7 @@
 // for its file-backed mappings or for its own code, and fftmap1 / fftmap
 // tell the two apart for the transforms.
 #include "compute/scan.h"
+#include "s/arith.h"
 #include "precision/profile.h"
 #include "s/s.h"
 #include "type/type.h"
@@ -199,18 +200,6 @@ std::vector<int64_t> divisorsAboveOne(int64_t m)
     return low;
 }
 
-
-// Sine and cosine from one call of the build's library.  A template, so
-// that only the build's own function needs to be declared.
-template <class R>
-void sincosPair(R x, R* s, R* c)
-{
-    if constexpr (prof::isQuad)
-        sincosq(x, s, c);
-    else
-        sincosl(x, s, c);
-}
-
 volatile int64_t indexSink;
 
 void sinkExtremes(const Extremes& a, const Extremes& b, const Extremes& c, Real K)
@@ -264,27 +253,11 @@ void evenScan(const Complex* X, const Complex* Y, int64_t n, Real R, const std::
     sinkExtremes(Px, Gx, Wx, K);
 }
 
-// A sum that the ext build compensates (Kahan) and the quad build keeps
-// plain, as the norms do.
-struct Sum {
-    Real s = 0, c = 0;
-    void add(Real x)
-    {
-        if constexpr (prof::relaxed) {
-            s += x;
-        } else {
-            const Real y = x - c, t = s + y;
-            c = (t - s) - y;
-            s = t;
-        }
-    }
-};
-
 // |A_i - B_i| and |A_i| summed, squared and summed, and their maxima;
 // with split, those of |A_i| also by the parity of i.
 Real normScan(const Complex* A, const Complex* B, int64_t n, bool split)
 {
-    Sum d2s, s2s, ds, ss, parity2[2], parity[2];
+    RunningSum d2s, s2s, ds, ss, parity2[2], parity[2];
     Real dmax = 0, smax = 0, pmax[2] = {0, 0};
     for (int64_t i = 0; i < n; ++i) {
         const Real dr = A[i][0] - B[i][0], di = A[i][1] - B[i][1];
@@ -303,8 +276,8 @@ Real normScan(const Complex* A, const Complex* B, int64_t n, bool split)
             if (sv > pmax[p]) pmax[p] = sv;
         }
     }
-    return prof::rsqrt(d2s.s) + prof::rsqrt(s2s.s) + ds.s + ss.s + dmax + smax + parity2[0].s + parity2[1].s +
-           parity[0].s + parity[1].s + pmax[0] + pmax[1];
+    return prof::rsqrt(d2s.sum) + prof::rsqrt(s2s.sum) + ds.sum + ss.sum + dmax + smax + parity2[0].sum +
+           parity2[1].sum + parity[0].sum + parity[1].sum + pmax[0] + pmax[1];
 }
 
 }  // namespace
@@ -416,7 +389,7 @@ int main(int argc, char** argv)
                    Real theta = 0, sn, cs;
                    for (int64_t m = 0; m < n; ++m) {
                        theta += delta;
-                       sincosPair(theta, &sn, &cs);
+                       prof::rsincos(theta, &sn, &cs);
                        acc += sn + cs;
                    }
                }),

@@ -6,6 +6,7 @@
 #include "compute/norms.h"
 
 #include "mmap/mmap.h"
+#include "s/arith.h"
 #include "type/type.h"
 
 #include <cstdio>
@@ -17,28 +18,6 @@ namespace {
 // has no meaningful relative error.  The threshold decides no digit of a
 // printed norm, so it stays the binary64 value 1e-6 (widened exactly).
 const Real ratioThreshold = static_cast<Real>(1e-6);
-
-// A running sum over one pass.  The strict build compensates each addition
-// (Kahan): c carries the low-order part lost in the previous addition and is
-// subtracted from the next addend, so the error stays O(eps) instead of
-// growing with n.  The quad build evaluates in relaxed form, where the
-// correction term cancels algebraically; there the sum is a plain one.
-struct RunningSum {
-    Real sum = 0;
-    Real c = 0;
-
-    void add(Real x)
-    {
-        if constexpr (prof::relaxed) {
-            sum += x;
-        } else {
-            const Real y = x - c;
-            const Real t = sum + y;
-            c = (t - sum) - y;
-            sum = t;
-        }
-    }
-};
 
 // A running maximum that moves only to strictly larger values, so it starts
 // at 0 and a NaN never replaces it.

@@ -22,20 +22,9 @@ long pmod(long base, long n, long m)
 
 Real sumKahan(const Real* v, unsigned long n)
 {
-    Real sum = 0;
-    if constexpr (prof::relaxed) {
-        // Under relaxed evaluation the correction term cancels: a plain sum.
-        for (unsigned long i = 0; i < n; ++i) sum += v[i];
-    } else {
-        Real comp = 0;
-        for (unsigned long i = 0; i < n; ++i) {
-            const Real y = v[i] - comp;
-            const Real t = sum + y;
-            comp = (t - sum) - y;
-            sum = t;
-        }
-    }
-    return sum;
+    RunningSum sum;
+    for (unsigned long i = 0; i < n; ++i) sum.add(v[i]);
+    return sum.sum;
 }
 
 static Real plainSum(const Real* v, unsigned long n)
