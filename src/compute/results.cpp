@@ -127,6 +127,8 @@ ResultRecord oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q,
 
     const Real sqrtq = prof::rsqrt(qr);
     rec.res = qr * T[0];
+    rec.kmin = Qx.kmin, rec.kmax = Qx.kmax, rec.kminL = Ix.kmin, rec.kmaxL = Ix.kmax;
+    rec.kminLprime = Wx.kmin, rec.kmaxLprime = Wx.kmax;
     rec.max = prof::rsqrt(Qx.max);
     rec.min = prof::rsqrt(Qx.min);
     rec.Kummer = r;
@@ -211,6 +213,8 @@ ResultRecord evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q
 
     const Real sqrtq = prof::rsqrt(qr);
     rec.res = T[0] * RL(0.5);
+    rec.kmin = Px.kmin, rec.kmax = Px.kmax, rec.kminL = Gx.kmin, rec.kmaxL = Gx.kmax;
+    rec.kminLprime = Wx.kmin, rec.kmaxLprime = Wx.kmax;
     rec.max = prof::rsqrt(Px.max);
     rec.min = prof::rsqrt(Px.min);
     rec.Kummer = 0;

@@ -18,6 +18,10 @@ struct ResultRecord {
     Real minL = 0;       // smallest |L(1,chi)|
     Real maxLprime = 0;  // largest |L'(1,chi)|
     Real minLprime = 0;  // smallest |L'(1,chi)|
+    // Character index k of each extreme, chi_k(g) = exp(2 pi i k / (q-1)):
+    // of min, max, minL, maxL, minLprime, maxLprime, in that order.  Not
+    // kept by the eight-line record file.
+    long kmin = 0, kmax = 0, kminL = 0, kmaxL = 0, kminLprime = 0, kmaxLprime = 0;
 };
 
 // Eight text lines: res, max, min, Kummer, maxL, minL, maxLprime, minLprime.
