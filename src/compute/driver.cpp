@@ -7,6 +7,7 @@
 
 #include "compute/checks.h"
 #include "compute/divisors.h"
+#include "compute/json.h"
 #include "compute/norms.h"
 #include "compute/report.h"
 #include "compute/results.h"
@@ -225,15 +226,34 @@ const NormOf normsOrder[] = {
     {"\nNORM OF LGEVEN ... \n", ARRAY_SUFFIX("-LGeven"), ARRAY_SUFFIX("-fftLGeven_INV"), 0, "LGeven", "LGEVENNORM"},
 };
 
+bool normRuns(const Run& run, const NormOf& norm)
+{
+    return run.has("ALL") || run.has("NORMS") || run.has(norm.keyword);
+}
+
 void normsPhase(const Run& run)
 {
     for (const NormOf& norm : normsOrder) {
-        if (!(run.has("ALL") || run.has("NORMS") || run.has(norm.keyword))) continue;
+        if (!normRuns(run, norm)) continue;
         std::fputs(norm.header, stdout);
         Norms measure{};
-        computenormskahan(run.basename, norm.sequence, norm.inverse, run.n, &measure, norm.split);
+        const int measured = computenormskahan(run.basename, norm.sequence, norm.inverse, run.n, &measure, norm.split);
         printMeasure(norm.label, stdout, 0, measure);
+        if (measured) results::noteNorms(norm.label, measure);
     }
+}
+
+// A run that computes no half, no inverse and no norm (REPORT, or steps
+// without any keyword) reports from the two record files alone and touches
+// no array file, not even the work arrays.
+bool reportOnly(const Run& run)
+{
+    if (halfRuns(run, oddHalf) || halfRuns(run, evenHalf)) return false;
+    for (const Inverse& inv : inverses)
+        if (inverseRuns(run, inv)) return false;
+    for (const NormOf& norm : normsOrder)
+        if (normRuns(run, norm)) return false;
+    return true;
 }
 
 // Reads the divisor count, the first item of "divfile.res".
@@ -285,9 +305,10 @@ int runComputation(int64_t q, int64_t g, int precision, const char* basename, co
     Run run{q, g, precision, basename, steps, (q - 1) / 2, readDivisorCount(), nullptr, false};
     run.divisors = loadDivisors(run);
     run.computeAll = run.has("ALL") || run.has("COMPUTE");
+    results::noteRun(q, g, precision, steps);
 
     WorkArrays work;
-    if (!makeWorkArrays(run, work)) return 1;
+    if (!reportOnly(run) && !makeWorkArrays(run, work)) return 1;
     Plan plan = nullptr;
     if (forwardRuns(run, oddHalf) || forwardRuns(run, evenHalf)) {
         plan = mkplan(work.fftin, work.fftout, run.n);
@@ -312,5 +333,6 @@ int runComputation(int64_t q, int64_t g, int precision, const char* basename, co
 
     const int reported = printResults(q, run.n, run.N, run.divisors, odd, even);
     apriori(q, precision, stdout);
-    return reported ? 0 : 1;
+    const bool written = results::write(basename);
+    return reported && written ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include "compute/report.h"
 
 #include "compute/divisors.h"
+#include "compute/json.h"
 #include "compute/logconst.h"
 #include "s/s.h"
 #include "type/type.h"
@@ -156,6 +157,7 @@ int printResults(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, Resu
             printReportValue(E[i]);
             std::printf("gammaKplus_%lu(%ld) = ", static_cast<unsigned long>(d), ql);
             printReportValue(Eplus[i]);
+            results::noteField(q, d, E[i], Eplus[i]);
 
             if (csvOk) {
                 csvOk = std::fprintf(csv, "%ld;%ld;", ql, static_cast<long>(d)) >= 0 &&
@@ -229,6 +231,7 @@ int printResults(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, Resu
             std::printf("%s", h.label);
             if (h.afterQ) std::printf("%ld%s", ql, h.afterQ);
             printReportValue(h.value);
+            results::noteLine(static_cast<int>(i + 1), h.label, h.afterQ, q, h.value);
             groupShown = true;
         }
         if (i % 3 == 2) {
@@ -236,6 +239,7 @@ int printResults(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, Resu
             groupShown = false;
         }
     }
+    results::noteExtremes(O, V);
     return filesOk ? 1 : 0;
 }
 
@@ -291,5 +295,8 @@ void apriori(int64_t q, int p, FILE* stream)
         {"N00AKodd  = ", N00AKodd},
         {prof::isQuad ? "N2AKodd   = " : "N2AKodd  = ", N2AKodd},
     };
-    for (const auto& v : norms) std::fprintf(stream, "%s%s\n", v.label, realText(prof::normFormat, v.value));
+    for (const auto& v : norms) {
+        std::fprintf(stream, "%s%s\n", v.label, realText(prof::normFormat, v.value));
+        results::noteApriori(v.label, v.value);
+    }
 }

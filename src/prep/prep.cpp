@@ -17,6 +17,7 @@
 // first and then renamed over its final name, so a refused q or a failed
 // write never leaves a missing, truncated or stale-but-modified file.
 #include "compute/checks.h"
+#include "version/version.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,12 +32,12 @@
 
 namespace {
 
-void usage(const char* prog)
+void usage(const char* prog, std::FILE* stream = stderr)
 {
-    std::fprintf(stderr, "USAGE: %s q\n", prog);
-    std::fprintf(stderr, "     where: <q> is an odd prime no larger than %" PRId64 "\n", qLimit);
-    std::fprintf(stderr, "     writes divfile.res (the divisors of q-1) and primroot.res (the least primitive root\n");
-    std::fprintf(stderr, "     modulo q) in the current directory and prints the primitive root\n");
+    std::fprintf(stream, "USAGE: %s q\n", prog);
+    std::fprintf(stream, "     where: <q> is an odd prime no larger than %" PRId64 "\n", qLimit);
+    std::fprintf(stream, "     writes divfile.res (the divisors of q-1) and primroot.res (the least primitive root\n");
+    std::fprintf(stream, "     modulo q) in the current directory and prints the primitive root\n");
 }
 
 // Reads q from its argument: a whole decimal number made of digits only (no
@@ -144,6 +145,17 @@ bool writeTemporary(const std::string& name, const std::string& text, PendingFil
 
 int main(int argc, char** argv)
 {
+    // Asked for, the usage text goes to standard output.  These two words
+    // can never be a q, which is digits only.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        usage(argv[0], stdout);
+        std::printf("       %s --help | --version\n", argv[0]);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("runsteps-prep %s\n", programVersion());
+        return 0;
+    }
     if (argc != 2) {
         usage(argv[0]);
         return 1;

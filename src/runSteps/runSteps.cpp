@@ -2,20 +2,32 @@
 // the processor time of the whole run.
 #include "compute/driver.h"
 #include "type/type.h"
+#include "version/version.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
-static void usage(const char* prog)
+static void usage(const char* prog, std::FILE* stream = stderr)
 {
-    std::fprintf(stderr, "USAGE: %s q g precision basename [step[,step[,step[...]]]]\n", prog);
-    std::fprintf(stderr, "     where: <q> is a prime number\n");
-    std::fprintf(stderr, "            <g> is the output of Prigen (primroot.res)\n");
-    std::fprintf(stderr, "            <precision> is the needed precision digits\n");
-    std::fprintf(stderr, "            <basename> is the radix name of the various output and temporary files \n");
-    std::fprintf(stderr, "            <step,step,....,step> list of steps to perform, Use \"%s --describe\" for explanations)\n", prog);
+    std::fprintf(stream, "USAGE: %s q g precision basename [step[,step[,step[...]]]]\n", prog);
+    std::fprintf(stream, "     where: <q> is a prime number\n");
+    std::fprintf(stream, "            <g> is the output of Prigen (primroot.res)\n");
+    std::fprintf(stream, "            <precision> is the needed precision digits\n");
+    std::fprintf(stream, "            <basename> is the radix name of the various output and temporary files \n");
+    std::fprintf(stream, "            <step,step,....,step> list of steps to perform, Use \"%s --describe\" for explanations)\n", prog);
+}
+
+// Asked for: the usage text and the other single arguments, on standard
+// output.
+static void help(const char* prog)
+{
+    usage(prog, stdout);
+    std::printf("       %s --describe   the list of steps\n", prog);
+    std::printf("       %s --help       this text\n", prog);
+    std::printf("       %s --version    the version of the program\n", prog);
+    std::printf("Results: standard output, gammaKrResults-<q>.csv, <basename>-results.json\n");
 }
 
 static void describe()
@@ -54,6 +66,14 @@ static void describe()
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        help(argv[0]);
+        std::exit(0);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s %s (%s)\n", prof::name, programVersion(), prof::isQuad ? "binary128" : "x87 extended");
+        std::exit(0);
+    }
     if (argc == 2 && std::strncmp(argv[1], "--describe", 10) == 0) {
         describe();
         std::exit(0);

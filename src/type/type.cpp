@@ -27,6 +27,16 @@ const char* realText(const prof::RealFormat& f, Real x)
     return text;
 }
 
+namespace {
+std::vector<StageTime>& timeList()
+{
+    static std::vector<StageTime> list;
+    return list;
+}
+}  // namespace
+
+const std::vector<StageTime>& stageTimes() { return timeList(); }
+
 void print_time(const char* title, double start, double end)
 {
     double elapsed, minutes;
@@ -40,6 +50,7 @@ void print_time(const char* title, double start, double end)
     const double rest = elapsed - 60.0 * minutes;
     const double seconds = std::floor(rest);
     const double millis = 1000.0 * (rest - seconds);
+    timeList().push_back({title, elapsed});
     std::printf("%s\n", title);
     std::printf("%f", minutes);
     std::printf(" min. ");

@@ -3,6 +3,9 @@
 
 #include "precision/profile.h"
 
+#include <string>
+#include <vector>
+
 // pi and Euler's constant, each the value of Real nearest to the exact one.
 extern const Real pi;
 extern const Real Eulergamma;
@@ -25,3 +28,11 @@ const char* realText(const prof::RealFormat& f, Real x);
 // Prints title and the processor time between two clock() readings
 // (microseconds) as minutes, seconds and milliseconds.
 void print_time(const char* title, double start, double end);
+
+// Every stage timed by print_time in this process, in the order printed:
+// its title and its processor time in seconds (for the results file).
+struct StageTime {
+    std::string title;
+    double seconds;
+};
+const std::vector<StageTime>& stageTimes();

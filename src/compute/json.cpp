@@ -1,0 +1,220 @@
+#include "compute/json.h"
+
+#include "type/type.h"
+#include "version/version.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace results {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Everything noted so far; null members are what the run did not print.
+struct Noted {
+    Json run = Json::object();
+    Json lines = Json::array();
+    Json fields = nullptr;
+    Json extremes = nullptr;
+    Json apriori = Json::object();
+    Json norms = nullptr;
+};
+
+Noted& noted()
+{
+    static Noted n;
+    return n;
+}
+
+// The text of x in one of the profile's families, without the blanks that
+// pad it to its field; null for a text the quad build leaves out.
+Json text(const prof::RealFormat& format, Real x)
+{
+    const char* t = realText(format, x);
+    if (!t) return nullptr;
+    std::string s = t;
+    const std::size_t first = s.find_first_not_of(' ');
+    const std::size_t last = s.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
+}
+
+Json reportText(Real x) { return text(prof::reportFormat, x); }
+
+// A character index as the record holds it.  k = 0 is chi_0, which is no
+// extreme (the scans run over chi != chi_0): a record read back without
+// its indexes holds 0, and so does the even half of q = 3, which has no
+// character but chi_0.  Either way the index is not known: null.
+Json index(long k) { return k == 0 ? Json(nullptr) : Json(k); }
+
+Json extreme(Real value, long k)
+{
+    return Json{{"value", reportText(value)}, {"k", index(k)}};
+}
+
+// The extreme over all chi != chi_0: the half whose value fmin or fmax
+// chose (fmin and fmax take the other operand when one is NaN).
+Json overall(Real odd, long kOdd, Real even, long kEven, bool least)
+{
+    const Real v = least ? prof::rfmin(even, odd) : prof::rfmax(even, odd);
+    const bool fromEven = v == even || (v != v && even != even);
+    Json e = extreme(v, fromEven ? kEven : kOdd);
+    e["parity"] = fromEven ? "even" : "odd";
+    return e;
+}
+
+Json pair(const char* what, Real oddMin, long kOddMin, Real evenMin, long kEvenMin, Real oddMax, long kOddMax,
+          Real evenMax, long kEvenMax)
+{
+    return Json{{"of", what},
+                {"min", {{"odd", extreme(oddMin, kOddMin)},
+                         {"even", extreme(evenMin, kEvenMin)},
+                         {"all", overall(oddMin, kOddMin, evenMin, kEvenMin, true)}}},
+                {"max", {{"odd", extreme(oddMax, kOddMax)},
+                         {"even", extreme(evenMax, kEvenMax)},
+                         {"all", overall(oddMax, kOddMax, evenMax, kEvenMax, false)}}}};
+}
+
+// A printed label without its padding and its "=": "N1LGeven  = " gives
+// "N1LGeven".
+std::string name(const char* label)
+{
+    std::string s = label;
+    const std::size_t end = s.find_first_of(" =");
+    return s.substr(0, end);
+}
+
+bool fail(const std::string& file, const char* what, int error)
+{
+    std::fprintf(stderr, "results::write(): unable to %s %s: %s\n", what, file.c_str(), std::strerror(error));
+    return false;
+}
+
+}  // namespace
+
+void noteRun(int64_t q, int64_t g, int precision, const char* steps)
+{
+    noted().run = Json{{"q", q},
+                       {"g", g},
+                       {"program", prof::name},
+                       {"build", prof::isQuad ? "quad" : "ext"},
+                       {"real", prof::isQuad ? "IEEE binary128" : "x87 80-bit extended"},
+                       {"precision", precision},
+                       {"version", programVersion()},
+                       {"steps", steps}};
+}
+
+void noteLine(int number, const char* label, const char* afterQ, int64_t q, Real value)
+{
+    std::string before = label;
+    if (afterQ) before += std::to_string(q) + afterQ;
+    noted().lines.push_back(Json{{"line", number}, {"label", before}, {"value", reportText(value)}});
+}
+
+void noteField(int64_t q, int64_t d, Real gammaK, Real gammaKplus)
+{
+    Json& fields = noted().fields;
+    if (fields.is_null()) fields = Json::array();
+    // gammaKplus_d is the constant of the subfield of degree (q-1)/(2d)
+    // when 2d divides q - 1 (for odd d the maximal real subfield of the
+    // field of d), and gamma, that of Q, for d = q - 1; for any other d it
+    // stands for no field.
+    const int64_t qm1 = q - 1;
+    Json plusDegree = nullptr;
+    if (d == qm1) plusDegree = 1;
+    else if (qm1 % (2 * d) == 0) plusDegree = qm1 / (2 * d);
+    fields.push_back(Json{{"d", d},
+                          {"degree", qm1 / d},
+                          {"gammaK", reportText(gammaK)},
+                          {"gammaKplus", reportText(gammaKplus)},
+                          {"difference", reportText(gammaK - gammaKplus)},
+                          {"gammaKplus_degree", plusDegree}});
+}
+
+void noteExtremes(const ResultRecord& o, const ResultRecord& v)
+{
+    noted().extremes = Json::array(
+        {pair("|L'/L(1,chi)|", o.min, o.kmin, v.min, v.kmin, o.max, o.kmax, v.max, v.kmax),
+         pair("|L(1,chi)|", o.minL, o.kminL, v.minL, v.kminL, o.maxL, o.kmaxL, v.maxL, v.kmaxL),
+         pair("|L'(1,chi)|", o.minLprime, o.kminLprime, v.minLprime, v.kminLprime, o.maxLprime, o.kmaxLprime,
+              v.maxLprime, v.kmaxLprime)});
+}
+
+void noteApriori(const char* label, Real value) { noted().apriori[name(label)] = text(prof::normFormat, value); }
+
+void noteNorms(const char* sequence, const Norms& m)
+{
+    Json& norms = noted().norms;
+    if (norms.is_null()) norms = Json::object();
+    auto t = [](Real x) { return text(prof::normFormat, x); };
+    norms[sequence] = Json{{"NDIFF_2", t(m.NDIFF_2)}, {"NBASE_2", t(m.NBASE_2)}, {"invprec2", t(m.invprec2)},
+                           {"NDIFF_1", t(m.NDIFF_1)}, {"NBASE_1", t(m.NBASE_1)}, {"invprec1", t(m.invprec1)},
+                           {"NDIFF_0", t(m.NDIFF_0)}, {"NBASE_0", t(m.NBASE_0)}, {"invprec0", t(m.invprec0)}};
+}
+
+bool write(const char* basename)
+{
+    const Noted& n = noted();
+    Json doc = n.run;
+    doc["report"] = n.lines;
+    doc["fields"] = n.fields;
+    doc["extremes"] = n.extremes;
+    doc["apriori_norms"] = n.apriori;
+    doc["norms"] = n.norms;
+    Json times = Json::array();
+    for (const StageTime& t : stageTimes()) times.push_back(Json{{"stage", t.title}, {"seconds", t.seconds}});
+    doc["stage_times"] = times;
+    doc["processor_seconds"] = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+    const std::string body = doc.dump(2) + "\n";
+
+    const std::string file = std::string(basename) + "-results.json";
+    std::string temp = file + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return fail(file, "create a temporary file for", errno);
+    // mkstemp makes the file private; the results file is as readable as
+    // any other file the run writes.
+    const mode_t mask = umask(0);
+    umask(mask);
+    bool ok = fchmod(fd, 0666 & ~mask) == 0;
+    int error = errno;
+    for (std::size_t done = 0; ok && done < body.size();) {
+        const ssize_t w = ::write(fd, body.data() + done, body.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            ok = false;
+            error = errno;
+        } else {
+            done += static_cast<std::size_t>(w);
+        }
+    }
+    // Flushed to disk before the rename: a crash then leaves either the
+    // old file or the whole new one.
+    if (ok && fsync(fd) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(temp.c_str(), file.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        unlink(temp.c_str());
+        return fail(file, "write", error);
+    }
+    return true;
+}
+
+}  // namespace results
