@@ -171,7 +171,13 @@ bool write(const char* basename)
     doc["apriori_norms"] = n.apriori;
     doc["norms"] = n.norms;
     Json times = Json::array();
-    for (const StageTime& t : stageTimes()) times.push_back(Json{{"stage", t.title}, {"seconds", t.seconds}});
+    for (const StageTime& t : stageTimes()) {
+        // A few titles end in their own line end, which the printed text
+        // keeps and the name of the stage does not.
+        const std::size_t end = t.title.find_last_not_of(" \n");
+        times.push_back(Json{{"stage", t.title.substr(0, end == std::string::npos ? 0 : end + 1)},
+                             {"seconds", t.seconds}});
+    }
     doc["stage_times"] = times;
     doc["processor_seconds"] = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
     const std::string body = doc.dump(2) + "\n";
