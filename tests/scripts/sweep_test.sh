@@ -3,7 +3,8 @@
 # summary and plot; resuming without redoing finished primes, after a
 # finished and after an interrupted sweep; a failing prime among good ones;
 # shards and their report; other machines with and without a shared file
-# system; refused arguments.
+# system; the progress line on a terminal; help and version; refused
+# arguments.
 #
 #   sweep_test.sh SOURCE_DIR BIN_DIR
 #
@@ -91,6 +92,8 @@ sys.exit(0 if ok else 1)
 EOF
 }
 
+not_in() { ! grep -q -- "$1" "$2"; }
+
 is_png() { [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ]; }
 
 # A directory per prime, each with its report and no array file left.
@@ -113,14 +116,61 @@ one_row_per_divisor() {
     done
 }
 
+# The build, the precision and the character index of every extreme in
+# each summary row; the indexes of some primes against those of
+# compute_reference.gp (PARI/GP's L-functions; tests/e2e), where an
+# extreme is met by a conjugate pair k, q-1-k.
+summary_indexes_match_reference() {
+    python3 - "$1" <<'EOF'
+import csv, os, sys
+reference = {  # k of min, max |L'/L|, min, max |L|, min, max |L'|
+    "5": [1, 2, 2, 1, 1, 2],
+    "7": [3, 2, 2, 3, 3, 2],
+    "13": [1, 5, 5, 1, 6, 1],
+}
+columns = ["k_min_dlogL", "k_max_dlogL", "k_min_L", "k_max_L", "k_min_dL", "k_max_dL"]
+ok = True
+for row in csv.DictReader(open(os.path.join(sys.argv[1], "summary.csv"))):
+    if row["build"] != "ext" or row["precision"] != "64":
+        print(f"q = {row['q']}: build {row['build']}, precision {row['precision']}")
+        ok = False
+    if any(not row[c].isdigit() for c in columns):
+        print(f"q = {row['q']}: indexes {[row[c] for c in columns]}")
+        ok = False
+    q = int(row["q"])
+    for c, k in zip(columns, reference.get(row["q"], [])):
+        if int(row[c]) not in (k, q - 1 - k):
+            print(f"q = {q}: {c} = {row[c]}, expected {k} or {q - 1 - k}")
+            ok = False
+sys.exit(0 if ok else 1)
+EOF
+}
+
+# results.jsonl: every prime's results file, one line each, ascending.
+jsonl_matches_files() {
+    python3 - "$1" <<'EOF'
+import json, os, sys
+d = sys.argv[1]
+lines = [json.loads(l) for l in open(os.path.join(d, "results.jsonl"))]
+primes = [int(w) for w in open(os.path.join(d, "primes.txt")).read().split()]
+ok = [l["q"] for l in lines] == primes
+for l in lines:
+    ok = ok and l == json.load(open(os.path.join(d, str(l["q"]), f"q{l['q']}-results.json")))
+sys.exit(0 if ok else 1)
+EOF
+}
+
 # --- A whole sweep ---------------------------------------------------------
 out=$work/full
-"$sweep" --build ext --jobs 4 --bin "$bin" --out "$out" 3 60 >"$work/full.log" 2>&1
+"$sweep" --build ext --jobs 4 --bin "$bin" --out "$out" --jsonl 3 60 >"$work/full.log" 2>&1
 check "a sweep of good primes succeeds" test $? -eq 0
 check "one directory per prime with its results" one_directory_per_prime "$out"
 check "the summary has one row per prime" test "$(rows "$out")" -eq $nprimes
 check "the summary agrees with the per-prime files" summary_matches_files "$out"
 check "EK and EK+ agree with the reference values" ek_matches_reference "$out"
+check "the summary has the build, the precision and the indexes" summary_indexes_match_reference "$out"
+check "results.jsonl holds every results file" jsonl_matches_files "$out"
+check "no progress line when standard error is no terminal" not_in "primes done, " "$work/full.log"
 check "the plot is a PNG" is_png "$out/ek.png"
 check "no negative constant among these primes" test ! -e "$out/negativeEK.txt"
 check "nothing failed" test ! -s "$out/failed.txt"
@@ -199,6 +249,29 @@ twice=$(for q in $finished; do [ "$(grep -cx "$q" "$work/attempts")" -eq 1 ] || 
 check "  ... without running a finished prime again" test -z "$twice"
 check "  ... with every prime once in its per-prime file" one_row_per_divisor "$out"
 check "  ... and a full summary" test "$(rows "$out")" -eq $nprimes
+
+# --- The progress line on a terminal -------------------------------------------
+# script(1) gives the sweep a terminal; slow primes let the line show some
+# done and some failed before the end.
+if command -v script >/dev/null; then
+    out=$work/terminal
+    SLOW=0.6 FAIL=7 script -qfec "$(printf '%q ' "$sweep" --build ext --jobs 1 --bin "$fake" --out "$out" 3 13)" \
+        /dev/null >"$work/terminal.log" 2>&1
+    check "on a terminal the sweep shows its progress" \
+        grep -q "sweep: [0-9] of 5 primes done, [01] failed, about [0-9]* s left" "$work/terminal.log"
+    check "  ... ending with every prime counted" grep -q "sweep: 4 of 5 primes done, 1 failed, about 0 s left" \
+        "$work/terminal.log"
+else
+    echo "skipped: the progress line needs script (Debian package bsdutils)"
+fi
+
+# --- Help and version --------------------------------------------------------
+"$sweep" --help >"$work/help.out" 2>"$work/help.err"
+check "--help prints the usage on standard output" test $? -eq 0 -a -s "$work/help.out" -a ! -s "$work/help.err"
+check "  ... naming the options" grep -q -- "--jsonl" "$work/help.out"
+release=$(sed -n 's/^project(runsteps VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
+"$sweep" --version >"$work/version.out"
+check "--version prints the release" grep -q "^sweep $release" "$work/version.out"
 
 # --- Shards, e.g. the tasks of a Slurm job array, and their report -----------
 out=$work/sharded
