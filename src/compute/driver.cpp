@@ -21,7 +21,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <strings.h>
+#include <unistd.h>
 
 int dostep(const char* keyword, const char* steps) { return strcasestr(steps, keyword) != nullptr; }
 
@@ -315,10 +317,17 @@ int runComputation(int64_t q, int64_t g, int precision, const char* basename, co
         if (!plan) return 1;
     }
 
+    // The first run of a split computation finds no record of the half it
+    // does not compute: it keeps its own half and leaves the report to the
+    // run that computes the other one.
+    const bool computesAHalf = halfRuns(run, oddHalf) || halfRuns(run, evenHalf);
+    const Half* awaited = nullptr;
     ResultRecord odd, even;
     for (auto [half, record] : {std::pair{&oddHalf, &odd}, std::pair{&evenHalf, &even}}) {
         if (halfRuns(run, *half)) {
             if (!computeHalf(run, *half, work, plan, record)) return 1;
+        } else if (computesAHalf && access((std::string(basename) + half->recordSuffix).c_str(), F_OK) != 0) {
+            awaited = half;
         } else {
             *record = readHalfRecord(basename, half->recordSuffix, q, run.N, run.divisors);
         }
@@ -331,6 +340,11 @@ int runComputation(int64_t q, int64_t g, int precision, const char* basename, co
     X(cleanup)();
     normsPhase(run);
 
+    if (awaited) {
+        std::printf("runComputation(): no record %s%s yet: the report follows the run with %s\n", basename,
+                    awaited->recordSuffix, awaited->resultKeyword);
+        return 0;
+    }
     const int reported = printResults(q, run.n, run.N, run.divisors, odd, even);
     apriori(q, precision, stdout);
     const bool written = results::write(basename);

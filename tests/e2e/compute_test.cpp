@@ -444,8 +444,9 @@ TEST(Compute, StepByStep)
     }
 }
 
-// The odd half in one run, which then ends at the missing even record; the
-// even half in a later run, whose report is that of one COMPUTE run.
+// The odd half in one run, which keeps its record and, with no even record
+// yet, leaves the report to the later run of the even half; that report is
+// the one of a single COMPUTE run.
 TEST(Compute, SplitRunGivesTheWholeReport)
 {
     const Reference& ref = reference(1009);
@@ -457,10 +458,14 @@ TEST(Compute, SplitRunGivesTheWholeReport)
 
         const std::string split = runDir(scratch, "split", ref);
         const RunResult first = run(b, ref, split, "ODDRESULT,MKLGODD,FFTLGODD,MKAK,FFTAK");
-        EXPECT_EQ(first.status, 1);
+        EXPECT_EQ(first.status, 0) << first.err;
         EXPECT_THAT(first.out, HasSubstr("COMPUTE ODD\n"));
-        EXPECT_THAT(first.err, HasSubstr("readResult(): can't open t-evenresult: No such file or directory"));
+        EXPECT_THAT(first.out, HasSubstr("runComputation(): no record t-evenresult yet: the report follows the run "
+                                         "with EVENRESULT\n"));
+        EXPECT_EQ(first.out.find("*** RESULTS:"), std::string::npos);
+        EXPECT_TRUE(fileExists(split + "/t-oddresult"));
         EXPECT_FALSE(fileExists(split + "/gammaKrResults-1009.csv"));
+        EXPECT_FALSE(fileExists(split + "/t-results.json"));
 
         const RunResult second = run(b, ref, split, "EVENRESULT,MKS,FFTS,MKLGEVEN,FFTLGEVEN");
         ASSERT_EQ(second.status, 0) << second.err;
@@ -468,6 +473,16 @@ TEST(Compute, SplitRunGivesTheWholeReport)
         EXPECT_EQ(second.err.find("readHalfRecord()"), std::string::npos) << second.err;
         EXPECT_EQ(reportOf(second.out), reportOf(whole.out)) << b.name;
         EXPECT_EQ(readFile(split + "/gammaKrResults-1009.csv"), readFile(once + "/gammaKrResults-1009.csv"));
+
+        // The other order: the even half waits for the odd one.
+        const std::string reversed = runDir(scratch, "reversed", ref);
+        const RunResult even = run(b, ref, reversed, "EVENRESULT,MKS,FFTS,MKLGEVEN,FFTLGEVEN");
+        EXPECT_EQ(even.status, 0) << even.err;
+        EXPECT_THAT(even.out, HasSubstr("runComputation(): no record t-oddresult yet: the report follows the run "
+                                        "with ODDRESULT\n"));
+        const RunResult odd = run(b, ref, reversed, "ODDRESULT,MKLGODD,FFTLGODD,MKAK,FFTAK");
+        ASSERT_EQ(odd.status, 0) << odd.err;
+        EXPECT_EQ(reportOf(odd.out), reportOf(whole.out)) << b.name;
     }
 }
 
