@@ -26,6 +26,28 @@ int dostep(const char* keyword, const char* steps) { return strcasestr(steps, ke
 
 namespace {
 
+// Every keyword a run recognises, in the order of the step list.
+const char* const keywords[] = {
+    "ALL",      "COMPUTE",  "ODDRESULT", "MKLGODD", "FFTLGODD", "MKAK",      "FFTAK",     "EVENRESULT",
+    "MKS",      "FFTS",     "MKLGEVEN",  "FFTLGEVEN", "INV",    "ILGODD",    "IAK",       "IS",
+    "ILGEVEN",  "NORMS",    "SNORM",     "AKNORM",  "LGODDNORM", "LGEVENNORM",
+};
+
+}  // namespace
+
+bool stepsKnown(const char* steps)
+{
+    for (const char* k : keywords)
+        if (dostep(k, steps)) return true;
+    std::fprintf(stderr, "main(): the steps \"%s\" name no step; the steps are", steps);
+    for (std::size_t i = 0; i < std::size(keywords); ++i)
+        std::fprintf(stderr, "%s %s", i ? "," : "", keywords[i]);
+    std::fputs(". Giving up\n", stderr);
+    return false;
+}
+
+namespace {
+
 // What a run keeps from its set-up to its end.
 struct Run {
     int64_t q, g;
