@@ -12,15 +12,23 @@
 #include "compute/results.h"
 #include "compute/sequences.h"
 #include "compute/transforms.h"
+#include "mmap/manifest.h"
 #include "mmap/mmap.h"
 #include "s/record.h"
 
+#include <cerrno>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <strings.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 int dostep(const char* keyword, const char* steps) { return strcasestr(steps, keyword) != nullptr; }
 
@@ -151,6 +159,8 @@ Complex* runSequence(const Run& run, const Half& half, const Sequence& seq, Work
     return seq.forward(work.fftin, work.fftout, plan, run.n, run.basename, fdTransform);
 }
 
+bool finite(Real x) { return x - x == 0; }
+
 void release(Complex* array, int64_t n, int fd)
 {
     if (array) unmap_File2Array(array, static_cast<uint64_t>(n), fd);
@@ -247,31 +257,63 @@ const NormOf normsOrder[] = {
     {"\nNORM OF LGEVEN ... \n", ARRAY_SUFFIX("-LGeven"), ARRAY_SUFFIX("-fftLGeven_INV"), 0, "LGeven", "LGEVENNORM"},
 };
 
-void normsPhase(const Run& run)
+// false when a norm could not be measured (its files did not map: all
+// zeros would look like a perfect round trip) or is no finite number.
+bool normsPhase(const Run& run)
 {
     for (const NormOf& norm : normsOrder) {
         if (!(run.has("ALL") || run.has("NORMS") || run.has(norm.keyword))) continue;
         std::fputs(norm.header, stdout);
         Norms measure{};
-        computenormskahan(run.basename, norm.sequence, norm.inverse, run.n, &measure, norm.split);
+        if (!computenormskahan(run.basename, norm.sequence, norm.inverse, run.n, &measure, norm.split)) {
+            std::fprintf(stderr, "runComputation(): the norms of %s cannot be measured. Giving up\n", norm.label);
+            return false;
+        }
         printMeasure(norm.label, stdout, 0, measure);
+        const Real all[] = {measure.NDIFF_2, measure.NBASE_2, measure.NDIFF_1, measure.NBASE_1,
+                            measure.NDIFF_0, measure.NBASE_0, measure.invprec2, measure.invprec1,
+                            measure.invprec0};
+        for (Real x : all)
+            if (!finite(x)) {
+                std::fprintf(stderr, "runComputation(): a norm of %s is not a finite number. Giving up\n",
+                             norm.label);
+                return false;
+            }
     }
+    return true;
 }
 
-// Reads the divisor count, the first item of "divfile.res".
+// Reads the divisor count, the first item of "divfile.res"; ends the
+// process (status 1) when the file is missing, cannot be read or does not
+// start with a whole number.
 uint64_t readDivisorCount()
 {
+    const char* me = "runComputation()";
     FILE* f = std::fopen("divfile.res", "r");
     if (!f) {
-        std::puts("\n ******  ERROR: File divfile.res doesn't exist");
+        if (errno == ENOENT)
+            std::fprintf(stderr, "%s: ERROR: File divfile.res doesn't exist\n", me);
+        else
+            std::fprintf(stderr, "%s: can't open \"divfile.res\": %s. Giving up\n", me, std::strerror(errno));
         std::exit(1);
     }
     uint64_t N = 0;
-    if (std::fscanf(f, "%" SCNu64, &N) != 1) {
-        std::fprintf(stderr, "runComputation(): WARNING unable to read 1 item from \"divfile.res\"\n");
-        N = 0;  // an empty list, which the input checks refuse
-    }
+    std::string token;
+    errno = 0;
+    const bool read = readWholeNumber(f, &N, &token);
+    const int error = std::ferror(f) ? errno : 0;
     std::fclose(f);
+    if (error) {
+        std::fprintf(stderr, "%s: can't read \"divfile.res\": %s. Giving up\n", me, std::strerror(error));
+        std::exit(1);
+    }
+    if (!read) {
+        // An empty file is an empty list, which the input checks refuse.
+        if (token.empty()) return 0;
+        std::fprintf(stderr, "%s: the divisor count of \"divfile.res\" is \"%s\", not a whole decimal number. Giving up\n",
+                     me, token.c_str());
+        std::exit(1);
+    }
     return N;
 }
 
@@ -294,9 +336,96 @@ int64_t* loadDivisors(const Run& run)
         std::exit(1);
     }
     std::puts("\n ******  DIVISORS ");
-    getDivisors(divisors, static_cast<int64_t>(run.N));
-    if (!checkDivisorList(run.q, run.N, divisors)) std::exit(1);
+    if (!getDivisors(divisors, static_cast<int64_t>(run.N)) || !checkDivisorList(run.q, run.N, divisors)) {
+        X(free)(divisors);
+        std::exit(1);
+    }
     return divisors;
+}
+
+// The suffixes of every file a run may make under its base name.
+const char* const madeSuffixes[] = {
+    ARRAY_SUFFIX("-IN"),        ARRAY_SUFFIX("-OUT"),          ARRAY_SUFFIX("-LGodd"),
+    ARRAY_SUFFIX("-fftLGodd"),  ARRAY_SUFFIX("-ak"),           ARRAY_SUFFIX("-fftAK"),
+    ARRAY_SUFFIX("-S"),         ARRAY_SUFFIX("-fftS"),         ARRAY_SUFFIX("-LGeven"),
+    ARRAY_SUFFIX("-fftLGeven"), ARRAY_SUFFIX("-fftLGodd_INV"), ARRAY_SUFFIX("-fftAK_INV"),
+    ARRAY_SUFFIX("-fftS_INV"),  ARRAY_SUFFIX("-fftLGeven_INV"), "-oddresult", "-evenresult",
+    "-oddresult.aux",           "-evenresult.aux",             ".lock", ".manifest", ".manifest.tmp",
+};
+
+// The longest name the array and record layers form (mallocFilename).
+constexpr std::size_t longestName = 255;
+
+// Every name the run may make fits, before the first stage: a name found
+// too long only when its stage comes would end a run of hours.
+bool namesFit(const Run& run)
+{
+    for (const char* suffix : madeSuffixes) {
+        const std::size_t length = std::strlen(run.basename) + std::strlen(suffix);
+        if (length > longestName) {
+            std::fprintf(stderr,
+                         "runComputation(): the file name %s%s would have %zu characters, more than %zu. Giving up\n",
+                         run.basename, suffix, length, longestName);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The run lock: flock on basename + ".lock", taken before any file of the
+// run is touched and held (the descriptor stays open) until the process
+// ends.  Two runs under one base name would write into each other's
+// shared mappings.  The file itself stays: removing it would let a third
+// run lock a new file while a second still waits on the old one.
+bool takeLock(const Run& run)
+{
+    const std::string name = std::string(run.basename) + ".lock";
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd == -1) {
+        std::fprintf(stderr, "runComputation(): can't open the lock %s: %s. Giving up\n", name.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error == EWOULDBLOCK)
+            std::fprintf(stderr, "runComputation(): another run holds the lock %s (same base name in this folder). "
+                         "Giving up\n", name.c_str());
+        else
+            std::fprintf(stderr, "runComputation(): can't lock %s: %s. Giving up\n", name.c_str(),
+                         std::strerror(error));
+        close(fd);
+        return false;
+    }
+    return true;
+}
+
+// Every member of a record is a finite number; otherwise (a damaged file,
+// an overflow) a message names the half, and the report is not made.
+bool recordFinite(const ResultRecord& r, const char* half)
+{
+    bool ok = true;
+    for (Real x : {r.res, r.max, r.min, r.Kummer, r.logh1, r.logPi, r.maxL, r.minL, r.maxLprime, r.minLprime})
+        ok = ok && finite(x);
+    for (Real x : r.divisorSums) ok = ok && finite(x);
+    if (!ok)
+        std::fprintf(stderr, "runComputation(): the %s record holds a value that is not a finite number. Giving up\n",
+                     half);
+    return ok;
+}
+
+bool exists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
+
+// Removes the work files "-IN" and "-OUT" (a half run alone leaves nothing
+// to take up in them).
+void removeWorkFiles(const Run& run)
+{
+    for (const char* suffix : {ARRAY_SUFFIX("-IN"), ARRAY_SUFFIX("-OUT")}) {
+        const std::string name = std::string(run.basename) + suffix;
+        if (std::remove(name.c_str()) != 0 && errno != ENOENT)
+            std::fprintf(stderr, "runComputation(): WARNING: can't remove %s: %s\n", name.c_str(),
+                         std::strerror(errno));
+    }
 }
 
 }  // namespace
@@ -307,32 +436,55 @@ int runComputation(int64_t q, int64_t g, int precision, const char* basename, co
     Run run{q, g, precision, basename, steps, (q - 1) / 2, readDivisorCount(), nullptr, false};
     run.divisors = loadDivisors(run);
     run.computeAll = run.has("ALL") || run.has("COMPUTE");
+    const int status = [&] {
+        if (!namesFit(run) || !takeLock(run) || !manifestBegin(basename, q, run.n)) return 1;
 
-    WorkArrays work;
-    if (!makeWorkArrays(run, work)) return 1;
-    Plan plan = nullptr;
-    if (forwardRuns(run, oddHalf) || forwardRuns(run, evenHalf)) {
-        plan = mkplan(work.fftin, work.fftout, run.n);
-        if (!plan) return 1;
-    }
+        WorkArrays work;
+        if (!makeWorkArrays(run, work)) return 1;
+        Plan plan = nullptr;
+        if (forwardRuns(run, oddHalf) || forwardRuns(run, evenHalf)) {
+            plan = mkplan(work.fftin, work.fftout, run.n);
+            if (!plan) return 1;
+        }
 
-    ResultRecord odd, even;
-    for (auto [half, record] : {std::pair{&oddHalf, &odd}, std::pair{&evenHalf, &even}}) {
-        if (halfRuns(run, *half)) {
-            if (!computeHalf(run, *half, work, plan, record)) return 1;
-        } else {
+        // The first half of a split run: this run computes one half, and the
+        // other has no record yet.  Its report follows once that half exists.
+        const Half* waitingFor = nullptr;
+        ResultRecord odd, even;
+        for (auto [half, record] : {std::pair{&oddHalf, &odd}, std::pair{&evenHalf, &even}}) {
+            if (halfRuns(run, *half)) {
+                if (!computeHalf(run, *half, work, plan, record)) return 1;
+                continue;
+            }
+            const Half& other = half == &oddHalf ? evenHalf : oddHalf;
+            const std::string record0 = std::string(basename) + half->recordSuffix;
+            if (halfRuns(run, other) && !exists(record0) && !exists(record0 + ".aux")) {
+                waitingFor = half;
+                continue;
+            }
             *record = readHalfRecord(basename, half->recordSuffix, q, run.N, run.divisors);
         }
-    }
 
-    if (plan) X(destroy_plan)(plan);
-    releaseWorkArrays(run, work);
+        if (plan) X(destroy_plan)(plan);
+        releaseWorkArrays(run, work);
 
-    if (!inversePhase(run)) return 1;
-    X(cleanup)();
-    normsPhase(run);
+        if (!inversePhase(run)) return 1;
+        X(cleanup)();
+        if (!normsPhase(run)) return 1;
 
-    const int reported = printResults(q, run.n, run.N, run.divisors, odd, even);
-    apriori(q, precision, stdout);
-    return reported ? 0 : 1;
+        if (waitingFor) {
+            removeWorkFiles(run);
+            const bool oddWaits = waitingFor == &oddHalf;
+            std::printf("runComputation(): the %s half is done; the report follows once the %s half exists "
+                        "(%s with the base name %s)\n",
+                        oddWaits ? "even" : "odd", oddWaits ? "odd" : "even", waitingFor->resultKeyword, basename);
+            return 0;
+        }
+        if (!recordFinite(odd, "odd") || !recordFinite(even, "even")) return 1;
+        const int reported = printResults(q, run.n, run.N, run.divisors, odd, even);
+        apriori(q, precision, stdout);
+        return reported ? 0 : 1;
+    }();
+    X(free)(run.divisors);
+    return status;
 }

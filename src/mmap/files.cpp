@@ -13,6 +13,7 @@
 // decision to the caller; the writers end the process.
 #include "mmap/mmap.h"
 
+#include "mmap/manifest.h"
 #include "type/type.h"
 
 #include <cerrno>
@@ -73,6 +74,23 @@ bool extendWithZeros(const char* who, const char* name, int fd, const void* zero
     }
     if (write(fd, zero, total - from) == -1) {
         std::fprintf(stderr, "%s: write(%s) failed: %s\n", who, name, systemError());
+        return false;
+    }
+    return true;
+}
+
+// Reserves the disk blocks of bytes [0, total) of fd, extending the file
+// to total bytes when it is shorter; the bytes it holds are kept and new
+// ones read as zeros.  A shared mapping writes its pages back whenever the
+// kernel likes: over a hole of a sparse file on a full disk (or past a
+// file-size limit) that write-back has nowhere to report to but SIGBUS.
+// With every block reserved first, a full disk shows here, as an error.
+bool reserve(const char* who, const char* name, int fd, uint64_t total)
+{
+    const int error = posix_fallocate(fd, 0, static_cast<off_t>(total));
+    if (error != 0) {
+        std::fprintf(stderr, "%s: unable to reserve %llu bytes for %s: %s\n", who,
+                     static_cast<unsigned long long>(total), name, std::strerror(error));
         return false;
     }
     return true;
@@ -168,9 +186,10 @@ void* mapRWCreate_File2Array(const char* name, int* fd, uint64_t count, uint64_t
         std::free(zero);
         return nullptr;
     }
-    // The emptied file gets its size from its last element alone; the rest
-    // is a hole that reads as zeros.
-    const bool sized = extendWithZeros(who, name, d, zero, typeSize, 0, count * typeSize);
+    // The emptied file gets its size from its last element alone; then its
+    // blocks are reserved, which keeps the zeros.
+    const bool sized = extendWithZeros(who, name, d, zero, typeSize, 0, count * typeSize) &&
+                       reserve(who, name, d, count * typeSize);
     std::free(zero);
     if (!sized) {
         close(d);
@@ -208,6 +227,8 @@ void* mapRW_File2Array(const char* name, int* fd, uint64_t count, uint64_t typeS
         const auto size = static_cast<uint64_t>(st.st_size);
         const uint64_t total = count * typeSize;
         if (size < total) sized = extendWithZeros(who, name, d, zero, typeSize, size, total);
+        // Holes inside the file are reserved too: the mapping writes there.
+        sized = sized && reserve(who, name, d, total);
     }
     std::free(zero);
     if (!sized) {
@@ -293,6 +314,7 @@ void* mkmmapcopy(const void* data, int64_t count, uint64_t typeSize, const char*
     const clock_t end = clock();
     print_time(name, static_cast<double>(start), static_cast<double>(end));
     std::fflush(stdout);
+    if (!manifestRecord(suffix, data, n * typeSize)) giveUp();
 
     void* address = nullptr;
     if (mode == 'r')
@@ -325,7 +347,15 @@ Complex* mapfile(const char* name, const char* basename, int64_t count, int* fd)
         std::fprintf(stderr, "%s: unable to allocate filename. Giving up\n", who);
         giveUp();
     }
-    void* address = mapRO_File2Array(fileName, fd, static_cast<uint64_t>(count), sizeof(Complex));
+    const auto elements = static_cast<uint64_t>(count);
+    void* address = mapRO_File2Array(fileName, fd, elements, sizeof(Complex));
     std::free(fileName);
+    // A stored array is used only when it is the one this base name's
+    // manifest says was written (or, with a warning, when it has no line).
+    if (address && !manifestVerify(name, address, elements * sizeof(Complex))) {
+        unmap_File2Array(address, elements, *fd);
+        *fd = -1;
+        return nullptr;
+    }
     return static_cast<Complex*>(address);
 }
