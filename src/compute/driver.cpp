@@ -330,7 +330,8 @@ int64_t* loadDivisors(const Run& run)
                      run.N, run.q - 1, most);
         std::exit(1);
     }
-    int64_t* divisors = static_cast<int64_t*>(X(malloc)(sizeof(int64_t) * (run.N ? run.N : 1)));
+    if (run.N == 0 && !checkDivisorList(run.q, 0, nullptr)) std::exit(1);
+    int64_t* divisors = static_cast<int64_t*>(X(malloc)(sizeof(int64_t) * run.N));
     if (!divisors) {
         std::fprintf(stderr, "runComputation(): unable to allocate the divisor list. Giving up\n");
         std::exit(1);
