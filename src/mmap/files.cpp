@@ -96,6 +96,14 @@ bool reserve(const char* who, const char* name, int fd, uint64_t total)
     return true;
 }
 
+// Removes name when it is a regular file (never a device such as
+// /dev/full, nor a directory).
+void removeIfRegular(const char* name)
+{
+    struct stat st;
+    if (lstat(name, &st) == 0 && S_ISREG(st.st_mode)) unlink(name);
+}
+
 }  // namespace
 
 char* mallocFilename(const char* basename, const char* suffix)
@@ -192,7 +200,10 @@ void* mapRWCreate_File2Array(const char* name, int* fd, uint64_t count, uint64_t
                        reserve(who, name, d, count * typeSize);
     std::free(zero);
     if (!sized) {
+        // The emptied file holds nothing of use; a file of the wrong size
+        // left behind would only be mistaken for an array later.
         close(d);
+        removeIfRegular(name);
         return nullptr;
     }
     void* address = mapDescriptor(who, name, d, count * typeSize, PROT_READ | PROT_WRITE,
@@ -278,6 +289,9 @@ void writearray(const void* data, uint64_t count, uint64_t typeSize, const char*
     bool ok = std::fwrite(data, typeSize, count, f) == count;
     if (const int error = finishWrite(f, ok)) {
         std::fprintf(stderr, "Can't write array on file %s: %s\n", name, std::strerror(error));
+        // A file cut short (a full disk, a size limit) is no array; removed,
+        // it cannot be taken up by a later run.
+        removeIfRegular(name);
         giveUp();
     }
 }
