@@ -401,18 +401,13 @@ bool takeLock(const Run& run)
     return true;
 }
 
-// Every member of a record is a finite number; otherwise (a damaged file,
-// an overflow) a message names the half, and the report is not made.
+// Every member of a record is a finite number; otherwise (a damaged record
+// file) a message names the half, and the report is not made.
 bool recordFinite(const ResultRecord& r, const char* half)
 {
-    bool ok = true;
-    for (Real x : {r.res, r.max, r.min, r.Kummer, r.logh1, r.logPi, r.maxL, r.minL, r.maxLprime, r.minLprime})
-        ok = ok && finite(x);
-    for (Real x : r.divisorSums) ok = ok && finite(x);
-    if (!ok)
-        std::fprintf(stderr, "runComputation(): the %s record holds a value that is not a finite number. Giving up\n",
-                     half);
-    return ok;
+    if (recordIsFinite(r)) return true;
+    std::fprintf(stderr, "runComputation(): the %s record holds a value that is not a finite number. Giving up\n", half);
+    return false;
 }
 
 bool exists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }

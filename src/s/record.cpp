@@ -66,9 +66,24 @@ bool readValue(std::FILE* f, Real* out, std::string* why)
 
 }  // namespace
 
+bool recordIsFinite(const ResultRecord& r)
+{
+    // x - x is 0 for every finite x and NaN for NaN and the infinities.
+    bool ok = true;
+    for (Real x : {r.res, r.max, r.min, r.Kummer, r.logh1, r.logPi, r.maxL, r.minL, r.maxLprime, r.minLprime})
+        ok = ok && x - x == 0;
+    for (Real x : r.divisorSums) ok = ok && x - x == 0;
+    return ok;
+}
+
 void writeResult(const char* basename, const char* suffix, const ResultRecord& record)
 {
     const char* who = "writeResult()";
+    if (!recordIsFinite(record)) {
+        std::fprintf(stderr, "%s: the record of %s%s holds a value that is not a finite number; it is not written. Giving up\n",
+                     who, basename ? basename : "", suffix ? suffix : "");
+        std::exit(1);
+    }
     char* name = mallocFilename(basename, suffix);
     std::FILE* f = name ? std::fopen(name, "w") : nullptr;
     if (!f) {

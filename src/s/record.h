@@ -24,8 +24,14 @@ struct ResultRecord {
     long kmin = 0, kmax = 0, kminL = 0, kmaxL = 0, kminLprime = 0, kmaxLprime = 0;
 };
 
+// Every Real member of the record, divisorSums included, is a finite
+// number.  A NaN or an infinity (from a damaged array file, say) would
+// print as a result, so none is written or reported.
+bool recordIsFinite(const ResultRecord& record);
+
 // Eight text lines: res, max, min, Kummer, maxL, minL, maxLprime, minLprime.
-// Ends the process (status 1) when the file cannot be written.
+// Ends the process (status 1) when the file cannot be written, or, before
+// the file is opened, when the record is not finite.
 void writeResult(const char* basename, const char* suffix, const ResultRecord& record);
 // Reads the eight values back; logh1, logPi, divisorSums and the indexes
 // stay empty.  Ends the process (status 1), after a message, when the file
