@@ -167,6 +167,19 @@ TEST(RecordFile, FailuresEndTheProcess)
         writeResult(tooLong.c_str(), "-oddresult", r), ::testing::ExitedWithCode(1),
         literally("writeResult(): san't open " + tooLong + "-oddresult: File name too long\n"));
 
+    // A record that is no finite number is never written: it would be read
+    // back as a result.
+    ResultRecord nan = r;
+    volatile Real zero = 0;  // numeric_limits has no NaN of binary128
+    nan.divisorSums[1] = zero / zero;
+    EXPECT_EXIT(writeResult("x", "-oddresult", nan), ::testing::ExitedWithCode(1),
+                exactly("writeResult(): the record of x-oddresult holds a value that is not a finite number; it is "
+                        "not written. Giving up\n"));
+    ResultRecord inf = r;
+    inf.max = 1 / zero;
+    EXPECT_EXIT(writeResult("x", "-oddresult", inf), ::testing::ExitedWithCode(1), "not a finite number");
+    EXPECT_FALSE(fileExists("x-oddresult"));
+
     EXPECT_EXIT(readResult("nofile", "-oddresult"), ::testing::ExitedWithCode(1),
                 exactly("readResult(): can't open nofile-oddresult: No such file or directory\n"));
     EXPECT_EXIT(
