@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace fs = std::filesystem;
 
@@ -436,5 +437,24 @@ TEST(Refusals, FullDiskAndFileSizeLimitEndWithAMessage)
         }
         EXPECT_THAT(full.out, HasSubstr("status 1\n"));
         EXPECT_THAT(full.err, HasSubstr("No space left on device"));
+    }
+}
+
+// A precision below 64 is a valid choice in the extended build, which says
+// how many bits the series then carries; the quad build works at 128.
+TEST(Refusals, APrecisionBelow64IsNamedInTheExtendedBuild)
+{
+    for (const Build& b : builds) {
+        SCOPED_TRACE(b.name);
+        ScratchDir scratch;
+        writeFile(scratch.path() + "/divfile.res", divfileOf(7));
+        const RunResult r = runProgram(b.program, {"7", "3", "32", "t", "COMPUTE"}, scratch.path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string warning =
+            "main(): WARNING: precision = 32: the series of S carries 32 bits, fewer than the 64 of this build";
+        if (b.quad)
+            EXPECT_THAT(r.err, Not(HasSubstr(warning)));
+        else
+            EXPECT_THAT(r.err, HasSubstr(warning));
     }
 }
