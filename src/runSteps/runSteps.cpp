@@ -3,6 +3,7 @@
 #include "compute/driver.h"
 #include "type/type.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -91,6 +92,9 @@ int main(int argc, char** argv)
     // the first write past it; ignored, that write fails with EFBIG and the
     // run says so like any other failed write.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Likewise a closed pipe on standard output: the write fails with EPIPE
+    // and the run ends with status 1 instead of SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     if (argc == 2 && std::strncmp(argv[1], "--describe", 10) == 0) {
         describe();
         std::exit(0);
@@ -124,5 +128,11 @@ int main(int argc, char** argv)
     const int status = runComputation(static_cast<int64_t>(q), static_cast<int64_t>(g), precision, argv[4], argv[5]);
     const clock_t end = std::clock();
     print_time("TOTAL TIME", static_cast<double>(start), static_cast<double>(end));
+    // The report is the run's result: output that did not arrive (a closed
+    // pipe, a full disk under a redirection) makes the run a failure.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "main(): unable to write the standard output: %s. Giving up\n", std::strerror(errno));
+        std::exit(1);
+    }
     std::exit(status);
 }

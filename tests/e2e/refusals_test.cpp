@@ -427,6 +427,25 @@ TEST(Refusals, FullDiskAndFileSizeLimitEndWithAMessage)
                 EXPECT_EQ(fs::file_size(e.path()), 16128u) << e.path();
             }
 
+        // Standard output is the report: one that cannot be written (a full
+        // disk, a closed pipe) fails the run, never with SIGPIPE.
+        // Standard output is the report: one that cannot be written fails
+        // the run, never with SIGPIPE.  The closed pipe's read end is gone
+        // before the program starts, so its first write fails.
+        const RunResult fullOut =
+            runProgram("/bin/sh", {"-c", "\"$0\" 1009 11 64 t COMPUTE >/dev/full", b.program}, dir);
+        const RunResult closedPipe = runProgram(
+            "/usr/bin/python3",
+            {"-c",
+             "import os, subprocess, sys\nr, w = os.pipe()\nos.close(r)\n"
+             "sys.exit(subprocess.call(sys.argv[1:], stdout=w) & 255)",
+             b.program, "1009", "11", "64", "t", "COMPUTE"},
+            dir);
+        for (const RunResult* o : {&fullOut, &closedPipe}) {
+            EXPECT_EQ(o->status, 1) << o->err;
+            EXPECT_THAT(o->err, HasSubstr("main(): unable to write the standard output: "));
+        }
+
         const std::string script =
             "mkdir -p m && mount -t tmpfs -o size=72k tmpfs m 2>/dev/null || exit 77; cd m && cp ../divfile.res . "
             "&& \"$0\" 1009 11 64 t COMPUTE; echo \"status $?\"";
