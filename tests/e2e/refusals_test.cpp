@@ -158,7 +158,8 @@ TEST(Refusals, EveryCaseEndsWithAMessageOrARightResult)
         {"precision 0", fresh, {"7", "3", "0", "t", "COMPUTE"}, "", 0, 1,
          "", plus(report, {"run/t.lock", "run/t.manifest"})},
         {"precision past the table", fresh, {"7", "3", "2147483647", "t", "COMPUTE"}, "", 0, 1, "", {}},
-        // The run of the issue: EK(1009) = -38.97 with status 0.
+        // Once this gave EK(1009) = -38.97 (the true value is 8.442) with
+        // status 0, and a line in ../negativeEK.txt.
         {"precision -100 at 1009",
          [](Fixture& f) {
              f.q = 1009;
