@@ -168,7 +168,9 @@ ln -s "$bin/runsteps-prep" "$fake/runsteps-prep"
 cat >"$fake/runsteps-ext" <<EOF
 #!/usr/bin/env bash
 echo "\$1" >>"$work/attempts"
-[ -n "\${SLOW:-}" ] && sleep "\$SLOW"
+# (The pause does not keep the sweep's and the prime's locks, descriptors
+# 9 and 8: a real run is one process, which ends with its stand-in.)
+[ -n "\${SLOW:-}" ] && sleep "\$SLOW" 8>&- 9>&-
 if [ "\$1" = "\${FAIL:-}" ]; then echo "injected failure" >&2; exit 3; fi
 if [ "\$1" = "\${NEGATIVE:-}" ]; then echo "q = \$1, EK = -1" >>../negativeEK.txt; fi
 exec "$bin/runsteps-ext" "\$@"
