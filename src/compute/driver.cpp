@@ -411,9 +411,20 @@ bool recordFinite(const ResultRecord& r, const char* half)
 
 bool exists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
 
-// Removes the work files "-IN" and "-OUT" (a half run alone leaves nothing
-// to take up in them).
-void removeWorkFiles(const Run& run)
+// The half other than this one runs in this run.
+bool otherHalfRuns(const Run& run, const Half& half) { return halfRuns(run, &half == &oddHalf ? evenHalf : oddHalf); }
+
+// The record file of the half, or its companion, is there to be read.
+bool recordExists(const Run& run, const Half& half)
+{
+    const std::string record = std::string(run.basename) + half.recordSuffix;
+    return exists(record) || exists(record + ".aux");
+}
+
+// The end of the first half of a split run, which succeeded: it says that
+// the report waits for the other half, and removes the work files "-IN" and
+// "-OUT", which hold nothing a later run takes up.  Returns the status 0.
+int splitHalfDone(const Run& run, const Half& waitingFor)
 {
     for (const char* suffix : {ARRAY_SUFFIX("-IN"), ARRAY_SUFFIX("-OUT")}) {
         const std::string name = std::string(run.basename) + suffix;
@@ -421,6 +432,11 @@ void removeWorkFiles(const Run& run)
             std::fprintf(stderr, "runComputation(): WARNING: can't remove %s: %s\n", name.c_str(),
                          std::strerror(errno));
     }
+    const bool oddWaits = &waitingFor == &oddHalf;
+    std::printf("runComputation(): the %s half is done; the report follows once the %s half exists "
+                "(%s with the base name %s)\n",
+                oddWaits ? "even" : "odd", oddWaits ? "odd" : "even", waitingFor.resultKeyword, run.basename);
+    return 0;
 }
 
 }  // namespace
@@ -430,56 +446,46 @@ int runComputation(int64_t q, int64_t g, int precision, const char* basename, co
     std::printf("%s: steps: %s\n", prof::driverName, steps);
     Run run{q, g, precision, basename, steps, (q - 1) / 2, readDivisorCount(), nullptr, false};
     run.divisors = loadDivisors(run);
+    // The divisor list is released on every way out of the run.
+    const struct Release {
+        int64_t* list;
+        ~Release() { X(free)(list); }
+    } releaseDivisors{run.divisors};
     run.computeAll = run.has("ALL") || run.has("COMPUTE");
-    const int status = [&] {
-        if (!namesFit(run) || !takeLock(run) || !manifestBegin(basename, q, run.n)) return 1;
+    if (!namesFit(run) || !takeLock(run) || !manifestBegin(basename, q, run.n)) return 1;
 
-        WorkArrays work;
-        if (!makeWorkArrays(run, work)) return 1;
-        Plan plan = nullptr;
-        if (forwardRuns(run, oddHalf) || forwardRuns(run, evenHalf)) {
-            plan = mkplan(work.fftin, work.fftout, run.n);
-            if (!plan) return 1;
-        }
+    WorkArrays work;
+    if (!makeWorkArrays(run, work)) return 1;
+    Plan plan = nullptr;
+    if (forwardRuns(run, oddHalf) || forwardRuns(run, evenHalf)) {
+        plan = mkplan(work.fftin, work.fftout, run.n);
+        if (!plan) return 1;
+    }
 
-        // The first half of a split run: this run computes one half, and the
-        // other has no record yet.  Its report follows once that half exists.
-        const Half* waitingFor = nullptr;
-        ResultRecord odd, even;
-        for (auto [half, record] : {std::pair{&oddHalf, &odd}, std::pair{&evenHalf, &even}}) {
-            if (halfRuns(run, *half)) {
-                if (!computeHalf(run, *half, work, plan, record)) return 1;
-                continue;
-            }
-            const Half& other = half == &oddHalf ? evenHalf : oddHalf;
-            const std::string record0 = std::string(basename) + half->recordSuffix;
-            if (halfRuns(run, other) && !exists(record0) && !exists(record0 + ".aux")) {
-                waitingFor = half;
-                continue;
-            }
+    // The first half of a split run: this run computes one half, and the
+    // other has no record yet.  Its report follows once that half exists.
+    const Half* waitingFor = nullptr;
+    ResultRecord odd, even;
+    for (auto [half, record] : {std::pair{&oddHalf, &odd}, std::pair{&evenHalf, &even}}) {
+        if (halfRuns(run, *half)) {
+            if (!computeHalf(run, *half, work, plan, record)) return 1;
+        } else if (otherHalfRuns(run, *half) && !recordExists(run, *half)) {
+            waitingFor = half;
+        } else {
             *record = readHalfRecord(basename, half->recordSuffix, q, run.N, run.divisors);
         }
+    }
 
-        if (plan) X(destroy_plan)(plan);
-        releaseWorkArrays(run, work);
+    if (plan) X(destroy_plan)(plan);
+    releaseWorkArrays(run, work);
 
-        if (!inversePhase(run)) return 1;
-        X(cleanup)();
-        if (!normsPhase(run)) return 1;
+    if (!inversePhase(run)) return 1;
+    X(cleanup)();
+    if (!normsPhase(run)) return 1;
 
-        if (waitingFor) {
-            removeWorkFiles(run);
-            const bool oddWaits = waitingFor == &oddHalf;
-            std::printf("runComputation(): the %s half is done; the report follows once the %s half exists "
-                        "(%s with the base name %s)\n",
-                        oddWaits ? "even" : "odd", oddWaits ? "odd" : "even", waitingFor->resultKeyword, basename);
-            return 0;
-        }
-        if (!recordFinite(odd, "odd") || !recordFinite(even, "even")) return 1;
-        const int reported = printResults(q, run.n, run.N, run.divisors, odd, even);
-        apriori(q, precision, stdout);
-        return reported ? 0 : 1;
-    }();
-    X(free)(run.divisors);
-    return status;
+    if (waitingFor) return splitHalfDone(run, *waitingFor);
+    if (!recordFinite(odd, "odd") || !recordFinite(even, "even")) return 1;
+    const int reported = printResults(q, run.n, run.N, run.divisors, odd, even);
+    apriori(q, precision, stdout);
+    return reported ? 0 : 1;
 }
