@@ -328,7 +328,7 @@ void* mkmmapcopy(const void* data, int64_t count, uint64_t typeSize, const char*
     const clock_t end = clock();
     print_time(name, static_cast<double>(start), static_cast<double>(end));
     std::fflush(stdout);
-    if (!manifestRecord(suffix, data, n * typeSize)) giveUp();
+    if (!manifestRecord(basename, suffix, data, n * typeSize)) giveUp();
 
     void* address = nullptr;
     if (mode == 'r')
@@ -366,7 +366,7 @@ Complex* mapfile(const char* name, const char* basename, int64_t count, int* fd)
     std::free(fileName);
     // A stored array is used only when it is the one this base name's
     // manifest says was written (or, with a warning, when it has no line).
-    if (address && !manifestVerify(name, address, elements * sizeof(Complex))) {
+    if (address && !manifestVerify(basename, name, address, elements * sizeof(Complex))) {
         unmap_File2Array(address, elements, *fd);
         *fd = -1;
         return nullptr;

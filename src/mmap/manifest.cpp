@@ -142,9 +142,11 @@ bool manifestBegin(const char* basename, int64_t q, int64_t n)
     return true;
 }
 
-bool manifestRecord(const char* suffix, const void* data, uint64_t bytes)
+void manifestEnd() { manifest = Manifest{}; }
+
+bool manifestRecord(const char* basename, const char* suffix, const void* data, uint64_t bytes)
 {
-    if (!manifest.begun) return true;
+    if (!manifest.begun || manifest.basename != basename) return true;
     Entry& e = manifest.entries[suffix];
     e.q = manifest.q;
     e.build = buildName;
@@ -153,10 +155,10 @@ bool manifestRecord(const char* suffix, const void* data, uint64_t bytes)
     return write("manifestRecord()");
 }
 
-bool manifestVerify(const char* suffix, const void* data, uint64_t bytes)
+bool manifestVerify(const char* basename, const char* suffix, const void* data, uint64_t bytes)
 {
     const char* who = "manifestVerify()";
-    if (!manifest.begun) return true;
+    if (!manifest.begun || manifest.basename != basename) return true;
     const std::string file = manifest.basename + suffix;
     const auto it = manifest.entries.find(suffix);
     if (it == manifest.entries.end()) {

@@ -26,17 +26,21 @@ uint64_t arrayHash(const void* data, uint64_t bytes);
 // nothing is recorded or checked.
 bool manifestBegin(const char* basename, int64_t q, int64_t n);
 
+// Ends the manifest of the run: nothing more is recorded or checked.
+void manifestEnd();
+
 // Records that this run wrote `bytes` bytes of data as basename + suffix
-// and rewrites the manifest (a temporary file, then a rename, so that a
+// (a name under another base name than the run's is not the run's) and
+// rewrites the manifest (a temporary file, then a rename, so that a
 // failure leaves the old manifest whole).  false after a message when the
 // manifest cannot be written.
-bool manifestRecord(const char* suffix, const void* data, uint64_t bytes);
+bool manifestRecord(const char* basename, const char* suffix, const void* data, uint64_t bytes);
 
 // Checks the mapped file basename + suffix against its line: true when it
 // matches, and (after a WARNING) when it has no line; false after a message
 // that says what is wrong when it belongs to another prime, build or length
 // or its bytes differ from those written.
-bool manifestVerify(const char* suffix, const void* data, uint64_t bytes);
+bool manifestVerify(const char* basename, const char* suffix, const void* data, uint64_t bytes);
 
 // The manifest's file name under basename (without the run started too).
 const char* manifestSuffix();

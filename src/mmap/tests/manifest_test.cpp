@@ -35,7 +35,7 @@ Checked verify(const char* suffix, const void* data, uint64_t bytes)
 {
     CaptureOutput cap;
     cap.start();
-    const bool ok = manifestVerify(suffix, data, bytes);
+    const bool ok = manifestVerify("b", suffix, data, bytes);
     cap.stop();
     return {ok, cap.err()};
 }
@@ -76,7 +76,9 @@ TEST(Manifest, ARecordedArrayIsCheckedWhenMapped)
     const uint64_t bytes = static_cast<uint64_t>(n) * sizeof(Complex);
 
     ASSERT_TRUE(manifestBegin("b", 11, n));
-    ASSERT_TRUE(manifestRecord(ARRAY_SUFFIX("-S"), a.data(), bytes));
+    ASSERT_TRUE(manifestRecord("b", ARRAY_SUFFIX("-S"), a.data(), bytes));
+    // Files under another base name are not this run's.
+    ASSERT_TRUE(manifestRecord("c", ARRAY_SUFFIX("-ak"), a.data(), bytes));
     const std::string text = readFile("b.manifest");
     EXPECT_THAT(text, ::testing::MatchesRegex(std::string("-S") + (prof::isQuad ? "\\.qd" : "\\.ld") + " q 11 build " +
                                               (prof::isQuad ? "quad" : "ext") + " n 5 hash [0-9a-f]{16}\n"));
@@ -104,6 +106,7 @@ TEST(Manifest, ARecordedArrayIsCheckedWhenMapped)
     c = verify(ARRAY_SUFFIX("-S"), a.data(), bytes);
     EXPECT_FALSE(c.ok);
     EXPECT_THAT(c.err, HasSubstr("belongs to q = 11, not to q = 13"));
+    manifestEnd();
 }
 
 TEST(Manifest, AnUnreadableManifestIsRefused)
@@ -116,4 +119,5 @@ TEST(Manifest, AnUnreadableManifestIsRefused)
     cap.stop();
     EXPECT_FALSE(ok);
     EXPECT_THAT(cap.err(), HasSubstr("manifestBegin(): line 2 of b.manifest cannot be read"));
+    manifestEnd();
 }
