@@ -49,7 +49,7 @@ bool getDivisors(int64_t* list, int64_t c)
             std::fprintf(stderr, "%s: unable to read %ld line from \"divfile.res\"\n", me,
                          static_cast<long>(i));
         else
-            std::fprintf(stderr, "%s: divisor %ld of \"divfile.res\" is \"%s\", not a whole decimal number. Giving up\n",
+            std::fprintf(stderr, "%s: divisor %ld of \"divfile.res\" is \"%s\", not a whole decimal number below 2^63. Giving up\n",
                          me, static_cast<long>(i), token.c_str());
         std::fclose(f);
         return false;

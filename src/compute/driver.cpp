@@ -309,7 +309,7 @@ uint64_t readDivisorCount()
     if (!read) {
         // An empty file is an empty list, which the input checks refuse.
         if (token.empty()) return 0;
-        std::fprintf(stderr, "%s: the divisor count of \"divfile.res\" is \"%s\", not a whole decimal number. Giving up\n",
+        std::fprintf(stderr, "%s: the divisor count of \"divfile.res\" is \"%s\", not a whole decimal number below 2^63. Giving up\n",
                      me, token.c_str());
         std::exit(1);
     }

@@ -185,7 +185,7 @@ TEST(Refusals, EveryCaseEndsWithAMessageOrARightResult)
          {}, "COMPUTE", 1, 1, "runComputation(): can't read \"divfile.res\": Is a directory. Giving up\n", {}},
         {"divfile entry 4abc", [](Fixture& f) { writeFile(f.dir + "/divfile.res", "4\n1\n4abc\n3\n6\n"); }, {},
          "COMPUTE", 1, 1,
-         "getDivisors(): divisor 1 of \"divfile.res\" is \"4abc\", not a whole decimal number. Giving up\n", {}},
+         "getDivisors(): divisor 1 of \"divfile.res\" is \"4abc\", not a whole decimal number below 2^63. Giving up\n", {}},
         {"divfile entry wrapping to 6",
          [](Fixture& f) { writeFile(f.dir + "/divfile.res", "4\n1\n2\n3\n-18446744073709551610\n"); }, {}, "COMPUTE",
          1, 1, "getDivisors(): divisor 3 of \"divfile.res\" is \"-18446744073709551610\"", {}},
