@@ -1,6 +1,7 @@
 // The entry of both programs: argument count, usage text, step list, the
 // numeric arguments and the processor time of the whole run.
 #include "compute/driver.h"
+#include "table/table.h"
 #include "type/type.h"
 
 #include <cerrno>
@@ -56,9 +57,8 @@ static void describe()
 }
 
 // The largest precision the series of S can be summed to: it takes
-// precision + 10 terms, and the coefficient table holds maxSeriesTerms.
-constexpr long maxSeriesTerms = 1000;
-constexpr long maxPrecision = maxSeriesTerms - 10;
+// precision + 10 terms, and the table holds that many coefficients.
+constexpr long maxPrecision = static_cast<long>(builtInCoefficients) - 10;
 
 // A whole decimal number: digits only (no sign, blank, point or anything
 // after them) and at most `limit`.  Anything else is refused with the text
