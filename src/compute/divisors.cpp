@@ -5,29 +5,57 @@
 #include <cstdio>
 #include <cstring>
 
-void getDivisors(int64_t* list, int64_t c)
+bool readWholeNumber(std::FILE* f, uint64_t* value, std::string* token)
+{
+    char text[65] = "";
+    token->clear();
+    if (std::fscanf(f, "%64s", text) != 1) return false;
+    *token = text;
+    uint64_t v = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        const uint64_t digit = static_cast<uint64_t>(*c - '0');
+        if (v > (static_cast<uint64_t>(INT64_MAX) - digit) / 10) return false;
+        v = 10 * v + digit;
+    }
+    // A token cut at 64 characters has more digits than any 64-bit number.
+    if (token->size() == 64) return false;
+    *value = v;
+    return true;
+}
+
+bool getDivisors(int64_t* list, int64_t c)
 {
     static const char* const me = "getDivisors()";
     FILE* f = std::fopen("divfile.res", "r");
     if (!f) {
         std::fprintf(stderr, "%s: unable to open \"divfile.res\": %s\n", me, std::strerror(errno));
-        return;
+        return false;
     }
     uint64_t count = 0;
-    if (std::fscanf(f, "%" SCNu64, &count) != 1) {
+    std::string token;
+    if (!readWholeNumber(f, &count, &token)) {
         std::fprintf(stderr, "%s: unable to read first line from \"divfile.res\"\n", me);
         std::fclose(f);
-        return;
+        return false;
     }
     for (int64_t i = 0; i < c; ++i) {
-        uint64_t d;
-        if (std::fscanf(f, "%" SCNu64, &d) == 1)
+        uint64_t d = 0;
+        if (readWholeNumber(f, &d, &token)) {
             list[i] = static_cast<int64_t>(d);
-        else
+            continue;
+        }
+        if (token.empty())
             std::fprintf(stderr, "%s: unable to read %ld line from \"divfile.res\"\n", me,
                          static_cast<long>(i));
+        else
+            std::fprintf(stderr, "%s: divisor %ld of \"divfile.res\" is \"%s\", not a whole decimal number below 2^63. Giving up\n",
+                         me, static_cast<long>(i), token.c_str());
+        std::fclose(f);
+        return false;
     }
     std::fclose(f);
+    return true;
 }
 
 int64_t binarySearch(const int64_t* a, int64_t lo, int64_t hi, int64_t key)

@@ -2,9 +2,20 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
+
+// The next whitespace-separated token of f as a whole decimal number: digits
+// only, at most INT64_MAX.  false when there is no token (token empty) or
+// it is no such number (token holds it, cut at 64 characters).
+bool readWholeNumber(std::FILE* f, uint64_t* value, std::string* token);
 
 // Reads c divisors (after the count) from "divfile.res" into list[0..c-1].
-void getDivisors(int64_t* list, int64_t c);
+// false, after a message on standard error that names the entry, when the
+// file cannot be opened or an entry is missing or is no whole number: an
+// entry that does not read must not leave whatever the list held in its
+// slot, nor a wrapped negative number.
+bool getDivisors(int64_t* list, int64_t c);
 // Position of key in the ascending a[lo..hi], or -1.
 int64_t binarySearch(const int64_t* a, int64_t lo, int64_t hi, int64_t key);
 // Prints the first c values, one "%ld" line each.

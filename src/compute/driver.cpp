@@ -13,9 +13,11 @@
 #include "compute/results.h"
 #include "compute/sequences.h"
 #include "compute/transforms.h"
+#include "mmap/manifest.h"
 #include "mmap/mmap.h"
 #include "s/record.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -23,9 +25,23 @@
 #include <functional>
 #include <string>
 #include <strings.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 int dostep(const char* keyword, const char* steps) { return strcasestr(steps, keyword) != nullptr; }
+
+bool stepsKnown(const char* steps)
+{
+    for (const char* k : stepKeywords)
+        if (dostep(k, steps)) return true;
+    std::fprintf(stderr, "main(): the steps \"%s\" name no step; the steps are", steps);
+    for (std::size_t i = 0; i < std::size(stepKeywords); ++i)
+        std::fprintf(stderr, "%s %s", i ? "," : "", stepKeywords[i]);
+    std::fputs(". Giving up\n", stderr);
+    return false;
+}
 
 namespace {
 
@@ -132,6 +148,8 @@ Complex* runSequence(const Run& run, const Half& half, const Sequence& seq, Work
     return seq.forward(work.fftin, work.fftout, plan, run.n, run.basename, fdTransform);
 }
 
+bool finite(Real x) { return x - x == 0; }
+
 void release(Complex* array, int64_t n, int fd)
 {
     if (array) unmap_File2Array(array, static_cast<uint64_t>(n), fd);
@@ -233,16 +251,31 @@ bool normRuns(const Run& run, const NormOf& norm)
     return run.has("ALL") || run.has("NORMS") || run.has(norm.keyword);
 }
 
-void normsPhase(const Run& run)
+// false when a norm could not be measured (its files did not map: all
+// zeros would look like a perfect round trip) or is no finite number.
+bool normsPhase(const Run& run)
 {
     for (const NormOf& norm : normsOrder) {
         if (!normRuns(run, norm)) continue;
         std::fputs(norm.header, stdout);
         Norms measure{};
-        const int measured = computenormskahan(run.basename, norm.sequence, norm.inverse, run.n, &measure, norm.split);
+        if (!computenormskahan(run.basename, norm.sequence, norm.inverse, run.n, &measure, norm.split)) {
+            std::fprintf(stderr, "runComputation(): the norms of %s cannot be measured. Giving up\n", norm.label);
+            return false;
+        }
         printMeasure(norm.label, stdout, 0, measure);
-        if (measured) results::noteNorms(norm.label, measure);
+        results::noteNorms(norm.label, measure);
+        const Real all[] = {measure.NDIFF_2, measure.NBASE_2, measure.NDIFF_1, measure.NBASE_1,
+                            measure.NDIFF_0, measure.NBASE_0, measure.invprec2, measure.invprec1,
+                            measure.invprec0};
+        for (Real x : all)
+            if (!finite(x)) {
+                std::fprintf(stderr, "runComputation(): a norm of %s is not a finite number. Giving up\n",
+                             norm.label);
+                return false;
+            }
     }
+    return true;
 }
 
 // A run that computes no half, no inverse and no norm (REPORT, or steps
@@ -258,20 +291,37 @@ bool reportOnly(const Run& run)
     return true;
 }
 
-// Reads the divisor count, the first item of "divfile.res".
+// Reads the divisor count, the first item of "divfile.res"; ends the
+// process (status 1) when the file is missing, cannot be read or does not
+// start with a whole number.
 uint64_t readDivisorCount()
 {
+    const char* me = "runComputation()";
     FILE* f = std::fopen("divfile.res", "r");
     if (!f) {
-        std::puts("\n ******  ERROR: File divfile.res doesn't exist");
+        if (errno == ENOENT)
+            std::fprintf(stderr, "%s: ERROR: File divfile.res doesn't exist\n", me);
+        else
+            std::fprintf(stderr, "%s: can't open \"divfile.res\": %s. Giving up\n", me, std::strerror(errno));
         std::exit(1);
     }
     uint64_t N = 0;
-    if (std::fscanf(f, "%" SCNu64, &N) != 1) {
-        std::fprintf(stderr, "runComputation(): WARNING unable to read 1 item from \"divfile.res\"\n");
-        N = 0;  // an empty list, which the input checks refuse
-    }
+    std::string token;
+    errno = 0;
+    const bool read = readWholeNumber(f, &N, &token);
+    const int error = std::ferror(f) ? errno : 0;
     std::fclose(f);
+    if (error) {
+        std::fprintf(stderr, "%s: can't read \"divfile.res\": %s. Giving up\n", me, std::strerror(error));
+        std::exit(1);
+    }
+    if (!read) {
+        // An empty file is an empty list, which the input checks refuse.
+        if (token.empty()) return 0;
+        std::fprintf(stderr, "%s: the divisor count of \"divfile.res\" is \"%s\", not a whole decimal number below 2^63. Giving up\n",
+                     me, token.c_str());
+        std::exit(1);
+    }
     return N;
 }
 
@@ -288,15 +338,114 @@ int64_t* loadDivisors(const Run& run)
                      run.N, run.q - 1, most);
         std::exit(1);
     }
-    int64_t* divisors = static_cast<int64_t*>(X(malloc)(sizeof(int64_t) * (run.N ? run.N : 1)));
+    if (run.N == 0 && !checkDivisorList(run.q, 0, nullptr)) std::exit(1);
+    int64_t* divisors = static_cast<int64_t*>(X(malloc)(sizeof(int64_t) * run.N));
     if (!divisors) {
         std::fprintf(stderr, "runComputation(): unable to allocate the divisor list. Giving up\n");
         std::exit(1);
     }
     std::puts("\n ******  DIVISORS ");
-    getDivisors(divisors, static_cast<int64_t>(run.N));
-    if (!checkDivisorList(run.q, run.N, divisors)) std::exit(1);
+    if (!getDivisors(divisors, static_cast<int64_t>(run.N)) || !checkDivisorList(run.q, run.N, divisors)) {
+        X(free)(divisors);
+        std::exit(1);
+    }
     return divisors;
+}
+
+// The suffixes of every file a run may make under its base name.
+const char* const madeSuffixes[] = {
+    ARRAY_SUFFIX("-IN"),        ARRAY_SUFFIX("-OUT"),          ARRAY_SUFFIX("-LGodd"),
+    ARRAY_SUFFIX("-fftLGodd"),  ARRAY_SUFFIX("-ak"),           ARRAY_SUFFIX("-fftAK"),
+    ARRAY_SUFFIX("-S"),         ARRAY_SUFFIX("-fftS"),         ARRAY_SUFFIX("-LGeven"),
+    ARRAY_SUFFIX("-fftLGeven"), ARRAY_SUFFIX("-fftLGodd_INV"), ARRAY_SUFFIX("-fftAK_INV"),
+    ARRAY_SUFFIX("-fftS_INV"),  ARRAY_SUFFIX("-fftLGeven_INV"), "-oddresult", "-evenresult",
+    "-oddresult.aux",           "-evenresult.aux",             ".lock", ".manifest", ".manifest.tmp",
+};
+
+// The longest name the array and record layers form (mallocFilename).
+constexpr std::size_t longestName = 255;
+
+// Every name the run may make fits, before the first stage: a name found
+// too long only when its stage comes would end a run of hours.
+bool namesFit(const Run& run)
+{
+    for (const char* suffix : madeSuffixes) {
+        const std::size_t length = std::strlen(run.basename) + std::strlen(suffix);
+        if (length > longestName) {
+            std::fprintf(stderr,
+                         "runComputation(): the file name %s%s would have %zu characters, more than %zu. Giving up\n",
+                         run.basename, suffix, length, longestName);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The run lock: flock on basename + ".lock", taken before any file of the
+// run is touched and held (the descriptor stays open) until the process
+// ends.  Two runs under one base name would write into each other's
+// shared mappings.  The file itself stays: removing it would let a third
+// run lock a new file while a second still waits on the old one.
+bool takeLock(const Run& run)
+{
+    const std::string name = std::string(run.basename) + ".lock";
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd == -1) {
+        std::fprintf(stderr, "runComputation(): can't open the lock %s: %s. Giving up\n", name.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error == EWOULDBLOCK)
+            std::fprintf(stderr, "runComputation(): another run holds the lock %s (same base name in this folder). "
+                         "Giving up\n", name.c_str());
+        else
+            std::fprintf(stderr, "runComputation(): can't lock %s: %s. Giving up\n", name.c_str(),
+                         std::strerror(error));
+        close(fd);
+        return false;
+    }
+    return true;
+}
+
+// Every member of a record is a finite number; otherwise (a damaged record
+// file) a message names the half, and the report is not made.
+bool recordFinite(const ResultRecord& r, const char* half)
+{
+    if (recordIsFinite(r)) return true;
+    std::fprintf(stderr, "runComputation(): the %s record holds a value that is not a finite number. Giving up\n", half);
+    return false;
+}
+
+bool exists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
+
+// The half other than this one runs in this run.
+bool otherHalfRuns(const Run& run, const Half& half) { return halfRuns(run, &half == &oddHalf ? evenHalf : oddHalf); }
+
+// The record file of the half, or its companion, is there to be read.
+bool recordExists(const Run& run, const Half& half)
+{
+    const std::string record = std::string(run.basename) + half.recordSuffix;
+    return exists(record) || exists(record + ".aux");
+}
+
+// The end of the first half of a split run, which succeeded: it says that
+// the report waits for the other half, and removes the work files "-IN" and
+// "-OUT", which hold nothing a later run takes up.  Returns the status 0.
+int splitHalfDone(const Run& run, const Half& waitingFor)
+{
+    for (const char* suffix : {ARRAY_SUFFIX("-IN"), ARRAY_SUFFIX("-OUT")}) {
+        const std::string name = std::string(run.basename) + suffix;
+        if (std::remove(name.c_str()) != 0 && errno != ENOENT)
+            std::fprintf(stderr, "runComputation(): WARNING: can't remove %s: %s\n", name.c_str(),
+                         std::strerror(errno));
+    }
+    const bool oddWaits = &waitingFor == &oddHalf;
+    std::printf("runComputation(): the %s half is done; the report follows once the %s half exists "
+                "(%s with the base name %s)\n",
+                oddWaits ? "even" : "odd", oddWaits ? "odd" : "even", waitingFor.resultKeyword, run.basename);
+    return 0;
 }
 
 }  // namespace
@@ -306,8 +455,14 @@ int runComputation(int64_t q, int64_t g, int precision, const char* basename, co
     std::printf("%s: steps: %s\n", prof::driverName, steps);
     Run run{q, g, precision, basename, steps, (q - 1) / 2, readDivisorCount(), nullptr, false};
     run.divisors = loadDivisors(run);
+    // The divisor list is released on every way out of the run.
+    const struct Release {
+        int64_t* list;
+        ~Release() { X(free)(list); }
+    } releaseDivisors{run.divisors};
     run.computeAll = run.has("ALL") || run.has("COMPUTE");
     results::noteRun(q, g, precision, steps);
+    if (!namesFit(run) || !takeLock(run) || !manifestBegin(basename, q, run.n)) return 1;
 
     WorkArrays work;
     if (!reportOnly(run) && !makeWorkArrays(run, work)) return 1;
@@ -317,17 +472,15 @@ int runComputation(int64_t q, int64_t g, int precision, const char* basename, co
         if (!plan) return 1;
     }
 
-    // The first run of a split computation finds no record of the half it
-    // does not compute: it keeps its own half and leaves the report to the
-    // run that computes the other one.
-    const bool computesAHalf = halfRuns(run, oddHalf) || halfRuns(run, evenHalf);
-    const Half* awaited = nullptr;
+    // The first half of a split run: this run computes one half, and the
+    // other has no record yet.  Its report follows once that half exists.
+    const Half* waitingFor = nullptr;
     ResultRecord odd, even;
     for (auto [half, record] : {std::pair{&oddHalf, &odd}, std::pair{&evenHalf, &even}}) {
         if (halfRuns(run, *half)) {
             if (!computeHalf(run, *half, work, plan, record)) return 1;
-        } else if (computesAHalf && access((std::string(basename) + half->recordSuffix).c_str(), F_OK) != 0) {
-            awaited = half;
+        } else if (otherHalfRuns(run, *half) && !recordExists(run, *half)) {
+            waitingFor = half;
         } else {
             *record = readHalfRecord(basename, half->recordSuffix, q, run.N, run.divisors);
         }
@@ -338,13 +491,10 @@ int runComputation(int64_t q, int64_t g, int precision, const char* basename, co
 
     if (!inversePhase(run)) return 1;
     X(cleanup)();
-    normsPhase(run);
+    if (!normsPhase(run)) return 1;
 
-    if (awaited) {
-        std::printf("runComputation(): no record %s%s yet: the report follows the run with %s\n", basename,
-                    awaited->recordSuffix, awaited->resultKeyword);
-        return 0;
-    }
+    if (waitingFor) return splitHalfDone(run, *waitingFor);
+    if (!recordFinite(odd, "odd") || !recordFinite(even, "even")) return 1;
     const int reported = printResults(q, run.n, run.N, run.divisors, odd, even);
     apriori(q, precision, stdout);
     const bool written = results::write(basename);

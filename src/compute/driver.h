@@ -18,6 +18,13 @@ inline constexpr const char* stepKeywords[] = {
 // 1 when keyword occurs in steps (ASCII case ignored, anywhere), else 0.
 int dostep(const char* keyword, const char* steps);
 
+// true when steps names at least one step keyword; otherwise says so on
+// standard error, with the list of keywords, and returns false.  A string
+// that selects nothing would only re-read the records and print the
+// report again (or leave work files behind), so it is refused before any
+// file is made.
+bool stepsKnown(const char* steps);
+
 // Runs the stages of a run in their fixed order.  Returns 0 after a run
 // that went through, 1 after a run that ended early (a work array or a
 // plan could not be made).  Ends the process itself on refused input.

@@ -23,7 +23,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <tuple>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,15 +39,19 @@ const char* const separator = "--------------";
 // characters or more) is not printed, and neither is its line end.
 void printReportValue(Real x)
 {
-    if (const char* text = realText(prof::reportFormat, x)) std::printf("%s\n", text);
+    // The line end is printed either way: without it the next numbered
+    // line would run on into this one.
+    if (const char* text = realText(prof::reportFormat, x)) std::printf("%s", text);
+    std::putchar('\n');
 }
 
 // A number cell of one of the two files, followed by sep; a text the quad
-// build leaves out is written without its separator.
+// build leaves out is an empty cell, so the separator is still written and
+// the later cells keep their columns.
 bool writeCell(std::FILE* f, Real x, const char* sep)
 {
     const char* text = realText(prof::cellFormat, x);
-    return !text || std::fprintf(f, "%s%s", text, sep) >= 0;
+    return std::fprintf(f, "%s%s", text ? text : "", sep) >= 0;
 }
 
 // Closes a file written by the report; false (after a message) when
@@ -61,26 +71,62 @@ bool closeWritten(std::FILE* f, const char* name, bool ok, int error)
     return ok;
 }
 
-std::FILE* openAppend(const char* name)
+std::FILE* openWrite(const char* name)
 {
-    std::FILE* f = std::fopen(name, "a");
+    std::FILE* f = std::fopen(name, "w");
     if (!f) std::fprintf(stderr, "printResults(): unable to open %s: %s\n", name, std::strerror(errno));
     return f;
 }
 
 // The line of "../negativeEK.txt" for a prime whose EK or EK+ is negative.
+// The file is shared by every prime of a folder (and by the parallel runs
+// of a sweep): the line is added under an exclusive lock on the file, in
+// one write, and only when the file does not hold it already, so a second
+// report of the same prime (a run of INV,NORMS after COMPUTE) adds no copy.
 bool appendNegative(int64_t q, Real ek, Real ekPlus, Real diff)
 {
     const char* name = "../negativeEK.txt";
-    std::FILE* f = openAppend(name);
-    if (!f) return false;
-    errno = 0;
-    bool ok = std::fprintf(f, "q = %ld, ", static_cast<long>(q)) >= 0;
-    ok = ok && std::fputs("EK = ", f) >= 0 && writeCell(f, ek, ", ");
-    ok = ok && std::fputs("EK+ = ", f) >= 0 && writeCell(f, ekPlus, ", ");
-    ok = ok && std::fputs("EK-EK+ = ", f) >= 0 && writeCell(f, diff, "");
-    ok = ok && std::fputc('\n', f) != EOF;
-    return closeWritten(f, name, ok, errno);
+    std::string line = "q = " + std::to_string(q) + ", ";
+    for (auto [label, x, sep] : {std::tuple{"EK = ", ek, ", "}, std::tuple{"EK+ = ", ekPlus, ", "},
+                                 std::tuple{"EK-EK+ = ", diff, ""}}) {
+        const char* text = realText(prof::cellFormat, x);
+        line += std::string(label) + (text ? text : "") + sep;
+    }
+    line += '\n';
+
+    const int fd = open(name, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd == -1) {
+        std::fprintf(stderr, "printResults(): unable to open %s: %s\n", name, std::strerror(errno));
+        return false;
+    }
+    bool ok = flock(fd, LOCK_EX) == 0;
+    int error = ok ? 0 : errno;
+    std::string held;
+    char buffer[4096];
+    ssize_t got = 0;
+    while (ok && (got = pread(fd, buffer, sizeof buffer, static_cast<off_t>(held.size()))) > 0)
+        held.append(buffer, static_cast<std::size_t>(got));
+    if (ok && got < 0) {
+        ok = false;
+        error = errno;
+    }
+    const bool present = held.compare(0, line.size(), line) == 0 || held.find("\n" + line) != std::string::npos;
+    // A line cut short by an earlier failure is closed first, so that this
+    // one starts a line of its own.
+    if (!held.empty() && held.back() != '\n') line.insert(line.begin(), '\n');
+    if (ok && !present) {
+        const ssize_t put = ::write(fd, line.data(), line.size());
+        if (put != static_cast<ssize_t>(line.size())) {
+            ok = false;
+            error = put < 0 ? errno : ENOSPC;
+        }
+    }
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) std::fprintf(stderr, "printResults(): unable to write %s: %s\n", name, std::strerror(error));
+    return ok;
 }
 
 // One numbered line of the headline report.  afterQ == nullptr: the label
@@ -134,9 +180,14 @@ int printResults(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, Resu
         const std::vector<Real>& Do = O.divisorSums;
         const std::vector<Real>& De = V.divisorSums;
         std::printf("%s\n%s\n", separator, "gamma_Kr constants for every intermediate field");
-        char name[50];
+        // The per-prime file holds the rows of one report: they are written
+        // to a temporary file of this process and renamed over it, so a
+        // second report replaces the rows instead of adding copies, and a
+        // failure part way leaves the earlier file whole.
+        char name[50], temporary[80];
         std::snprintf(name, sizeof name, "%s%ld.csv", "gammaKrResults-", ql);
-        std::FILE* csv = openAppend(name);
+        std::snprintf(temporary, sizeof temporary, "%s.%ld.tmp", name, static_cast<long>(getpid()));
+        std::FILE* csv = openWrite(temporary);
         bool csvOk = csv != nullptr;
         int csvError = 0;
         for (uint64_t i = 0; i < N; ++i) {
@@ -166,8 +217,17 @@ int printResults(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, Resu
                 if (!csvOk) csvError = errno;
             }
         }
-        if (csv) filesOk = closeWritten(csv, name, csvOk, csvError);
-        else filesOk = false;
+        if (csv) {
+            filesOk = closeWritten(csv, temporary, csvOk, csvError);
+            if (filesOk && std::rename(temporary, name) != 0) {
+                std::fprintf(stderr, "printResults(): unable to rename %s to %s: %s\n", temporary, name,
+                             std::strerror(errno));
+                filesOk = false;
+            }
+            if (!filesOk) std::remove(temporary);
+        } else {
+            filesOk = false;
+        }
         EK = E[0];
         EKplus = Eplus[0];
     } else {

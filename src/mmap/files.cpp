@@ -13,6 +13,7 @@
 // decision to the caller; the writers end the process.
 #include "mmap/mmap.h"
 
+#include "mmap/manifest.h"
 #include "type/type.h"
 
 #include <cerrno>
@@ -76,6 +77,31 @@ bool extendWithZeros(const char* who, const char* name, int fd, const void* zero
         return false;
     }
     return true;
+}
+
+// Reserves the disk blocks of bytes [0, total) of fd, extending the file
+// to total bytes when it is shorter; the bytes it holds are kept and new
+// ones read as zeros.  A shared mapping writes its pages back whenever the
+// kernel likes: over a hole of a sparse file on a full disk (or past a
+// file-size limit) that write-back has nowhere to report to but SIGBUS.
+// With every block reserved first, a full disk shows here, as an error.
+bool reserve(const char* who, const char* name, int fd, uint64_t total)
+{
+    const int error = posix_fallocate(fd, 0, static_cast<off_t>(total));
+    if (error != 0) {
+        std::fprintf(stderr, "%s: unable to reserve %llu bytes for %s: %s\n", who,
+                     static_cast<unsigned long long>(total), name, std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+// Removes name when it is a regular file (never a device such as
+// /dev/full, nor a directory).
+void removeIfRegular(const char* name)
+{
+    struct stat st;
+    if (lstat(name, &st) == 0 && S_ISREG(st.st_mode)) unlink(name);
 }
 
 }  // namespace
@@ -168,12 +194,16 @@ void* mapRWCreate_File2Array(const char* name, int* fd, uint64_t count, uint64_t
         std::free(zero);
         return nullptr;
     }
-    // The emptied file gets its size from its last element alone; the rest
-    // is a hole that reads as zeros.
-    const bool sized = extendWithZeros(who, name, d, zero, typeSize, 0, count * typeSize);
+    // The emptied file gets its size from its last element alone; then its
+    // blocks are reserved, which keeps the zeros.
+    const bool sized = extendWithZeros(who, name, d, zero, typeSize, 0, count * typeSize) &&
+                       reserve(who, name, d, count * typeSize);
     std::free(zero);
     if (!sized) {
+        // The emptied file holds nothing of use; a file of the wrong size
+        // left behind would only be mistaken for an array later.
         close(d);
+        removeIfRegular(name);
         return nullptr;
     }
     void* address = mapDescriptor(who, name, d, count * typeSize, PROT_READ | PROT_WRITE,
@@ -208,6 +238,8 @@ void* mapRW_File2Array(const char* name, int* fd, uint64_t count, uint64_t typeS
         const auto size = static_cast<uint64_t>(st.st_size);
         const uint64_t total = count * typeSize;
         if (size < total) sized = extendWithZeros(who, name, d, zero, typeSize, size, total);
+        // Holes inside the file are reserved too: the mapping writes there.
+        sized = sized && reserve(who, name, d, total);
     }
     std::free(zero);
     if (!sized) {
@@ -257,6 +289,9 @@ void writearray(const void* data, uint64_t count, uint64_t typeSize, const char*
     bool ok = std::fwrite(data, typeSize, count, f) == count;
     if (const int error = finishWrite(f, ok)) {
         std::fprintf(stderr, "Can't write array on file %s: %s\n", name, std::strerror(error));
+        // A file cut short (a full disk, a size limit) is no array; removed,
+        // it cannot be taken up by a later run.
+        removeIfRegular(name);
         giveUp();
     }
 }
@@ -293,6 +328,7 @@ void* mkmmapcopy(const void* data, int64_t count, uint64_t typeSize, const char*
     const clock_t end = clock();
     print_time(name, static_cast<double>(start), static_cast<double>(end));
     std::fflush(stdout);
+    if (!manifestRecord(basename, suffix, data, n * typeSize)) giveUp();
 
     void* address = nullptr;
     if (mode == 'r')
@@ -325,7 +361,15 @@ Complex* mapfile(const char* name, const char* basename, int64_t count, int* fd)
         std::fprintf(stderr, "%s: unable to allocate filename. Giving up\n", who);
         giveUp();
     }
-    void* address = mapRO_File2Array(fileName, fd, static_cast<uint64_t>(count), sizeof(Complex));
+    const auto elements = static_cast<uint64_t>(count);
+    void* address = mapRO_File2Array(fileName, fd, elements, sizeof(Complex));
     std::free(fileName);
+    // A stored array is used only when it is the one this base name's
+    // manifest says was written (or, with a warning, when it has no line).
+    if (address && !manifestVerify(basename, name, address, elements * sizeof(Complex))) {
+        unmap_File2Array(address, elements, *fd);
+        *fd = -1;
+        return nullptr;
+    }
     return static_cast<Complex*>(address);
 }

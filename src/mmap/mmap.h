@@ -1,7 +1,9 @@
 // Array files: raw little-endian elements back to back, no header.  Every
 // array file of a run holds n = (q-1)/2 Complex elements (32 bytes each).
 // Files are named basename + suffix; they are the run's working memory and
-// its resume points, and they are never deleted.
+// its resume points, and they are never deleted (a file whose writing
+// failed part way, which holds no array, is).  Which run wrote each stored
+// file is kept in the base name's manifest (mmap/manifest.h).
 #pragma once
 
 #include "precision/profile.h"

@@ -1,9 +1,13 @@
-// The entry of both programs: argument count, usage text, step list, and
-// the processor time of the whole run.
+// The entry of both programs: argument count, usage text, step list, the
+// numeric arguments and the processor time of the whole run.
 #include "compute/driver.h"
+#include "table/table.h"
 #include "type/type.h"
 #include "version/version.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,8 +68,45 @@ static void describe()
     std::printf("%s: compute all the norms (prerequisite: %s, %s)\n", "NORMS", "COMPUTE", "INV");
 }
 
+// The largest precision the series of S can be summed to: it takes
+// precision + 10 terms, and the table holds that many coefficients.
+constexpr long maxPrecision = static_cast<long>(builtInCoefficients) - 10;
+
+// A whole decimal number: digits only (no sign, blank, point or anything
+// after them) and at most `limit`.  Anything else is refused with the text
+// as typed, since strtol would stop at the first non-digit or saturate and
+// the run would go on with a number the user never gave.
+static bool wholeNumber(const char* what, const char* text, uint64_t limit, uint64_t* out)
+{
+    const char* why = nullptr;
+    uint64_t v = 0;
+    if (*text == '\0') why = "is empty";
+    for (const char* c = text; !why && *c; ++c) {
+        if (*c < '0' || *c > '9') {
+            why = "is not a whole decimal number (digits only)";
+        } else {
+            const uint64_t digit = static_cast<uint64_t>(*c - '0');
+            if (v > (limit - digit) / 10) why = "is too large";
+            else v = 10 * v + digit;
+        }
+    }
+    if (why) {
+        std::fprintf(stderr, "main(): %s = \"%s\" %s. Giving up\n", what, text, why);
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
 int main(int argc, char** argv)
 {
+    // A file-size limit (ulimit -f) would end the process with SIGXFSZ at
+    // the first write past it; ignored, that write fails with EFBIG and the
+    // run says so like any other failed write.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Likewise a closed pipe on standard output: the write fails with EPIPE
+    // and the run ends with status 1 instead of SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         help(argv[0]);
         std::exit(0);
@@ -83,16 +124,35 @@ int main(int argc, char** argv)
         std::exit(1);
     }
     const clock_t start = std::clock();
-    const int64_t q = std::strtol(argv[1], nullptr, 10);
-    const int64_t g = std::strtol(argv[2], nullptr, 10);
-    const long precisionArg = std::strtol(argv[3], nullptr, 10);
+    uint64_t q = 0, g = 0, precisionArg = 0;
+    if (!wholeNumber("q", argv[1], INT64_MAX, &q) || !wholeNumber("g", argv[2], INT64_MAX, &g) ||
+        !wholeNumber("precision", argv[3], INT32_MAX, &precisionArg))
+        std::exit(1);
+    // runsteps-quad always works at 128 bits.  runsteps-ext sums the series
+    // of S to the bits asked for: none is no series at all, and more than
+    // the table holds would silently stop at its end.
+    if (!prof::isQuad && (precisionArg < 1 || precisionArg > static_cast<uint64_t>(maxPrecision))) {
+        std::fprintf(stderr, "main(): precision = %s is outside 1 ... %ld, the bits the series of S can carry. Giving up\n",
+                     argv[3], maxPrecision);
+        std::exit(1);
+    }
+    if (!stepsKnown(argv[5])) std::exit(1);
+    const int precision = prof::isQuad ? 128 : static_cast<int>(precisionArg);
+    if (!prof::isQuad && precision < 64)
+        std::fprintf(stderr,
+                     "main(): WARNING: precision = %d: the series of S carries %d bits, fewer than the "
+                     "64 of this build; the even half is right to about 2^-%d only\n",
+                     precision, precision, precision);
     if constexpr (prof::isQuad) std::puts(prof::banner);
     std::printf("main steps: %s\n", argv[5]);
-    // runsteps-quad always works at 128 bits; runsteps-ext hands on the
-    // argument narrowed to 32 bits.
-    const int precision = prof::isQuad ? 128 : static_cast<int>(precisionArg);
-    const int status = runComputation(q, g, precision, argv[4], argv[5]);
+    const int status = runComputation(static_cast<int64_t>(q), static_cast<int64_t>(g), precision, argv[4], argv[5]);
     const clock_t end = std::clock();
     print_time("TOTAL TIME", static_cast<double>(start), static_cast<double>(end));
+    // The report is the run's result: output that did not arrive (a closed
+    // pipe, a full disk under a redirection) makes the run a failure.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "main(): unable to write the standard output: %s. Giving up\n", std::strerror(errno));
+        std::exit(1);
+    }
     std::exit(status);
 }

@@ -45,29 +45,45 @@ std::string unformedName(const char* basename, const char* suffix)
     return name;
 }
 
-// One value of the file.  The quad build takes a whitespace-delimited token
-// into a bounded buffer and converts it (a token that is no number gives
-// 0); the extended build scans the number directly, so malformed text stops
-// this scan and every later one.  (A template, so that only this build's
-// branch is compiled.)
-template <typename R>
-bool readValue(std::FILE* f, R* out)
+// One value of the file: a whitespace-delimited token (at most 1 KiB) that
+// converts whole to a number.  false with why set when there is none.
+bool readValue(std::FILE* f, Real* out, std::string* why)
 {
-    if constexpr (prof::isQuad) {
-        char token[1024];
-        if (std::fscanf(f, "%1023s\n", token) != 1) return false;
-        readf(token, out);
-        return true;
-    } else {
-        return std::fscanf(f, "%Lf", out) == 1;
+    char token[1024];
+    errno = 0;
+    if (std::fscanf(f, "%1023s", token) != 1) {
+        *why = std::ferror(f) && errno ? std::strerror(errno) : "the file ends before it";
+        return false;
     }
+    char* end = nullptr;
+    *out = prof::parseReal(token, &end);
+    if (end == token || *end != '\0') {
+        *why = std::string("\"") + token + "\" is not a number";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
+bool recordIsFinite(const ResultRecord& r)
+{
+    // x - x is 0 for every finite x and NaN for NaN and the infinities.
+    bool ok = true;
+    for (Real x : {r.res, r.max, r.min, r.Kummer, r.logh1, r.logPi, r.maxL, r.minL, r.maxLprime, r.minLprime})
+        ok = ok && x - x == 0;
+    for (Real x : r.divisorSums) ok = ok && x - x == 0;
+    return ok;
+}
+
 void writeResult(const char* basename, const char* suffix, const ResultRecord& record)
 {
     const char* who = "writeResult()";
+    if (!recordIsFinite(record)) {
+        std::fprintf(stderr, "%s: the record of %s%s holds a value that is not a finite number; it is not written. Giving up\n",
+                     who, basename ? basename : "", suffix ? suffix : "");
+        std::exit(1);
+    }
     char* name = mallocFilename(basename, suffix);
     std::FILE* f = name ? std::fopen(name, "w") : nullptr;
     if (!f) {
@@ -102,11 +118,18 @@ ResultRecord readResult(const char* basename, const char* suffix)
         std::fprintf(stderr, "%s: can't open %s: %s\n", who, shown.c_str(), std::strerror(errno));
         std::exit(1);
     }
+    std::string why;
     for (const Field& field : fields) {
-        errno = 0;
-        if (!readValue(f, &(record.*field.member)))
-            std::fprintf(stderr, "%s: unable to read '%s' from %s: %s\n", who, field.name, name,
-                         std::strerror(errno));
+        if (!readValue(f, &(record.*field.member), &why)) {
+            std::fprintf(stderr, "%s: unable to read '%s' from %s: %s. Giving up\n", who, field.name, name,
+                         why.c_str());
+            std::exit(1);
+        }
+    }
+    char extra[2];
+    if (std::fscanf(f, "%1s", extra) == 1) {
+        std::fprintf(stderr, "%s: %s holds more than eight values. Giving up\n", who, name);
+        std::exit(1);
     }
     std::fclose(f);
 

@@ -24,24 +24,34 @@ struct ResultRecord {
     long kmin = 0, kmax = 0, kminL = 0, kmaxL = 0, kminLprime = 0, kmaxLprime = 0;
 };
 
+// Every Real member of the record, divisorSums included, is a finite
+// number.  A NaN or an infinity (from a damaged array file, say) would
+// print as a result, so none is written or reported.
+bool recordIsFinite(const ResultRecord& record);
+
 // Eight text lines: res, max, min, Kummer, maxL, minL, maxLprime, minLprime.
-// Ends the process (status 1) when the file cannot be written.
+// Ends the process (status 1) when the file cannot be written, or, before
+// the file is opened, when the record is not finite.
 void writeResult(const char* basename, const char* suffix, const ResultRecord& record);
-// Reads the eight values back; logh1, logPi and divisorSums stay empty.
-// Ends the process (status 1) when the file cannot be opened.
+// Reads the eight values back; logh1, logPi, divisorSums and the indexes
+// stay empty.  Ends the process (status 1), after a message, when the file
+// cannot be opened or does not hold exactly eight numbers (empty, short,
+// text that is no number, a directory): a record read as zeros would give
+// wrong constants.
 ResultRecord readResult(const char* basename, const char* suffix);
 
 // The complete record beside the record file.  The record file keeps eight
-// of the eleven members, and only six decimals in runsteps-ext; so that a
-// half computed in one run is reported whole by a later run, every member
-// is also written exactly, with q and the divisor list it belongs to, to
-// basename + suffix + ".aux".
+// of the members, and only six decimals in runsteps-ext; so that a half
+// computed in one run is reported whole by a later run, every member is
+// also written exactly, with q, the build, the half and the divisor list it
+// belongs to, to basename + suffix + ".aux".
 void writeResultAux(const char* basename, const char* suffix, int64_t q, uint64_t N,
                     const int64_t* divisors, const ResultRecord& record);
-// The record of a half that is not computed in this run: from the ".aux"
-// file when it exists and belongs to this q and divisor list, otherwise
-// from the record file (readResult), with a line on standard error that
-// says which file is missing or does not match.  A record read from the
-// record file alone has an empty divisorSums.
+// The record of a half that is not computed in this run, from its ".aux"
+// file, with the line "readResult(): read ... from <that file>".  When the
+// companion is missing, from the record file (readResult) after a warning
+// that it cannot be checked against q; its divisorSums is then empty.  A
+// companion of another prime, build, half or divisor list, or one that
+// cannot be read whole, ends the process (status 1) with a message.
 ResultRecord readHalfRecord(const char* basename, const char* suffix, int64_t q, uint64_t N,
                             const int64_t* divisors);

@@ -1,29 +1,35 @@
 // The companion of a record file: the whole record of one half, exactly.
 //
-// The record file keeps eight of the record's eleven members (and only six
+// The record file keeps eight of the record's members (and only six
 // decimals in the extended build), which is enough to print the extremes
-// but not the per-field constants, log h1 or log Pi.  So that a half
-// computed in one run is reported by a later run as if both had been one,
-// the driver writes beside the record file basename + suffix + ".aux":
+// but not the per-field constants, log h1, log Pi or the characters of the
+// extremes.  So that a half computed in one run is reported by a later run
+// as if both had been one, the driver writes beside the record file
+// basename + suffix + ".aux":
 //
 //     q <q>
+//     build <quad|ext>
+//     half <odd|even>
 //     divisors <N> <d_0> ... <d_(N-1)>
 //     res <x>
 //     max <x>  min <x>  Kummer <x>  logh1 <x>  logPi <x>
 //     divisorSums <x_0> ... <x_(N-1)>
 //     maxL <x>  minL <x>  maxLprime <x>  minLprime <x>
+//     kmin <k>  kmax <k>  kminL <k>  kmaxL <k>  kminLprime <k>  kmaxLprime <k>
 //
 // one item per line, the numbers as hexadecimal floating text (every bit of
-// the build's Real, so nothing is rounded).  q and the divisor list tie the
-// file to the run that wrote it: a later run with another prime or another
-// "divfile.res" under the same base name would otherwise report sums that
-// belong to other fields.
+// the build's Real, so nothing is rounded).  q, the build, the half and the
+// divisor list tie the file to the run that wrote it: a companion of
+// another prime, of the other build (whose values have other bits) or of
+// the other half would otherwise be reported as this run's.  Such a file is
+// refused, never replaced silently by the record file.
 #include "s/record.h"
 
+#include "compute/checks.h"
 #include "mmap/mmap.h"
 #include "type/type.h"
 
-#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -53,6 +59,28 @@ constexpr Member members[] = {
     {"minLprime", &ResultRecord::minLprime},
 };
 
+// The character indexes of the extremes, after the members.
+struct Index {
+    const char* name;
+    long ResultRecord::*value;
+};
+constexpr Index indexes[] = {
+    {"kmin", &ResultRecord::kmin},   {"kmax", &ResultRecord::kmax},
+    {"kminL", &ResultRecord::kminL}, {"kmaxL", &ResultRecord::kmaxL},
+    {"kminLprime", &ResultRecord::kminLprime}, {"kmaxLprime", &ResultRecord::kmaxLprime},
+};
+
+const char* const buildName = prof::isQuad ? "quad" : "ext";
+
+// The half a record suffix names ("-oddresult" is the odd half).
+std::string halfName(const char* suffix)
+{
+    const std::string s = suffix ? suffix : "";
+    if (s == "-oddresult") return "odd";
+    if (s == "-evenresult") return "even";
+    return s;
+}
+
 // The fields that the record file also keeps, in its order, for the line
 // that tells what was read.
 constexpr Real ResultRecord::*recordFileOrder[] = {
@@ -67,31 +95,35 @@ char* auxName(const char* basename, const char* suffix)
     return mallocFilename(basename, s.c_str());
 }
 
-// Whitespace-separated tokens of a file, read front to back.
+// Whitespace-separated tokens of a file, read front to back one at a time
+// (a damaged companion may be any size; only one token is held).  A token
+// longer than any the writer makes is cut, and then reads as no number.
 class Tokens {
 public:
-    explicit Tokens(std::FILE* f)
+    explicit Tokens(std::FILE* f) : f_(f) {}
+    // The next token, or "" at the end of the file.
+    const std::string& next()
     {
+        cur_.clear();
         int c;
-        std::string cur;
-        while ((c = std::fgetc(f)) != EOF) {
-            if (c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f') {
-                if (!cur.empty()) items_.push_back(std::move(cur));
-                cur.clear();
-            } else {
-                cur.push_back(static_cast<char>(c));
-            }
+        while ((c = std::fgetc(f_)) != EOF && std::isspace(c)) {
         }
-        if (!cur.empty()) items_.push_back(std::move(cur));
+        while (c != EOF && !std::isspace(c)) {
+            if (cur_.size() < 200) cur_.push_back(static_cast<char>(c));
+            c = std::fgetc(f_);
+        }
+        if (c == EOF && std::ferror(f_) && !error_) error_ = errno;
+        return cur_;
     }
-    bool done() const { return pos_ == items_.size(); }
-    // The next token, or "" at the end.
-    const std::string& next() { return pos_ < items_.size() ? items_[pos_++] : empty_; }
+    bool done() { return next().empty(); }
+    // A read error (a directory, an I/O error) rather than the end.
+    bool failed() const { return error_ != 0; }
+    int error() const { return error_; }
 
 private:
-    std::vector<std::string> items_;
-    std::size_t pos_ = 0;
-    std::string empty_;
+    std::FILE* f_;
+    int error_ = 0;
+    std::string cur_;
 };
 
 bool parseInt(const std::string& t, int64_t* out)
@@ -119,25 +151,36 @@ struct AuxRead {
     std::string problem;
 };
 
-AuxRead parseAux(Tokens& tok, int64_t q, uint64_t N, const int64_t* divisors)
+AuxRead parseAux(Tokens& tok, int64_t q, const char* suffix, uint64_t N, const int64_t* divisors)
 {
     AuxRead r;
     auto bad = [&](const std::string& what) {
-        r.problem = what;
+        r.problem = tok.failed() ? std::string("cannot be read: ") + std::strerror(tok.error()) : what;
         return r;
     };
     int64_t fileQ = 0, fileN = 0;
     if (tok.next() != "q" || !parseInt(tok.next(), &fileQ)) return bad("no prime q at its start");
-    if (tok.next() != "divisors" || !parseInt(tok.next(), &fileN) || fileN < 0)
-        return bad("no divisor count after q");
-    std::vector<int64_t> fileDivisors(static_cast<std::size_t>(fileN));
-    for (int64_t& d : fileDivisors)
-        if (!parseInt(tok.next(), &d)) return bad("a divisor list that cannot be read");
     if (fileQ != q)
         return bad("belongs to q = " + std::to_string(fileQ) + ", not to q = " + std::to_string(q));
-    if (static_cast<uint64_t>(fileN) != N ||
-        !std::equal(fileDivisors.begin(), fileDivisors.end(), divisors))
-        return bad("belongs to another divisor list than the one of \"divfile.res\"");
+    std::string build;
+    if (tok.next() != "build" || (build = tok.next()).empty()) return bad("no build after q");
+    if (build != buildName) return bad("was written by runsteps-" + build + ", not by runsteps-" + buildName);
+    std::string half;
+    if (tok.next() != "half" || (half = tok.next()).empty()) return bad("no half after the build");
+    if (half != halfName(suffix)) return bad("belongs to the " + half + " half, not to the " + halfName(suffix) + " half");
+    if (tok.next() != "divisors" || !parseInt(tok.next(), &fileN) || fileN < 0)
+        return bad("no divisor count after the half");
+    // The count is checked before anything is allocated for it: q - 1 has
+    // only so many divisors, and the run's list has N of them.
+    const uint64_t most = divisorCount(static_cast<uint64_t>(q - 1));
+    if (static_cast<uint64_t>(fileN) > most)
+        return bad("announces " + std::to_string(fileN) + " divisors, but q - 1 has only " + std::to_string(most));
+    if (static_cast<uint64_t>(fileN) != N) return bad("belongs to another divisor list than the one of \"divfile.res\"");
+    for (uint64_t i = 0; i < N; ++i) {
+        int64_t d = 0;
+        if (!parseInt(tok.next(), &d)) return bad("a divisor list that cannot be read");
+        if (d != divisors[i]) return bad("belongs to another divisor list than the one of \"divfile.res\"");
+    }
 
     ResultRecord& rec = r.record;
     for (const Member& m : members) {
@@ -151,7 +194,14 @@ AuxRead parseAux(Tokens& tok, int64_t q, uint64_t N, const int64_t* divisors)
                 if (!parseNumber(tok.next(), &x)) return bad("a divisor sum that cannot be read");
         }
     }
+    for (const Index& k : indexes) {
+        int64_t v = 0;
+        if (tok.next() != k.name || !parseInt(tok.next(), &v) || v < 0 || v >= q - 1)
+            return bad(std::string("no character index '") + k.name + "' where it should be");
+        rec.*k.value = static_cast<long>(v);
+    }
     if (!tok.done()) return bad("more than one record");
+    if (tok.failed()) return bad("");
     return r;
 }
 
@@ -175,7 +225,8 @@ void writeResultAux(const char* basename, const char* suffix, int64_t q, uint64_
     // A companion that does not hold the whole record would be read as one
     // by a later run; every failure to write it ends the run.
     errno = 0;
-    bool ok = std::fprintf(f, "q %" PRId64 "\ndivisors %" PRIu64, q, N) >= 0;
+    bool ok = std::fprintf(f, "q %" PRId64 "\nbuild %s\nhalf %s\ndivisors %" PRIu64, q, buildName,
+                           halfName(suffix).c_str(), N) >= 0;
     for (uint64_t i = 0; ok && i < N; ++i) ok = std::fprintf(f, " %" PRId64, divisors[i]) >= 0;
     ok = ok && std::fputc('\n', f) != EOF;
     for (const Member& m : members) {
@@ -190,6 +241,7 @@ void writeResultAux(const char* basename, const char* suffix, int64_t q, uint64_
         }
         ok = ok && std::fputc('\n', f) != EOF;
     }
+    for (const Index& k : indexes) ok = ok && std::fprintf(f, "%s %ld\n", k.name, record.*k.value) >= 0;
     if (const int error = finishWrite(f, ok)) {
         std::fprintf(stderr, "%s: can't write %s: %s\n", who, name, std::strerror(error));
         std::exit(1);
@@ -202,32 +254,41 @@ ResultRecord readHalfRecord(const char* basename, const char* suffix, int64_t q,
 {
     const char* who = "readHalfRecord()";
     char* name = auxName(basename, suffix);
-    const std::string shown = name ? name : std::string(basename ? basename : "") + (suffix ? suffix : "") + ".aux";
-    std::string problem;
-    std::FILE* f = name ? std::fopen(name, "r") : nullptr;
-    if (!f) {
-        problem = std::string("can't open it: ") + std::strerror(name ? errno : ENAMETOOLONG);
-    } else {
-        Tokens tok(f);
-        std::fclose(f);
-        AuxRead r = parseAux(tok, q, N, divisors);
-        if (r.problem.empty()) {
-            // The text buffer holds one number at a time: write each before
-            // the next.
-            std::printf("%s: read ", who);
-            for (std::size_t i = 0; i < std::size(recordFileOrder); ++i)
-                std::printf(i + 1 < std::size(recordFileOrder) ? "%s, " : "%s",
-                            realText(prof::recordFormat, r.record.*recordFileOrder[i]));
-            std::printf(" from %s\n", shown.c_str());
-            std::free(name);
-            return r.record;
-        }
-        problem = r.problem;
+    if (!name) {
+        std::fprintf(stderr, "%s: can't form the name of the companion of %s%s. Giving up\n", who,
+                     basename ? basename : "", suffix ? suffix : "");
+        std::exit(1);
     }
+    const std::string shown = name;
     std::free(name);
-    std::fprintf(stderr,
-                 "%s: %s: %s; the half is read from its record file, without log h1, log Pi "
-                 "and the per-divisor sums\n",
-                 who, shown.c_str(), problem.c_str());
-    return readResult(basename, suffix);
+    std::FILE* f = std::fopen(shown.c_str(), "r");
+    if (!f) {
+        if (errno != ENOENT) {
+            std::fprintf(stderr, "%s: can't open %s: %s. Giving up\n", who, shown.c_str(), std::strerror(errno));
+            std::exit(1);
+        }
+        // A record file without its companion (written by an older run)
+        // holds no prime to check against: it is used, with a warning.
+        std::fprintf(stderr,
+                     "%s: WARNING: %s is missing: the record file %s%s cannot be checked against q = %" PRId64
+                     " and is read without log h1, log Pi, the per-divisor sums and the characters of the extremes\n",
+                     who, shown.c_str(), basename, suffix, q);
+        return readResult(basename, suffix);
+    }
+    Tokens tok(f);
+    AuxRead r = parseAux(tok, q, suffix, N, divisors);
+    std::fclose(f);
+    if (!r.problem.empty()) {
+        std::fprintf(stderr, "%s: %s %s. Giving up\n", who, shown.c_str(), r.problem.c_str());
+        std::exit(1);
+    }
+    // The same line as a record read from the record file, naming the
+    // file actually read.  The text buffer holds one number at a time:
+    // write each before the next.
+    std::printf("readResult(): read ");
+    for (std::size_t i = 0; i < std::size(recordFileOrder); ++i)
+        std::printf(i + 1 < std::size(recordFileOrder) ? "%s, " : "%s",
+                    realText(prof::recordFormat, r.record.*recordFileOrder[i]));
+    std::printf(" from %s\n", shown.c_str());
+    return r.record;
 }

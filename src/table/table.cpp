@@ -14,7 +14,7 @@ namespace {
 // rounded to each working type, written by gen_coefficients.py.
 #include "table/coefficients.inc"
 
-constexpr unsigned long builtInCount = 1000;
+constexpr unsigned long builtInCount = builtInCoefficients;
 static_assert(binary128Coefficients.size() == builtInCount);
 static_assert(x87Coefficients.size() == builtInCount);
 }  // namespace

@@ -15,6 +15,8 @@ extern Real* C;                // scratch for the terms of the series
 extern unsigned long gammaTableDim;
 
 inline constexpr int tableReady = 49503343;
+// The coefficients compiled in: c_2 ... c_1001.
+inline constexpr unsigned long builtInCoefficients = 1000;
 
 void populateTable1000(Real* slots);
 unsigned long loadTable(Real* dest, unsigned long count);

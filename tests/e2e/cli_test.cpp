@@ -113,7 +113,8 @@ TEST(CommandLine, MissingDivisorFileFailsAfterTheStepsLine)
         EXPECT_EQ(r.status, 1);
         const std::string steps = b.quad ? "runComputation: steps: COMPUTE\n" : "runComputation(): steps: COMPUTE\n";
         const std::string banner = b.quad ? "*****  Quadruple precision version: precision forced to 128 bits\n" : "";
-        EXPECT_EQ(r.out, banner + "main steps: COMPUTE\n" + steps + "\n ******  ERROR: File divfile.res doesn't exist\n");
+        EXPECT_EQ(r.out, banner + "main steps: COMPUTE\n" + steps);
+        EXPECT_EQ(r.err, "runComputation(): ERROR: File divfile.res doesn't exist\n");
         EXPECT_TRUE(filesIn(dir.path()).empty());
     }
 }
@@ -125,7 +126,7 @@ TEST(CommandLine, RefusedInputCreatesNoFile)
         const char* divfile;
         const char* message;
     } cases[] = {
-        {{"abc", "3"}, divfile7, "runComputation(): q = 0 is not an odd prime"},
+        {{"0", "3"}, divfile7, "runComputation(): q = 0 is not an odd prime"},
         {{"9", "2"}, "6\n1\n2\n4\n8\n", "runComputation(): q = 9 is not an odd prime"},
         {{"7", "2"}, divfile7, "runComputation(): g = 2 is not a primitive root modulo 7"},
         {{"7", "0"}, divfile7, "runComputation(): g = 0 is not a primitive root modulo 7"},
@@ -154,7 +155,7 @@ TEST(CommandLine, ARunPrintsItsFrameInOrder)
     for (const Build& b : builds) {
         ScratchDir dir;
         writeFile("divfile.res", divfile7);
-        const RunResult r = runProgram(b.program, {"7", "3", "xyz", "base", "COMPUTE"});
+        const RunResult r = runProgram(b.program, {"7", "3", "64", "base", "COMPUTE"});
         ASSERT_EQ(r.status, 0) << r.err;
         std::vector<std::string> marks;
         if (b.quad) marks.push_back("*****  Quadruple precision version: precision forced to 128 bits\n");
@@ -181,18 +182,15 @@ TEST(CommandLine, ARunPrintsItsFrameInOrder)
 
 TEST(CommandLine, ARunThatEndsEarlyReportsItsTimeAndFails)
 {
-    // The work arrays cannot be created under a base name whose directory
-    // does not exist: the run ends at the transform set-up, prints its total
+    // No file can be made under a base name whose directory does not exist:
+    // the run ends at its lock, the first file it makes, prints its total
     // time, and says so in its status.
     for (const Build& b : builds) {
         ScratchDir dir;
         writeFile("divfile.res", divfile7);
         const RunResult r = runProgram(b.program, {"7", "3", "64", "no-such-dir/base", "COMPUTE"});
         EXPECT_EQ(r.status, 1);
-        const std::string in = std::string("no-such-dir/base-IN") + b.ext;
-        const std::string out = std::string("no-such-dir/base-OUT") + b.ext;
-        EXPECT_THAT(r.err, HasSubstr("mkfftin(): unable to map file(" + in + ")\n"));
-        EXPECT_THAT(r.err, HasSubstr("mkfftout(): unable to map file(" + out + ")\n"));
+        EXPECT_EQ(r.err, "runComputation(): can't open the lock no-such-dir/base.lock: No such file or directory. Giving up\n");
         EXPECT_THAT(r.out, ::testing::Not(HasSubstr("COMPUTE ODD")));
         EXPECT_THAT(r.out, ::testing::EndsWith(" millisec. \n\n"));
         EXPECT_THAT(r.out, HasSubstr("TOTAL TIME\n"));

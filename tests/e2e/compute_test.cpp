@@ -329,15 +329,17 @@ TEST(Compute, PrintsResultsAndReportInOrder)
 
         const std::string csv = dir + "/gammaKrResults-13.csv";
         EXPECT_EQ(lineCount(readFile(csv)), 6u);
+        // A second report replaces the rows: one set per report.
+        const std::string rows = readFile(csv);
         ASSERT_EQ(run(b, ref, dir, "COMPUTE").status, 0);
-        EXPECT_EQ(lineCount(readFile(csv)), 12u);
+        EXPECT_EQ(readFile(csv), rows);
     }
 }
 
 // q = 3 has no even character besides chi_0: its minima stay at the root
-// of the sentinel, about 1.09e+2466, which the quad build leaves out (the
-// next numbered line follows on the same line) and the extended build
-// prints whole; the overall minima are the odd ones.
+// of the sentinel, about 1.09e+2466, which the quad build leaves out (its
+// line ends there, so the next numbered line still starts its own) and the
+// extended build prints whole; the overall minima are the odd ones.
 TEST(Compute, SentinelsOfQ3)
 {
     const Reference& ref = reference(3);
@@ -351,9 +353,9 @@ TEST(Compute, SentinelsOfQ3)
             EXPECT_EQ(indexAfter(r.out, label), 0) << b.name << " " << label;
         EXPECT_THAT(r.out, HasSubstr("[7] max_even(3) = 0.000000000000000000000000000000"));
         if (b.quad) {
-            EXPECT_THAT(r.out, HasSubstr("\n[4] min_even(3) = [5] min_odd(3) = "));
-            EXPECT_THAT(r.out, HasSubstr("\n[16] minL_even(3) = [17] minL_odd(3) = "));
-            EXPECT_THAT(r.out, HasSubstr("\n[22] minLprime_even(3) = [23] minLprime_odd(3) = "));
+            EXPECT_THAT(r.out, HasSubstr("\n[4] min_even(3) = \n[5] min_odd(3) = "));
+            EXPECT_THAT(r.out, HasSubstr("\n[16] minL_even(3) = \n[17] minL_odd(3) = "));
+            EXPECT_THAT(r.out, HasSubstr("\n[22] minLprime_even(3) = \n[23] minLprime_odd(3) = "));
         } else {
             bool found = false;
             EXPECT_LT(static_cast<double>(absq(after(r.out, "[4] min_even(3) = ", &found) / root - 1)), 1e-18);
@@ -387,7 +389,8 @@ TEST(Compute, StepByStep)
         EXPECT_THAT(r.out, HasSubstr("COMPUTE ODD\n" + mapped + "Computing the sum and minmax over odd characters"))
             << b.name;
         EXPECT_TRUE(fileExists(dir + "/t-oddresult"));
-        EXPECT_THAT(r.out, HasSubstr("readHalfRecord(): read "));
+        EXPECT_THAT(r.out, HasSubstr("readResult(): read "));
+        EXPECT_THAT(r.out, HasSubstr(" from t-evenresult.aux\n"));
         EXPECT_THAT(r.out, Not(HasSubstr("COMPUTE EVEN")));
         EXPECT_EQ(reportOf(r.out), report) << b.name << ": ODDRESULT";
 
@@ -412,9 +415,9 @@ TEST(Compute, StepByStep)
         EXPECT_TRUE(fileExists(dir + "/t-fftAK" + e));
         EXPECT_EQ(reportOf(r.out), report) << b.name << ": ODDRESULT,MKAK,FFTAK";
 
-        // A make keyword without its result keyword runs no step; so does a
-        // string without keywords: both records are read.
-        for (const char* steps : {"MKLGODD", "nothing"}) {
+        // A make or transform keyword without its result keyword runs no
+        // step: both records are read.
+        for (const char* steps : {"MKLGODD", "fftak"}) {
             r = run(b, ref, dir, steps);
             ASSERT_EQ(r.status, 0) << r.err;
             EXPECT_THAT(r.out, Not(HasSubstr("COMPUTE ODD")));
@@ -423,14 +426,15 @@ TEST(Compute, StepByStep)
             EXPECT_EQ(reportOf(r.out), report) << b.name << ": " << steps;
         }
 
-        // Without its companion file a half is read from its record file:
-        // the report then leaves out what that file does not keep, and the
-        // per-prime file gets nothing.
+        // Without its companion file a half is read from its record file,
+        // with a warning: the report then leaves out what that file does not
+        // keep, and the per-prime file is left as it was.
         std::filesystem::remove(dir + "/t-oddresult.aux");
         const std::string csv = readFile(dir + "/gammaKrResults-101.csv");
-        r = run(b, ref, dir, "nothing");
+        r = run(b, ref, dir, "MKLGODD");
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_THAT(r.err, HasSubstr("readHalfRecord(): t-oddresult.aux: can't open it: No such file or directory"));
+        EXPECT_THAT(r.err, HasSubstr("readHalfRecord(): WARNING: t-oddresult.aux is missing: the record file "
+                                     "t-oddresult cannot be checked against q = 101"));
         EXPECT_THAT(r.out, HasSubstr("readResult(): read "));
         EXPECT_THAT(r.out, HasSubstr("\nThe odd record came from the record file"));
         EXPECT_THAT(r.out, Not(HasSubstr("gammaK_")));
@@ -444,9 +448,9 @@ TEST(Compute, StepByStep)
     }
 }
 
-// The odd half in one run, which keeps its record and, with no even record
-// yet, leaves the report to the later run of the even half; that report is
-// the one of a single COMPUTE run.
+// The odd half in one run, which succeeds and says that the report waits
+// for the even half; the even half in a later run, whose report is that of
+// one COMPUTE run.
 TEST(Compute, SplitRunGivesTheWholeReport)
 {
     const Reference& ref = reference(1009);
@@ -460,16 +464,19 @@ TEST(Compute, SplitRunGivesTheWholeReport)
         const RunResult first = run(b, ref, split, "ODDRESULT,MKLGODD,FFTLGODD,MKAK,FFTAK");
         EXPECT_EQ(first.status, 0) << first.err;
         EXPECT_THAT(first.out, HasSubstr("COMPUTE ODD\n"));
-        EXPECT_THAT(first.out, HasSubstr("runComputation(): no record t-evenresult yet: the report follows the run "
-                                         "with EVENRESULT\n"));
-        EXPECT_EQ(first.out.find("*** RESULTS:"), std::string::npos);
-        EXPECT_TRUE(fileExists(split + "/t-oddresult"));
+        EXPECT_THAT(first.out, HasSubstr("runComputation(): the odd half is done; the report follows once the even "
+                                         "half exists (EVENRESULT with the base name t)\n"));
+        EXPECT_THAT(first.out, Not(HasSubstr("*** RESULTS:")));
         EXPECT_FALSE(fileExists(split + "/gammaKrResults-1009.csv"));
+        EXPECT_FALSE(fileExists(split + "/t-IN" + std::string(b.ext)));
+        EXPECT_FALSE(fileExists(split + "/t-OUT" + std::string(b.ext)));
+        EXPECT_TRUE(fileExists(split + "/t-oddresult"));
         EXPECT_FALSE(fileExists(split + "/t-results.json"));
 
         const RunResult second = run(b, ref, split, "EVENRESULT,MKS,FFTS,MKLGEVEN,FFTLGEVEN");
         ASSERT_EQ(second.status, 0) << second.err;
-        EXPECT_THAT(second.out, HasSubstr("readHalfRecord(): read "));
+        EXPECT_THAT(second.out, HasSubstr("readResult(): read "));
+        EXPECT_THAT(second.out, HasSubstr(" from t-oddresult.aux\n"));
         EXPECT_EQ(second.err.find("readHalfRecord()"), std::string::npos) << second.err;
         EXPECT_EQ(reportOf(second.out), reportOf(whole.out)) << b.name;
         EXPECT_EQ(readFile(split + "/gammaKrResults-1009.csv"), readFile(once + "/gammaKrResults-1009.csv"));
@@ -478,8 +485,8 @@ TEST(Compute, SplitRunGivesTheWholeReport)
         const std::string reversed = runDir(scratch, "reversed", ref);
         const RunResult even = run(b, ref, reversed, "EVENRESULT,MKS,FFTS,MKLGEVEN,FFTLGEVEN");
         EXPECT_EQ(even.status, 0) << even.err;
-        EXPECT_THAT(even.out, HasSubstr("runComputation(): no record t-oddresult yet: the report follows the run "
-                                        "with ODDRESULT\n"));
+        EXPECT_THAT(even.out, HasSubstr("runComputation(): the even half is done; the report follows once the odd "
+                                        "half exists (ODDRESULT with the base name t)\n"));
         const RunResult odd = run(b, ref, reversed, "ODDRESULT,MKLGODD,FFTLGODD,MKAK,FFTAK");
         ASSERT_EQ(odd.status, 0) << odd.err;
         EXPECT_EQ(reportOf(odd.out), reportOf(whole.out)) << b.name;
@@ -487,7 +494,7 @@ TEST(Compute, SplitRunGivesTheWholeReport)
 }
 
 // A companion file left by a run with another prime under the same base
-// name is not taken: the record file is read, with a message.
+// name is refused, with no fall-back to the record file beside it.
 TEST(Compute, CompanionOfAnotherPrimeIsRefused)
 {
     const Build& b = builds[1];
@@ -495,10 +502,9 @@ TEST(Compute, CompanionOfAnotherPrimeIsRefused)
     const std::string dir = runDir(scratch, "q", reference(11));
     ASSERT_EQ(run(b, reference(11), dir, "COMPUTE").status, 0);
     writeFile(dir + "/divfile.res", divfile(reference(13).divisors));
-    const RunResult r = run(b, reference(13), dir, "nothing");
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_THAT(r.err, HasSubstr("readHalfRecord(): t-oddresult.aux: belongs to q = 11, not to q = 13"));
-    EXPECT_THAT(r.err, HasSubstr("readHalfRecord(): t-evenresult.aux: belongs to q = 11, not to q = 13"));
-    EXPECT_THAT(r.out, HasSubstr("\nThe odd and even records came from the record file"));
+    const RunResult r = run(b, reference(13), dir, "MKLGODD");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("readHalfRecord(): t-oddresult.aux belongs to q = 11, not to q = 13. Giving up\n"));
+    EXPECT_THAT(r.out, Not(HasSubstr("*** RESULTS:")));
     EXPECT_FALSE(fileExists(dir + "/gammaKrResults-13.csv"));
 }

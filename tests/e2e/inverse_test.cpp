@@ -276,10 +276,6 @@ TEST(Inverse, NormsAloneMeasureTheFilesOnDisk)
         const std::string inverseWisdom =
             std::string("wisdom-outplace-inverse-") + (b.quad ? "fftwq" : "fftwl") + "-estimate.txt";
         std::filesystem::remove(inverseWisdom);
-        // On disk now: LGeven's "inverse" is its own sequence, so its
-        // differences are exactly 0; AK has no inverse result at all.
-        writeFile(file(b, "-fftLGeven_INV"), readFile(file(b, "-LGeven")));
-        std::filesystem::remove(file(b, "-fftAK_INV"));
 
         const RunResult r = run(b, q101, "NORMS");
         ASSERT_EQ(r.status, 0) << r.err;
@@ -292,26 +288,29 @@ TEST(Inverse, NormsAloneMeasureTheFilesOnDisk)
         EXPECT_THAT(r.out, Not(HasSubstr("Inverse plan generation time")));
         EXPECT_FALSE(fileExists(inverseWisdom));
         EXPECT_EQ(readFile(file(b, "-OUT")), std::string(50 * 32, '\0'));
-
-        EXPECT_THAT(r.err, HasSubstr("norm2diff(): unable to map file t" + std::string("-fftAK_INV") + b.ext + "\n"));
         const Measures m = measures(r.out);
-        for (const char* key : {"NDIFF_2", "NBASE_2", "NDIFF_1", "NBASE_1", "NDIFF_0", "NBASE_0", "Norm2", "Norm1",
-                                "Norm0"}) {
-            ASSERT_EQ(m.count({"AK", key}), 1u) << key;
-            EXPECT_TRUE(parseDecimal(m.at({"AK", key})) == 0) << key;  // the cleared measure is printed
+        for (const char* seq : {"S", "AK", "LGodd", "LGeven"}) {
+            for (const char* norm : {"Norm2", "Norm1", "Norm0"})
+                EXPECT_LT(static_cast<double>(parseDecimal(m.at({seq, norm}))), b.inverse) << seq << " " << norm;
+            EXPECT_TRUE(parseDecimal(m.at({seq, "NBASE_1"})) > 0) << seq;
         }
-        for (const char* key : {"NDIFF_2", "NDIFF_1", "NDIFF_0", "Norm2", "Norm1", "Norm0"})
-            EXPECT_TRUE(parseDecimal(m.at({"LGeven", key})) == 0) << key;
-        EXPECT_TRUE(parseDecimal(m.at({"LGeven", "NBASE_1"})) > 0);
-        for (const char* norm : {"Norm2", "Norm1", "Norm0"})
-            EXPECT_LT(static_cast<double>(parseDecimal(m.at({"S", norm}))), b.inverse) << norm;
-        EXPECT_TRUE(parseDecimal(m.at({"S", "NBASE_1"})) > 0);
 
         // One norm keyword selects only its own sequence.
         const RunResult s = run(b, q101, "SNORM");
         ASSERT_EQ(s.status, 0) << s.err;
         EXPECT_EQ(count(s.out, "Measures for "), 1u);
         EXPECT_THAT(s.out, HasSubstr("\nNORM OF S ... \nMeasures for S\n"));
+
+        // A norm whose files do not map ends the run: zeros would look like
+        // a perfect round trip.
+        std::filesystem::remove(file(b, "-fftAK_INV"));
+        const RunResult missing = run(b, q101, "NORMS");
+        EXPECT_EQ(missing.status, 1);
+        EXPECT_THAT(missing.err, HasSubstr("norm2diff(): unable to map file t-fftAK_INV" + std::string(b.ext) + "\n"));
+        EXPECT_THAT(missing.err, HasSubstr("runComputation(): the norms of AK cannot be measured. Giving up\n"));
+        EXPECT_THAT(missing.out, HasSubstr("Measures for S\n"));
+        EXPECT_THAT(missing.out, Not(HasSubstr("Measures for AK")));
+        EXPECT_THAT(missing.out, Not(HasSubstr("*** RESULTS:")));
     }
 }
 

@@ -278,9 +278,9 @@ TEST(ResultsFile, ReportStepUsesTheRecordsAlone)
         std::vector<std::string> after = filesIn(dir.path());
         after.erase(std::find(after.begin(), after.end(), "t-results.json"));
         EXPECT_EQ(after, before);  // no array file made
-        // Each run appends its lines to the per-prime file.
+        // Each report replaces the per-prime file with its own rows.
         const std::string csv = readFile("gammaKrResults-1009.csv");
-        EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), static_cast<long>(2 * divisors.size()));
+        EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), static_cast<long>(divisors.size()));
 
         Json again = load("t-results.json");
         for (const char* key : {"report", "fields", "apriori_norms"}) EXPECT_EQ(again[key], first[key]) << key;

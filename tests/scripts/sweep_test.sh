@@ -189,6 +189,25 @@ check "  ... saying why" grep -q "holds a sweep of other primes or settings" "$w
 "$sweep" --build ext --precision 80 --bin "$bin" --out "$out" 3 60 >"$work/other.log" 2>&1
 check "other settings in the same folder are refused" test $? -eq 1
 
+# A sweep still running in the folder (here its lock is held by this
+# script, as a GNU parallel left behind by a kill -9 would hold it) makes a
+# second sweep refuse at once, and a second copy of one prime's run refuses
+# without touching that prime's files.
+exec 7>>"$out/sweep.lock"
+flock -n 7
+"$sweep" --build ext --bin "$bin" --out "$out" 3 60 >"$work/locked.log" 2>&1
+check "a sweep in a folder whose sweep still runs is refused" test $? -eq 1
+check "  ... naming the lock" grep -q "another sweep is running in $out (it holds $out/sweep.lock)" "$work/locked.log"
+exec 7>&-
+before=$(cat "$out/7"/* | md5sum)
+exec 7>>"$out/7/prime.lock"
+flock -n 7
+"$src/scripts/sweep-prime" "$bin" ext 64 COMPUTE 0 "$out" 7 >"$work/prime-locked.log" 2>&1
+check "a second copy of a prime's run is refused" test $? -eq 1
+check "  ... naming the lock" grep -q "another run of this prime holds $out/7/prime.lock" "$work/prime-locked.log"
+check "  ... and leaves the prime's files as they were" test "$(cat "$out/7"/* | md5sum)" = "$before"
+exec 7>&-
+
 # --- A failing prime ---------------------------------------------------------
 # A program directory whose runsteps-ext counts its attempts, can be slow,
 # fails for q = $FAIL, and logs a negative constant for q = $NEGATIVE as
@@ -199,7 +218,9 @@ ln -s "$bin/runsteps-prep" "$fake/runsteps-prep"
 cat >"$fake/runsteps-ext" <<EOF
 #!/usr/bin/env bash
 echo "\$1" >>"$work/attempts"
-[ -n "\${SLOW:-}" ] && sleep "\$SLOW"
+# (The pause does not keep the sweep's and the prime's locks, descriptors
+# 9 and 8: a real run is one process, which ends with its stand-in.)
+[ -n "\${SLOW:-}" ] && sleep "\$SLOW" 8>&- 9>&-
 if [ "\$1" = "\${FAIL:-}" ]; then echo "injected failure" >&2; exit 3; fi
 if [ "\$1" = "\${NEGATIVE:-}" ]; then echo "q = \$1, EK = -1" >>../negativeEK.txt; fi
 exec "$bin/runsteps-ext" "\$@"

@@ -41,21 +41,26 @@ TEST(DivisorFile, ReadsPositionsAndReportsMissingOnes)
         {"4\n1\n2\n3\n6\n", 4, {1, 2, 3, 6}, ""},
         {"4 1 2 3 6", 4, {1, 2, 3, 6}, ""},              // blanks instead of line ends
         {"4\n1\n2\n3\n6\n", 2, {1, 2, -7, -7}, ""},       // the count given wins
-        {"4\n1\n2\n", 4, {1, 2, -7, -7},
-         "getDivisors(): unable to read 2 line from \"divfile.res\"\n"
-         "getDivisors(): unable to read 3 line from \"divfile.res\"\n"},
-        {"4\n1\nx\n3\n", 3, {1, -7, -7, -7},  // a non-number stops all further reading
-         "getDivisors(): unable to read 1 line from \"divfile.res\"\n"
-         "getDivisors(): unable to read 2 line from \"divfile.res\"\n"},
+        // The first entry that does not read ends the reading, named.
+        {"4\n1\n2\n", 4, {1, 2, -7, -7}, "getDivisors(): unable to read 2 line from \"divfile.res\"\n"},
+        {"4\n1\n4abc\n3\n", 3, {1, -7, -7, -7},
+         "getDivisors(): divisor 1 of \"divfile.res\" is \"4abc\", not a whole decimal number below 2^63. Giving up\n"},
+        // %lu would wrap this to 6, and a 20-digit number past INT64_MAX.
+        {"2\n1\n-18446744073709551610\n", 2, {1, -7, -7, -7},
+         "getDivisors(): divisor 1 of \"divfile.res\" is \"-18446744073709551610\", not a whole decimal number below 2^63. Giving up\n"},
+        {"2\n1\n9223372036854775808\n", 2, {1, -7, -7, -7},
+         "getDivisors(): divisor 1 of \"divfile.res\" is \"9223372036854775808\", not a whole decimal number below 2^63. Giving up\n"},
         {"", 2, {-7, -7, -7, -7}, "getDivisors(): unable to read first line from \"divfile.res\"\n"},
+        {"x 1", 1, {-7, -7, -7, -7}, "getDivisors(): unable to read first line from \"divfile.res\"\n"},
     };
     for (const auto& c : cases) {
         writeFile("divfile.res", c.file);
         std::vector<int64_t> list(4, -7);
         CaptureOutput cap;
         cap.start();
-        getDivisors(list.data(), c.count);
+        const bool ok = getDivisors(list.data(), c.count);
         cap.stop();
+        EXPECT_EQ(ok, c.err.empty()) << c.file;
         EXPECT_EQ(list, c.expected) << c.file;
         EXPECT_EQ(cap.err(), c.err) << c.file;
     }

@@ -163,9 +163,13 @@ TEST(PrintResults, ConstantsOfEveryIntermediateField)
         EXPECT_TRUE(near(prof::parseReal(b.c_str(), nullptr), fields[i].ekPlus)) << csv[i];
         EXPECT_TRUE(near(prof::parseReal(c.c_str(), nullptr), fields[i].ek - fields[i].ekPlus)) << csv[i];
     }
-    // Appended, never truncated: a second report adds the same N lines.
+    // Replaced whole: a second report leaves one set of rows, and no
+    // temporary file.
+    const std::string first = readFile("gammaKrResults-13.csv");
     report(13, divisors13, oddRecord(), evenRecord());
-    EXPECT_EQ(lines(readFile("gammaKrResults-13.csv")).size(), 2 * std::size(fields));
+    EXPECT_EQ(readFile("gammaKrResults-13.csv"), first);
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }
 
 TEST(PrintResults, HeadlineReport)
@@ -304,8 +308,9 @@ TEST(PrintResults, SentinelsAndNegativeConstantOfQ3)
         ASSERT_NE(at, std::string::npos);
         const std::string rest = r.out.substr(at + std::strlen(sentinel.label));
         if (prof::isQuad) {
-            // the next numbered line follows on the same line
-            EXPECT_EQ(rest.rfind("[", 0), 0u) << sentinel.label << " is followed by " << rest.substr(0, 40);
+            // the value is left out, but its line ends: the next numbered
+            // line starts a line of its own
+            EXPECT_EQ(rest.rfind("\n[", 0), 0u) << sentinel.label << " is followed by " << rest.substr(0, 40);
         } else {
             EXPECT_GT(rest.find('\n'), 2460u) << sentinel.label;  // every digit of ~10^2466
             const Real shown = prof::parseReal(rest.c_str(), nullptr);
@@ -322,8 +327,11 @@ TEST(PrintResults, SentinelsAndNegativeConstantOfQ3)
     EXPECT_TRUE(near(prof::parseReal(b.c_str(), nullptr), gamma_));
     EXPECT_TRUE(near(prof::parseReal(c.c_str(), nullptr), diff));
 
-    // Positive constants add no line.
+    // Positive constants add no line, and a second report of the same
+    // prime adds no copy of its line.
     report(13, divisors13, oddRecord(), evenRecord());
+    EXPECT_EQ(readFile("../negativeEK.txt"), neg);
+    report(3, {1, 2}, O, V);
     EXPECT_EQ(readFile("../negativeEK.txt"), neg);
 }
 
@@ -336,7 +344,8 @@ TEST(PrintResults, FilesThatCannotBeOpened)
     std::filesystem::create_directory("gammaKrResults-13.csv");
     const Report perPrime = report(13, divisors13, oddRecord(), evenRecord());
     EXPECT_EQ(perPrime.status, 0);
-    EXPECT_EQ(perPrime.err, "printResults(): unable to open gammaKrResults-13.csv: Is a directory\n");
+    EXPECT_THAT(perPrime.err, ::testing::MatchesRegex("printResults\\(\\): unable to rename gammaKrResults-13\\.csv\\.[0-9]+\\.tmp "
+                                                      "to gammaKrResults-13\\.csv: Is a directory\n"));
     EXPECT_THAT(perPrime.out, HasSubstr("gammaKplus_12(13) = "));
     EXPECT_THAT(perPrime.out, HasSubstr("[27] maxLprime_"));
 

@@ -3,6 +3,7 @@
 #include "s/record.h"
 #include "type/type.h"
 
+#include "mmap/tests/arrays.h"
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
@@ -10,6 +11,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,12 @@ ResultRecord sample()
     r.minL = prof::rlog(RL(10.0));
     r.maxLprime = prof::rsqrt(RL(2.0));
     r.minLprime = RL(123.0625);
+    r.kmin = 1;
+    r.kmax = 3;
+    r.kminL = 5;
+    r.kmaxL = 7;
+    r.kminLprime = 9;
+    r.kmaxLprime = 11;
     return r;
 }
 
@@ -47,6 +55,8 @@ void expectSame(const ResultRecord& a, const ResultRecord& b)
                                            &ResultRecord::maxL,   &ResultRecord::minL, &ResultRecord::maxLprime,
                                            &ResultRecord::minLprime};
     for (auto m : members) EXPECT_TRUE(std::memcmp(&(a.*m), &(b.*m), bytes) == 0) << static_cast<double>(a.*m);
+    EXPECT_EQ((std::vector<long>{a.kmin, a.kmax, a.kminL, a.kmaxL, a.kminLprime, a.kmaxLprime}),
+              (std::vector<long>{b.kmin, b.kmax, b.kminL, b.kmaxL, b.kminLprime, b.kmaxLprime}));
     ASSERT_EQ(a.divisorSums.size(), b.divisorSums.size());
     for (std::size_t i = 0; i < a.divisorSums.size(); ++i)
         EXPECT_TRUE(std::memcmp(&a.divisorSums[i], &b.divisorSums[i], bytes) == 0) << i;
@@ -68,86 +78,102 @@ Read readHalf(int64_t q, const std::vector<int64_t>& divisors)
 
 }  // namespace
 
+const char* const thisBuild = prof::isQuad ? "quad" : "ext";
+const char* const otherBuild = prof::isQuad ? "ext" : "quad";
+
 TEST(CompanionRecord, KeepsEveryMemberExactly)
 {
     ScratchDir dir;
     writeResultAux("base", "-oddresult", 13, divisors13.size(), divisors13.data(), sample());
     const std::string text = readFile("base-oddresult.aux");
-    EXPECT_THAT(text, StartsWith("q 13\ndivisors 6 1 2 3 4 6 12\nres 0x"));
+    EXPECT_THAT(text, StartsWith("q 13\nbuild " + std::string(thisBuild) + "\nhalf odd\ndivisors 6 1 2 3 4 6 12\nres 0x"));
     EXPECT_THAT(text, HasSubstr("\ndivisorSums 0x"));
+    EXPECT_THAT(text, HasSubstr("\nkmin 1\nkmax 3\nkminL 5\nkmaxL 7\nkminLprime 9\nkmaxLprime 11\n"));
 
     const Read r = readHalf(13, divisors13);
     EXPECT_EQ(r.err, "");
     expectSame(r.rec, sample());
-    // The line that tells what was read names the companion file.
-    EXPECT_THAT(r.out, StartsWith("readHalfRecord(): read "));
+    // The line that tells what was read is that of the record file, with
+    // the name of the file actually read.
+    EXPECT_THAT(r.out, StartsWith("readResult(): read "));
     EXPECT_THAT(r.out, HasSubstr(" from base-oddresult.aux\n"));
 }
 
-// A companion that is missing, damaged or belongs to another run is not
-// used: the record comes from the record file (eight members, no divisor
-// sums), and standard error says which file and why.
-TEST(CompanionRecord, FallsBackToTheRecordFile)
+// Without a companion the record file is read, with a warning that it
+// cannot be checked against q: eight members, no divisor sums.
+TEST(CompanionRecord, WithoutItTheRecordFileIsReadWithAWarning)
 {
-    const std::string good = "q 13\ndivisors 6 1 2 3 4 6 12\n";
+    ScratchDir dir;
+    const ResultRecord full = sample();
+    writeResult("base", "-oddresult", full);
+    const Read r = readHalf(13, divisors13);
+    EXPECT_THAT(r.err, StartsWith("readHalfRecord(): WARNING: base-oddresult.aux is missing: the record file "
+                                  "base-oddresult cannot be checked against q = 13"));
+    EXPECT_TRUE(r.rec.divisorSums.empty());
+    EXPECT_EQ(r.rec.logh1, 0);
+    EXPECT_THAT(r.out, HasSubstr("readResult(): read "));
+    EXPECT_THAT(r.out, HasSubstr(" from base-oddresult\n"));
+    // res came from the record file, at its precision (six decimals in the
+    // extended build).
+    EXPECT_NEAR(static_cast<double>(r.rec.res), static_cast<double>(full.res), 1e-6);
+}
+
+// A companion that belongs to another prime, build, half or divisor list,
+// or that cannot be read whole, ends the run: there is no silent fall-back
+// to the record file, which could belong to the same other run.
+TEST(CompanionRecord, AnotherRunsOrADamagedCompanionIsRefused)
+{
+    const std::string head = "q 13\nbuild " + std::string(thisBuild) + "\nhalf odd\n";
+    const std::string list = "divisors 6 1 2 3 4 6 12\n";
     const std::string members =
         "res 0x1p+0\nmax 0x1p+1\nmin 0x1p-1\nKummer 0x1p+2\nlogh1 0x1p+3\nlogPi 0x1p+4\n"
         "divisorSums 0x1p+0 0x1p+0 0x1p+0 0x1p+0 0x1p+0 0x1p+0\nmaxL 0x1p+5\nminL 0x1p+6\n"
         "maxLprime 0x1p+7\nminLprime 0x1p+8\n";
+    const std::string ks = "kmin 1\nkmax 3\nkminL 5\nkmaxL 7\nkminLprime 9\nkmaxLprime 11\n";
+    const std::string good = head + list + members + ks;
     const struct {
         const char* what;
-        std::string aux;  // "" : no companion file
+        std::string aux;
         int64_t q;
         std::vector<int64_t> divisors;
         std::string why;
     } cases[] = {
-        {"missing", "", 13, divisors13, "can't open it: No such file or directory"},
-        {"other prime", good + members, 11, {1, 2, 5, 10}, "belongs to q = 13, not to q = 11"},
-        {"other list", good + members, 13, {1, 2, 3, 6, 12}, "another divisor list"},
-        {"other entries", good + members, 13, {1, 2, 3, 4, 6, 13}, "another divisor list"},
-        {"cut short", good + members.substr(0, members.find("minLprime")), 13, divisors13, "no 'minLprime'"},
-        {"bad number", good + "res 0x1p+0x\n" + members.substr(members.find("max")), 13, divisors13, "'res'"},
-        {"too few sums", good + members.substr(0, members.find("divisorSums")) + "divisorSums 0x1p+0 0x1p+0\n" +
-                             members.substr(members.find("\nmaxL") + 1),
+        {"other prime", good, 11, {1, 2, 5, 10}, "belongs to q = 13, not to q = 11"},
+        {"other build", "q 13\nbuild " + std::string(otherBuild) + "\nhalf odd\n" + list + members + ks, 13,
+         divisors13, "was written by runsteps-" + std::string(otherBuild)},
+        {"other half", "q 13\nbuild " + std::string(thisBuild) + "\nhalf even\n" + list + members + ks, 13,
+         divisors13, "belongs to the even half, not to the odd half"},
+        {"other list", good, 13, {1, 2, 3, 6, 12}, "another divisor list"},
+        {"other entries", good, 13, {1, 2, 3, 4, 6, 13}, "another divisor list"},
+        // 12 has six divisors: a huge count is refused before any allocation.
+        {"huge count", head + "divisors 1000000000000000000 1 2\n" + members, 13, divisors13,
+         "announces 1000000000000000000 divisors, but q - 1 has only 6"},
+        {"older file", "q 13\n" + list + members, 13, divisors13, "no build after q"},
+        {"cut short", head + list + members.substr(0, members.find("minLprime")), 13, divisors13, "no 'minLprime'"},
+        {"no indexes", head + list + members, 13, divisors13, "no character index 'kmin'"},
+        {"bad number", head + list + "res 0x1p+0x\n" + members.substr(members.find("max")) + ks, 13, divisors13,
+         "'res'"},
+        {"too few sums",
+         head + list + members.substr(0, members.find("divisorSums")) + "divisorSums 0x1p+0 0x1p+0\n" +
+             members.substr(members.find("\nmaxL") + 1) + ks,
          13, divisors13, "divisor sum"},
-        {"two records", good + members + members, 13, divisors13, "more than one record"},
+        {"two records", good + good, 13, divisors13, "more than one record"},
+        {"empty", "", 13, divisors13, "no prime q at its start"},
     };
     for (const auto& c : cases) {
         ScratchDir dir;
-        ResultRecord full = sample();
-        writeResult("base", "-oddresult", full);
-        if (!c.aux.empty()) writeFile("base-oddresult.aux", c.aux);
-        const Read r = readHalf(c.q, c.divisors);
-        EXPECT_THAT(r.err, StartsWith("readHalfRecord(): base-oddresult.aux: ")) << c.what;
-        EXPECT_THAT(r.err, HasSubstr(c.why)) << c.what << ": " << r.err;
-        EXPECT_THAT(r.err, HasSubstr("read from its record file")) << c.what;
-        EXPECT_TRUE(r.rec.divisorSums.empty()) << c.what;
-        EXPECT_EQ(r.rec.logh1, 0) << c.what;
-        EXPECT_EQ(r.rec.logPi, 0) << c.what;
-        EXPECT_THAT(r.out, HasSubstr("readResult(): read ")) << c.what;  // the record file's line
-        // res came from the record file, at its precision (six decimals in
-        // the extended build).
-        EXPECT_NEAR(static_cast<double>(r.rec.res), static_cast<double>(full.res), 1e-6) << c.what;
+        writeResult("base", "-oddresult", sample());
+        writeFile("base-oddresult.aux", c.aux);
+        EXPECT_EXIT(readHalfRecord("base", "-oddresult", c.q, c.divisors.size(), c.divisors.data()),
+                    ::testing::ExitedWithCode(1),
+                    arrays::literally("readHalfRecord(): base-oddresult.aux ") + ".*" + arrays::literally(c.why))
+            << c.what;
     }
-}
-
-// Either build reads the other's hexadecimal text: the quad build's 113-bit
-// pi rounds to the extended pi, the extended pi is exact in binary128.
-TEST(CompanionRecord, ReadsTheOtherBuildsText)
-{
     ScratchDir dir;
-    writeFile("base-oddresult.aux",
-              "q 3\ndivisors 2 1 2\nres 0x1.921fb54442d18469898cc51701b8p+1\nmax 0xc.90fdaa22168c235p-2\n"
-              "min 0x0p+0\nKummer 0x1p+0\nlogh1 0x1p+0\nlogPi 0x1p+0\ndivisorSums 0x1.921fb54442d18469898cc51701b8p+1 -0x1p-3\n"
-              "maxL 0x1p+0\nminL 0x1p+0\nmaxLprime 0x1p+0\nminLprime 0x1p+0\n");
-    const Read r = readHalf(3, {1, 2});
-    EXPECT_EQ(r.err, "");
-    const Real extendedPi = RL(0xc.90fdaa22168c235p-2);
-    EXPECT_TRUE(r.rec.res == pi);
-    EXPECT_TRUE(r.rec.max == extendedPi);
-    ASSERT_EQ(r.rec.divisorSums.size(), 2u);
-    EXPECT_TRUE(r.rec.divisorSums[0] == pi);
-    EXPECT_TRUE(r.rec.divisorSums[1] == RL(-0.125));
+    std::filesystem::create_directory("base-oddresult.aux");
+    EXPECT_EXIT(readHalfRecord("base", "-oddresult", 13, divisors13.size(), divisors13.data()),
+                ::testing::ExitedWithCode(1),
+                arrays::literally("readHalfRecord(): base-oddresult.aux cannot be read: Is a directory. Giving up\n"));
 }
 
 TEST(CompanionRecord, UnwritableFileEndsTheRun)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -124,36 +125,30 @@ TEST(RecordFile, EitherBuildReadsTheOther)
     }
 }
 
-TEST(RecordFile, ValuesThatCannotBeReadStayZero)
+// A record file that does not hold exactly eight numbers would be read as
+// zeros (or a half read) and give wrong constants: it ends the run.
+TEST(RecordFile, AFileThatCannotBeReadWholeIsRefused)
 {
     ScratchDir dir;
-    writeFile("seven-oddresult", "1\n2\n3\n4\n5\n6\n7\n");
-    CaptureOutput cap;
-    ResultRecord r = readQuietly("seven", "-oddresult", cap);
-    EXPECT_EQ(fileValues(r), (std::vector<Real>{1, 2, 3, 4, 5, 6, 7, 0}));
-    EXPECT_EQ(cap.err().rfind("readResult(): unable to read 'minLprime' from seven-oddresult: ", 0),
-              0u)
-        << cap.err();
-    EXPECT_EQ(cap.err().find('\n'), cap.err().size() - 1);  // one message
-    EXPECT_NE(cap.out().find(" from seven-oddresult\n"), std::string::npos);
-
-    // The quad build reads a token and converts it (no number: 0); the
-    // extended build's scan stops at the malformed text, so it and every
-    // later value fail.
-    writeFile("bad-oddresult", "1.0\n2.0\nabc\n4.0\n5.0\n6.0\n7.0\n8.0\n");
-    r = readQuietly("bad", "-oddresult", cap);
-    if constexpr (prof::isQuad) {
-        EXPECT_EQ(fileValues(r), (std::vector<Real>{1, 2, 0, 4, 5, 6, 7, 8}));
-        EXPECT_EQ(cap.err(), "");
-    } else {
-        EXPECT_EQ(fileValues(r), (std::vector<Real>{1, 2, 0, 0, 0, 0, 0, 0}));
-        std::string names;
-        for (std::size_t at = 0;
-             (at = cap.err().find("unable to read '", at)) != std::string::npos;) {
-            at += 16;
-            names += cap.err().substr(at, cap.err().find('\'', at) - at) + " ";
-        }
-        EXPECT_EQ(names, "min Kummer maxL minL maxLprime minLprime ") << cap.err();
+    std::filesystem::create_directory("dir-oddresult");
+    const struct {
+        const char* base;
+        const char* text;  // nullptr: dir-oddresult, a directory
+        const char* message;
+    } cases[] = {
+        {"empty", "", "readResult(): unable to read 'res' from empty-oddresult: the file ends before it. Giving up\n"},
+        {"seven", "1\n2\n3\n4\n5\n6\n7\n",
+         "readResult(): unable to read 'minLprime' from seven-oddresult: the file ends before it. Giving up\n"},
+        {"bad", "1.0\n2.0\nabc\n4.0\n5.0\n6.0\n7.0\n8.0\n",
+         "readResult(): unable to read 'min' from bad-oddresult: \"abc\" is not a number. Giving up\n"},
+        {"tail", "1.0\n2.0\n3.5x\n4.0\n5.0\n6.0\n7.0\n8.0\n",
+         "readResult(): unable to read 'min' from tail-oddresult: \"3.5x\" is not a number. Giving up\n"},
+        {"nine", "1 2 3 4 5 6 7 8 9\n", "readResult(): nine-oddresult holds more than eight values. Giving up\n"},
+        {"dir", nullptr, "readResult(): unable to read 'res' from dir-oddresult: Is a directory. Giving up\n"},
+    };
+    for (const auto& c : cases) {
+        if (c.text) writeFile(std::string(c.base) + "-oddresult", c.text);
+        EXPECT_EXIT(readResult(c.base, "-oddresult"), ::testing::ExitedWithCode(1), exactly(c.message)) << c.base;
     }
 }
 
@@ -171,6 +166,19 @@ TEST(RecordFile, FailuresEndTheProcess)
     EXPECT_EXIT(
         writeResult(tooLong.c_str(), "-oddresult", r), ::testing::ExitedWithCode(1),
         literally("writeResult(): san't open " + tooLong + "-oddresult: File name too long\n"));
+
+    // A record that is no finite number is never written: it would be read
+    // back as a result.
+    ResultRecord nan = r;
+    volatile Real zero = 0;  // numeric_limits has no NaN of binary128
+    nan.divisorSums[1] = zero / zero;
+    EXPECT_EXIT(writeResult("x", "-oddresult", nan), ::testing::ExitedWithCode(1),
+                exactly("writeResult(): the record of x-oddresult holds a value that is not a finite number; it is "
+                        "not written. Giving up\n"));
+    ResultRecord inf = r;
+    inf.max = 1 / zero;
+    EXPECT_EXIT(writeResult("x", "-oddresult", inf), ::testing::ExitedWithCode(1), "not a finite number");
+    EXPECT_FALSE(fileExists("x-oddresult"));
 
     EXPECT_EXIT(readResult("nofile", "-oddresult"), ::testing::ExitedWithCode(1),
                 exactly("readResult(): can't open nofile-oddresult: No such file or directory\n"));

@@ -1,0 +1,182 @@
+#include "mmap/manifest.h"
+
+#include "mmap/mmap.h"
+#include "precision/profile.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+const char* const buildName = prof::isQuad ? "quad" : "ext";
+
+// One file's line.
+struct Entry {
+    int64_t q = 0;
+    std::string build;
+    int64_t n = 0;
+    uint64_t hash = 0;
+};
+
+// The manifest of the run, once begun (process-wide: one run per process).
+struct Manifest {
+    bool begun = false;
+    std::string basename, name;
+    int64_t q = 0, n = 0;
+    std::map<std::string, Entry> entries;
+} manifest;
+
+// One step of a lane: the word is mixed in by xor, spread upward by the odd
+// multiplier and the high half folded back down, so that a change in any
+// bit reaches every later bit (a bare multiply would let two flips of the
+// top bit cancel).
+inline uint64_t mix(uint64_t h, uint64_t w)
+{
+    h ^= w;
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 32);
+}
+
+bool write(const char* who)
+{
+    const std::string tmp = manifest.name + ".tmp";
+    std::FILE* f = std::fopen(tmp.c_str(), "w");
+    if (!f) {
+        std::fprintf(stderr, "%s: can't open %s: %s\n", who, tmp.c_str(), std::strerror(errno));
+        return false;
+    }
+    errno = 0;
+    bool ok = true;
+    for (const auto& [suffix, e] : manifest.entries)
+        ok = ok && std::fprintf(f, "%s q %" PRId64 " build %s n %" PRId64 " hash %016" PRIx64 "\n", suffix.c_str(),
+                                e.q, e.build.c_str(), e.n, e.hash) >= 0;
+    if (const int error = finishWrite(f, ok)) {
+        std::fprintf(stderr, "%s: can't write %s: %s\n", who, tmp.c_str(), std::strerror(error));
+        std::remove(tmp.c_str());
+        return false;
+    }
+    if (std::rename(tmp.c_str(), manifest.name.c_str()) != 0) {
+        std::fprintf(stderr, "%s: can't rename %s to %s: %s\n", who, tmp.c_str(), manifest.name.c_str(),
+                     std::strerror(errno));
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+uint64_t arrayHash(const void* data, uint64_t bytes)
+{
+    // Four independent lanes, so that the multiplications overlap; each
+    // 32-byte element feeds one word to every lane.
+    const auto* p = static_cast<const unsigned char*>(data);
+    const uint64_t words = bytes / 8;
+    uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
+                        0x082EFA98EC4E6C89ull};
+    uint64_t i = 0;
+    for (; i + 4 <= words; i += 4) {
+        uint64_t w[4];
+        std::memcpy(w, p + 8 * i, sizeof w);
+        for (int k = 0; k < 4; ++k) lane[k] = mix(lane[k], w[k]);
+    }
+    for (; i < words; ++i) {
+        uint64_t w;
+        std::memcpy(&w, p + 8 * i, sizeof w);
+        lane[0] = mix(lane[0], w);
+    }
+    uint64_t h = mix(bytes, lane[0]);
+    for (int k = 1; k < 4; ++k) h = mix(h, lane[k]);
+    return mix(h, 0);
+}
+
+const char* manifestSuffix() { return ".manifest"; }
+
+bool manifestBegin(const char* basename, int64_t q, int64_t n)
+{
+    const char* who = "manifestBegin()";
+    manifest = Manifest{};
+    manifest.basename = basename;
+    manifest.name = std::string(basename) + manifestSuffix();
+    manifest.q = q;
+    manifest.n = n;
+    std::FILE* f = std::fopen(manifest.name.c_str(), "r");
+    if (!f) {
+        if (errno != ENOENT) {
+            std::fprintf(stderr, "%s: can't open %s: %s. Giving up\n", who, manifest.name.c_str(),
+                         std::strerror(errno));
+            return false;
+        }
+        manifest.begun = true;
+        return true;
+    }
+    char line[512];
+    int number = 0;
+    bool ok = true;
+    while (ok && std::fgets(line, sizeof line, f)) {
+        ++number;
+        char suffix[300], build[16];
+        Entry e;
+        char tail = 0;
+        ok = std::sscanf(line, "%299s q %" SCNd64 " build %15s n %" SCNd64 " hash %16" SCNx64 "%c", suffix, &e.q,
+                         build, &e.n, &e.hash, &tail) == 6 &&
+             tail == '\n';
+        if (ok) {
+            e.build = build;
+            manifest.entries[suffix] = e;
+        }
+    }
+    if (ok && std::ferror(f)) ok = false;
+    std::fclose(f);
+    if (!ok) {
+        std::fprintf(stderr, "%s: line %d of %s cannot be read; remove the file to use the array files "
+                     "without their check. Giving up\n", who, number, manifest.name.c_str());
+        return false;
+    }
+    manifest.begun = true;
+    return true;
+}
+
+void manifestEnd() { manifest = Manifest{}; }
+
+bool manifestRecord(const char* basename, const char* suffix, const void* data, uint64_t bytes)
+{
+    if (!manifest.begun || manifest.basename != basename) return true;
+    Entry& e = manifest.entries[suffix];
+    e.q = manifest.q;
+    e.build = buildName;
+    e.n = manifest.n;
+    e.hash = arrayHash(data, bytes);
+    return write("manifestRecord()");
+}
+
+bool manifestVerify(const char* basename, const char* suffix, const void* data, uint64_t bytes)
+{
+    const char* who = "manifestVerify()";
+    if (!manifest.begun || manifest.basename != basename) return true;
+    const std::string file = manifest.basename + suffix;
+    const auto it = manifest.entries.find(suffix);
+    if (it == manifest.entries.end()) {
+        std::fprintf(stderr, "%s: WARNING: %s has no line in %s: it is used unchecked\n", who, file.c_str(),
+                     manifest.name.c_str());
+        return true;
+    }
+    const Entry& e = it->second;
+    std::string why;
+    if (e.build != buildName)
+        why = "was written by runsteps-" + e.build;
+    else if (e.q != manifest.q)
+        why = "belongs to q = " + std::to_string(e.q) + ", not to q = " + std::to_string(manifest.q);
+    else if (e.n != manifest.n)
+        why = "holds " + std::to_string(e.n) + " elements, not n = " + std::to_string(manifest.n);
+    else if (arrayHash(data, bytes) != e.hash)
+        why = "does not hold the bytes that were written to it (its hash differs from " + manifest.name + ")";
+    if (why.empty()) return true;
+    std::fprintf(stderr, "%s: %s %s. Giving up\n", who, file.c_str(), why.c_str());
+    return false;
+}

@@ -1,0 +1,46 @@
+// The manifest of a base name: which run wrote each array file.
+//
+// Array files carry no header (their format stays raw elements), so a file
+// left by another prime, by the other build or damaged on disk looks like
+// any other of the right size.  The manifest, basename + ".manifest"
+// beside the record files, holds one line per array file a run wrote:
+//
+//     <suffix> q <q> build <quad|ext> n <n> hash <16 hex digits>
+//
+// and a later run that maps a stored file checks it against its line.  The
+// hash is arrayHash of the file's bytes, taken from the array in memory as
+// it is written and from the mapping when it is read (one pass over memory
+// the mapping has already read in).
+#pragma once
+
+#include <cstdint>
+
+// 64-bit multiply-xor hash of bytes (a multiple of 8; the array files of
+// the system are multiples of 32 bytes), one pass over 8-byte words.
+uint64_t arrayHash(const void* data, uint64_t bytes);
+
+// Starts the manifest of this run: later calls record and check files
+// under basename for the prime q with n elements per array.  Reads the
+// manifest the base name has; false after a message when it exists and
+// cannot be read.  Until it is called (the unit tests of the array layer)
+// nothing is recorded or checked.
+bool manifestBegin(const char* basename, int64_t q, int64_t n);
+
+// Ends the manifest of the run: nothing more is recorded or checked.
+void manifestEnd();
+
+// Records that this run wrote `bytes` bytes of data as basename + suffix
+// (a name under another base name than the run's is not the run's) and
+// rewrites the manifest (a temporary file, then a rename, so that a
+// failure leaves the old manifest whole).  false after a message when the
+// manifest cannot be written.
+bool manifestRecord(const char* basename, const char* suffix, const void* data, uint64_t bytes);
+
+// Checks the mapped file basename + suffix against its line: true when it
+// matches, and (after a WARNING) when it has no line; false after a message
+// that says what is wrong when it belongs to another prime, build or length
+// or its bytes differ from those written.
+bool manifestVerify(const char* basename, const char* suffix, const void* data, uint64_t bytes);
+
+// The manifest's file name under basename (without the run started too).
+const char* manifestSuffix();
