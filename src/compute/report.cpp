@@ -5,12 +5,11 @@
 // The subfield K_d of Q(zeta_q) of degree (q-1)/d belongs to the divisor d
 // of q - 1; its characters are chi_k with d | k, and its Euler-Kronecker
 // constant is gamma plus the sum of L'/L(1, chi) over those chi != chi_0.
-// Each such character contributes R = gamma + log(2 pi) plus its part of
-// the odd or the even divisor sum, so for odd d
-//     EK(K_d) = ((q-1)/d - 1) R + Do[d] + gamma + De[d].
-// An even d gives a totally real field, the maximal real subfield of
-// K_(d/2): its constant is the "plus" value of d/2,
-//     EK+(d) = ((q-1)/(2d) - 1) R + gamma + De[d],
+// The records carry these sums per divisor and per half: Do[d] over the odd
+// characters of K_d, De[d] over the even ones (those with lcm(2, d) | k, the
+// characters of its maximal real subfield).  So
+//     EK(K_d) = gamma + Do[d] + De[d],   EK+(d) = gamma + De[d];
+// an even d gives a totally real field (Do[d] = 0), whose EK+ is its EK,
 // and the last divisor, d = q - 1, is Q itself, whose constant is gamma.
 #include "compute/report.h"
 
@@ -140,16 +139,8 @@ int printResults(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, Resu
         int csvError = 0;
         for (uint64_t i = 0; i < N; ++i) {
             const int64_t d = divisors[i];
-            if (d % 2 != 0) {
-                E[i] = oddFieldConstant(q, d, R, Do[i], De[i]);
-            } else {
-                // K_d is totally real: the maximal real subfield of K_(d/2),
-                // which stands earlier in the ascending list.
-                const int64_t m = binarySearch(divisors, 0, static_cast<int64_t>(N) - 1, d / 2);
-                E[i] = m >= 0 && static_cast<uint64_t>(m) < i ? Eplus[static_cast<std::size_t>(m)]
-                                                              : static_cast<Real>(NAN);
-            }
-            Eplus[i] = i + 1 < N ? plusConstant(q, d, R, De[i]) : Eulergamma;
+            Eplus[i] = i + 1 < N ? Eulergamma + De[i] : Eulergamma;
+            E[i] = d % 2 != 0 ? (Eulergamma + De[i]) + Do[i] : Eplus[i];
 
             std::printf("----\n");
             std::printf("gammaK_%lu(%ld) = ", static_cast<unsigned long>(d), ql);
@@ -181,7 +172,8 @@ int printResults(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, Resu
     }
 
     std::printf("%s\n%s\n", separator, "Other quantities");
-    const Real diff = static_cast<Real>(n) * R + O.res;
+    // EK - EK+ is the odd half's sum of L'/L(1, chi) over every odd character.
+    const Real diff = whole ? O.divisorSums[0] : static_cast<Real>(n) * R + O.res;
     const Real logP = O.logPi + V.logPi;
     const Real P1 = prof::rexp(-logP);
     const Real Cm1 = prof::rexp(logP);

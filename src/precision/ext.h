@@ -53,6 +53,8 @@ inline Real rfabs(Real x) { return fabsl(x); }
 inline Real rfmin(Real a, Real b) { return fminl(a, b); }
 inline Real rfmax(Real a, Real b) { return fmaxl(a, b); }
 inline Real rceil(Real x) { return ceill(x); }
+// a b + c with one rounding (the exact products of double words).
+inline Real rfma(Real a, Real b, Real c) { return fmal(a, b, c); }
 
 // Number texts (see quad.h).  This build formats with L conversions and
 // never leaves a number out: its buffers hold the longest extended value.

@@ -57,6 +57,8 @@ inline Real rfabs(Real x) { return fabsq(x); }
 inline Real rfmin(Real a, Real b) { return fminq(a, b); }
 inline Real rfmax(Real a, Real b) { return fmaxq(a, b); }
 inline Real rceil(Real x) { return ceilq(x); }
+// a b + c with one rounding (the exact products of double words).
+inline Real rfma(Real a, Real b, Real c) { return fmaq(a, b, c); }
 
 // Number texts.  A family is a conversion, its field width (-1: none), the
 // buffer it is formatted into and what happens to text that does not fit:
