@@ -19,7 +19,8 @@
 // of Re L'/L(1, chi) over the half's characters of that field; conjugate
 // characters are both in the half, so imaginary parts cancel.  Each
 // character's own term R + Re(X/Y) (or R + Re(Y/X)/2) is summed, compensated,
-// with R's head; R's tail is added once per character at the end.  Summing
+// with R's head (the rounding of that addition kept by TwoSum); R's tail is
+// added once per character at the end.  Summing
 // X/Y alone and adding n R afterwards would cancel two numbers of size
 // n R and lose digits in proportion to n.  In the same way the logarithms
 // log |L(1, chi)| are taken per character, of |L(1, chi)|^2 formed with the
@@ -157,7 +158,7 @@ ResultRecord oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q,
     const DWord cL = logPiDW() - logq * RL(1.5);
 
     // L'/L(1, chi) = R + X/Y = R + q J.
-    auto term = [&](int64_t j) { return R.hi + qr * oddQuotients(X[j], Y[j], qr).J; };
+    auto term = [&](int64_t j) { return twoSum(R.hi, qr * oddQuotients(X[j], Y[j], qr).J); };
 
     // Q = |L'/L(1,chi)|^2, I = q^2 |Y|^2 = (q^2 / pi^2) q |L(1,chi)|^2,
     // W = |R Y + X|^2 = (q / pi^2) |L'(1,chi)|^2, over j <= n-1-j (the
@@ -170,8 +171,9 @@ ResultRecord oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q,
         const int64_t j1 = (b + 1) * blockLength < n ? (b + 1) * blockLength : n;
         for (int64_t j = b * blockLength; j < j1; ++j) {
             const auto [I, J, P] = oddQuotients(X[j], Y[j], qr);  // |qY|^2, Re(X / (q Y)), Im(X / Y)
-            const Real lr = R.hi + qr * J;
-            r.ek.add(lr);
+            const DWord lr2 = twoSum(R.hi, qr * J);
+            const Real lr = lr2.hi;
+            r.ek.add(lr2);
             r.logL.add(RL(0.5) * prof::rlog(c.hi * (Y[j][0] * Y[j][0] + Y[j][1] * Y[j][1])));
             if (j <= n - 1 - j) {
                 const long k = static_cast<long>(2 * j + 1);
@@ -278,7 +280,7 @@ ResultRecord evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q
     const Real sentinel = static_cast<Real>(LDBL_MAX);
 
     // L'/L(1, chi) = R + Re(Y/X)/2 = R + H/2.
-    auto term = [&](int64_t j) { return R.hi + RL(0.5) * evenQuotients(X[j], Y[j]).H; };
+    auto term = [&](int64_t j) { return twoSum(R.hi, RL(0.5) * evenQuotients(X[j], Y[j]).H); };
 
     // P = |L'/L(1,chi)|^2, G = |X|^2 = (q / 4) |L(1,chi)|^2,
     // W = |2 R X + Y|^2 = q |L'(1,chi)|^2, over j <= n-j (the conjugate of
@@ -292,8 +294,9 @@ ResultRecord evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q
         const int64_t j1 = (b + 1) * blockLength < n ? (b + 1) * blockLength : n;
         for (int64_t j = j0; j < j1; ++j) {
             const auto [G, H, V] = evenQuotients(X[j], Y[j]);  // |X|^2, Re(Y / X), Im(Y / X) / 2
-            const Real lr = R.hi + RL(0.5) * H;
-            r.ek.add(lr);
+            const DWord lr2 = twoSum(R.hi, RL(0.5) * H);
+            const Real lr = lr2.hi;
+            r.ek.add(lr2);
             r.logL.add(RL(0.5) * prof::rlog(c.hi * G));
             if (j <= n - j) {
                 const long k = static_cast<long>(2 * j);

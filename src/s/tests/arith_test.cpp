@@ -21,7 +21,7 @@ TEST(ModularPowers, Cases)
     EXPECT_EQ(pmod(5, -2, 7), 1);
 }
 
-TEST(Sums, KahanCompensatesOnlyInTheStrictBuild)
+TEST(Sums, KahanCompensatesInBothBuilds)
 {
     EXPECT_EQ(sumKahan(nullptr, 0), RL(0.0));
     // The tiny addend sits just below half an ulp of 1 in each build, so a
@@ -30,10 +30,7 @@ TEST(Sums, KahanCompensatesOnlyInTheStrictBuild)
     std::vector<Real> v(1001, tiny);
     v[0] = 1;
     const Real sum = sumKahan(v.data(), v.size());
-    if (prof::relaxed)
-        EXPECT_EQ(sum, RL(1.0));
-    else
-        EXPECT_EQ(sum, RL(1.0) + 1000 * tiny);
+    EXPECT_EQ(sum, RL(1.0) + 1000 * tiny);
 }
 
 TEST(Sums, PairwiseSplitsAt32)
