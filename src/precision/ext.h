@@ -72,6 +72,7 @@ inline constexpr RealFormat resultFormat{"%32.30Lf", -1, longText, false};
 inline constexpr RealFormat rawSumFormat{"%24.28Lf", -1, longText, false};
 inline constexpr RealFormat reportFormat{"%32.30Lf", -1, longText, false};
 inline constexpr RealFormat cellFormat{"%32.30Lf", -1, longText, false};
+inline constexpr RealFormat precisionFormat = normFormat;  // inverse precisions
 inline constexpr RealFormat recordFormat{"%Lf", -1, longText, false};
 inline constexpr RealFormat dumpFormat{"%Lf", -1, longText, false};
 // Hexadecimal text that keeps every bit (the companion record files).

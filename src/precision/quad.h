@@ -77,6 +77,9 @@ inline constexpr RealFormat resultFormat{"%+-#*.30Qf", 46, 512, true};  // resul
 inline constexpr RealFormat rawSumFormat = resultFormat;  // "(res = ...)"
 inline constexpr RealFormat reportFormat{"%-#*.30Qf", 46, 512, true};   // "[1]".."[27]"
 inline constexpr RealFormat cellFormat{"%+-#*.30Qf", 46, 512, true};    // csv cells
+// Inverse precisions (values near 1e-34): exponent form, sign and 28
+// decimals of the significand, padded like fstr.
+inline constexpr RealFormat precisionFormat{"%+-#*.28QE", 42, 128, false};
 inline constexpr RealFormat recordFormat = fstrFormat;  // record files
 inline constexpr RealFormat dumpFormat = fstrFormat;    // array dumps
 // Hexadecimal text that keeps every bit (the companion record files).
