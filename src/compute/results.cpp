@@ -17,12 +17,13 @@
 //
 // The half's share of the Euler-Kronecker constant of a field is the sum
 // of Re L'/L(1, chi) over the half's characters of that field; conjugate
-// characters are both in the half, so imaginary parts cancel.  Each
-// character's own term R + Re(X/Y) (or R + Re(Y/X)/2) is summed, compensated,
-// with R's head (the rounding of that addition kept by TwoSum); R's tail is
-// added once per character at the end.  Summing
-// X/Y alone and adding n R afterwards would cancel two numbers of size
-// n R and lose digits in proportion to n.  In the same way the logarithms
+// characters are both in the half, so imaginary parts cancel.  The parts
+// Re(X/Y) (or Re(Y/X)/2) are added up in a compensated sum that keeps its
+// low part, and R, a double word, is added count times to that double word:
+// the result is as good as a sum of the characters' own terms R + Re(X/Y)
+// in twice the working precision.  A sum rounded to one Real before n R is
+// added would cancel two numbers of size n R and lose digits in proportion
+// to n.  In the same way the logarithms
 // log |L(1, chi)| are taken per character, of |L(1, chi)|^2 formed with the
 // head of its constant factor, and the tail's share is added once.
 //
@@ -93,11 +94,10 @@ struct Stride {
     int64_t offset, step, count;
 };
 
-// Sum of term(j) over each stride, with tail * count added (the tail of the
-// constant that each term carries with its head).  The strides are cut into
-// fixed blocks, summed in parallel and combined in order.
+// Sum of c + term(j) over each stride (c a double word).  The strides are
+// cut into fixed blocks, summed in parallel and combined in order.
 template <class Term>
-std::vector<Real> strideSums(const std::vector<Stride>& strides, Real tail, Term term)
+std::vector<Real> strideSums(const std::vector<Stride>& strides, DWord c, Term term)
 {
     struct Piece {
         std::size_t field;
@@ -122,7 +122,7 @@ std::vector<Real> strideSums(const std::vector<Stride>& strides, Real tail, Term
     for (std::size_t p = 0; p < pieces.size(); ++p) sums[pieces[p].field].merge(parts[p]);
     std::vector<Real> out(strides.size());
     for (std::size_t t = 0; t < strides.size(); ++t)
-        out[t] = (sums[t].value() + twoProd(static_cast<Real>(strides[t].count), tail)).hi;
+        out[t] = (sums[t].value() + c * static_cast<Real>(strides[t].count)).hi;
     return out;
 }
 
@@ -132,9 +132,6 @@ struct BlockResult {
     Extremes a, b, c;
     explicit BlockResult(Real sentinel) : a(sentinel), b(sentinel), c(sentinel) {}
 };
-
-// Real n as the double word it is (exact: n < 2^62).
-DWord exact(int64_t n) { return {static_cast<Real>(n), 0}; }
 
 }  // namespace
 
@@ -157,8 +154,8 @@ ResultRecord oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q,
     // log |L(1,chi)| = log(pi sqrt(I) / q^(3/2)) = log(I)/2 + cL.
     const DWord cL = logPiDW() - logq * RL(1.5);
 
-    // L'/L(1, chi) = R + X/Y = R + q J.
-    auto term = [&](int64_t j) { return twoSum(R.hi, qr * oddQuotients(X[j], Y[j], qr).J); };
+    // L'/L(1, chi) = R + X/Y = R + q J; the sums take q J.
+    auto term = [&](int64_t j) { return qr * oddQuotients(X[j], Y[j], qr).J; };
 
     // Q = |L'/L(1,chi)|^2, I = q^2 |Y|^2 = (q^2 / pi^2) q |L(1,chi)|^2,
     // W = |R Y + X|^2 = (q / pi^2) |L'(1,chi)|^2, over j <= n-1-j (the
@@ -171,12 +168,11 @@ ResultRecord oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q,
         const int64_t j1 = (b + 1) * blockLength < n ? (b + 1) * blockLength : n;
         for (int64_t j = b * blockLength; j < j1; ++j) {
             const auto [I, J, P] = oddQuotients(X[j], Y[j], qr);  // |qY|^2, Re(X / (q Y)), Im(X / Y)
-            const DWord lr2 = twoSum(R.hi, qr * J);
-            const Real lr = lr2.hi;
-            r.ek.add(lr2);
+            r.ek.add(qr * J);
             r.logL.add(RL(0.5) * prof::rlog(c.hi * (Y[j][0] * Y[j][0] + Y[j][1] * Y[j][1])));
             if (j <= n - 1 - j) {
                 const long k = static_cast<long>(2 * j + 1);
+                const Real lr = R.hi + qr * J;
                 const Real wr = R.hi * Y[j][0] + X[j][0], wi = R.hi * Y[j][1] + X[j][1];
                 r.a.update(lr * lr + P * P, k);
                 r.b.update(I, k);
@@ -202,8 +198,8 @@ ResultRecord oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q,
         const int64_t offset = (d - 1) / 2;
         strides.push_back({offset, d, d % 2 != 0 && offset < n ? (n - offset + d - 1) / d : 0});
     }
-    const std::vector<Real> fields = strideSums(strides, R.lo, term);
-    const DWord total = all.ek.value() + exact(n) * R.lo;
+    const std::vector<Real> fields = strideSums(strides, R, term);
+    const DWord total = all.ek.value() + R * static_cast<Real>(n);
 
     // log r = sum log |L(1,chi)| over the odd characters; with the class
     // number formula h1 = 2q prod(|B_{1,chi}| / 2) and |B_{1,chi}| = |Y|,
@@ -239,7 +235,7 @@ ResultRecord oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q,
     rec.divisorSums.resize(N);
     if (N > 0) rec.divisorSums[0] = total.hi;
     for (uint64_t t = 1; t < N; ++t) rec.divisorSums[t] = fields[t - 1];
-    const Real oddresult = (total - R * static_cast<Real>(n)).hi;
+    const Real oddresult = all.ek.value().hi;
     const double end = now();
 
     printResultLine("\n *** First: oddresult = ", oddresult, oddresult / qr);
@@ -279,8 +275,8 @@ ResultRecord evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q
     // builds (widened exactly in the quad build).
     const Real sentinel = static_cast<Real>(LDBL_MAX);
 
-    // L'/L(1, chi) = R + Re(Y/X)/2 = R + H/2.
-    auto term = [&](int64_t j) { return twoSum(R.hi, RL(0.5) * evenQuotients(X[j], Y[j]).H); };
+    // L'/L(1, chi) = R + Re(Y/X)/2 = R + H/2; the sums take H/2.
+    auto term = [&](int64_t j) { return RL(0.5) * evenQuotients(X[j], Y[j]).H; };
 
     // P = |L'/L(1,chi)|^2, G = |X|^2 = (q / 4) |L(1,chi)|^2,
     // W = |2 R X + Y|^2 = q |L'(1,chi)|^2, over j <= n-j (the conjugate of
@@ -294,12 +290,11 @@ ResultRecord evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q
         const int64_t j1 = (b + 1) * blockLength < n ? (b + 1) * blockLength : n;
         for (int64_t j = j0; j < j1; ++j) {
             const auto [G, H, V] = evenQuotients(X[j], Y[j]);  // |X|^2, Re(Y / X), Im(Y / X) / 2
-            const DWord lr2 = twoSum(R.hi, RL(0.5) * H);
-            const Real lr = lr2.hi;
-            r.ek.add(lr2);
+            r.ek.add(RL(0.5) * H);
             r.logL.add(RL(0.5) * prof::rlog(c.hi * G));
             if (j <= n - j) {
                 const long k = static_cast<long>(2 * j);
+                const Real lr = R.hi + RL(0.5) * H;
                 const Real wr = Y[j][0] + R2 * X[j][0], wi = Y[j][1] + R2 * X[j][1];
                 r.a.update(lr * lr + V * V, k);
                 r.b.update(G, k);
@@ -317,7 +312,7 @@ ResultRecord evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q
     }
     const Extremes &Px = all.a, &Gx = all.b, &Wx = all.c;
     const int64_t count = n > 1 ? n - 1 : 0;  // the even characters chi != chi_0
-    const DWord total = all.ek.value() + exact(count) * R.lo;
+    const DWord total = all.ek.value() + R * static_cast<Real>(count);
 
     // The real subfield of the field of d: j a multiple of d (odd d) or of
     // d/2 (even d), 0 < j < n.  A step of 1 takes every character, the sum
@@ -330,7 +325,7 @@ ResultRecord evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q
         if (step == 1) whole.push_back(t);
         strides.push_back({step, step, step > 1 && n > 1 ? (n - 1) / step : 0});
     }
-    std::vector<Real> fields = strideSums(strides, R.lo, term);
+    std::vector<Real> fields = strideSums(strides, R, term);
     for (uint64_t t : whole) fields[t - 1] = total.hi;
 
     std::printf("\n *** indexes for minimal and maximal even characters L'/L (1,chi) \n ");
@@ -351,7 +346,7 @@ ResultRecord evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q
     rec.divisorSums.resize(N);
     if (N > 0) rec.divisorSums[0] = total.hi;
     for (uint64_t t = 1; t < N; ++t) rec.divisorSums[t] = fields[t - 1];
-    const Real evenresult = (total - R * static_cast<Real>(count)).hi;
+    const Real evenresult = all.ek.value().hi;
     const double end = now();
 
     printResultLine("\n *** Second: evenresult = ", evenresult, evenresult + evenresult);

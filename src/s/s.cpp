@@ -95,14 +95,16 @@ Real series(int bits, int verbose, Real u, Real v)
                                                           : 0;
     const unsigned long count = init(N, verbose);
 
-    // c_m u^m for even m, from the largest down, compensated.
-    RunningSum sum;
-    Real p = y;
-    for (unsigned long m = 2; m < count; m += 2) {
-        sum.add(table[m - 2] * p);
-        p = p * y;
+    // sum c_m u^m over even m < count by Horner's rule in y = u^2 <= 1/4,
+    // y (c_2 + y (c_4 + ...)): the terms shrink at least fourfold, so adding
+    // from the smallest up keeps every term's digits without a compensation,
+    // at two operations a term.
+    Real sum = 0;
+    if (count >= 3) {
+        for (unsigned long m = (count - 1) & ~1ul; m >= 2; m -= 2) sum = sum * y + table[m - 2];
+        sum = sum * y;
     }
-    return -(P + 4 * sum.sum);
+    return -(P + 4 * sum);
 }
 
 }  // namespace
