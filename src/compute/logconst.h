@@ -68,8 +68,8 @@ inline DWord piDW()
 // With x = 2^k m, m in [1/sqrt 2, sqrt 2), log x = k log 2 + 2 atanh t,
 // t = (m - 1)/(m + 1), |t| < 0.172.  m - 1 and m + 1 are exact, t is
 // formed as a double word, and the series t (1 + u/3 + u^2/5 + ...),
-// u = t^2 < 0.0295, is summed in double words up to u^2/5; the rest,
-// below 4e-6 of the whole, needs only working precision.
+// u = t^2 < 0.0295, is summed by Horner's rule in double words, far enough
+// (u^48 < 2^-240) that the next term is below the double word's precision.
 inline DWord logOfInteger(int64_t x)
 {
     Real m = static_cast<Real>(x);
@@ -81,16 +81,10 @@ inline DWord logOfInteger(int64_t x)
     }
     const DWord t = DWord{m - 1, 0} / (m + 1);
     const DWord u = t * t;
-    const Real uh = u.hi;
-    // u^3/7 + u^4/9 + ... by Horner, far enough that the next term is
-    // below 2^-128 of the sum.
-    Real tail = 0;
-    for (int i = 30; i >= 3; --i) tail = tail * uh + 1 / static_cast<Real>(2 * i + 1);
-    tail = tail * (uh * uh * uh);
     const DWord one{1, 0};
-    const DWord p = one + u / 3 + (u * u) / 5 + DWord{tail, 0};
-    const DWord atanh = t * p;
-    return logTwoDW() * static_cast<Real>(k) + atanh * RL(2.0);
+    DWord p{0, 0};
+    for (int i = 47; i >= 0; --i) p = p * u + one / static_cast<Real>(2 * i + 1);
+    return logTwoDW() * static_cast<Real>(k) + (t * p) * RL(2.0);
 }
 
 // R = log(2 pi) + gamma.  For a character chi != chi_0 modulo q the value
