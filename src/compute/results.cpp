@@ -23,9 +23,9 @@
 // the result is as good as a sum of the characters' own terms R + Re(X/Y)
 // in twice the working precision.  A sum rounded to one Real before n R is
 // added would cancel two numbers of size n R and lose digits in proportion
-// to n.  In the same way the logarithms
-// log |L(1, chi)| are taken per character, of |L(1, chi)|^2 formed with the
-// head of its constant factor, and the tail's share is added once.
+// to n.  In the same way each log |L(1, chi)| is taken of |L(1, chi)|^2
+// formed with the head of its constant factor, and the tail's share is
+// added once for all characters.
 //
 // The characters of the subfield of degree (q-1)/d are those with d | k.
 // For each divisor only those are visited: in the odd half k = 2j+1 with d
