@@ -23,9 +23,9 @@
 // the result is as good as a sum of the characters' own terms R + Re(X/Y)
 // in twice the working precision.  A sum rounded to one Real before n R is
 // added would cancel two numbers of size n R and lose digits in proportion
-// to n.  In the same way each log |L(1, chi)| is taken of |L(1, chi)|^2
-// formed with the head of its constant factor, and the tail's share is
-// added once for all characters.
+// to n.  In the same way the sum of log |L(1, chi)| is the logarithm of the
+// product of the |L(1, chi)|^2, each formed with the head of its constant
+// factor; the tail's share is added once for all characters.
 //
 // The characters of the subfield of degree (q-1)/d are those with d | k.
 // For each divisor only those are visited: in the odd half k = 2j+1 with d
@@ -126,9 +126,51 @@ std::vector<Real> strideSums(const std::vector<Stride>& strides, DWord c, Term t
     return out;
 }
 
+// A product of positive factors kept as a significand in [1/2, 1) and a
+// binary exponent.  Its logarithm is the sum of the factors' logarithms at
+// one multiplication a factor (each rounding, of relative size eps, costs
+// the logarithm an absolute eps, as a rounded logarithm would) and one
+// logarithm a block.  Renormalised every 64 factors: the factors here, the
+// squares |L(1, chi)|^2, stay far inside 2^(+-200), so the significand
+// never leaves the exponent range.
+struct LogProduct {
+    Real m = 1;
+    int64_t e = 0;
+    int pending = 0;
+
+    void mul(Real z)
+    {
+        m = m * z;
+        if (++pending == 64) normalize();
+    }
+    void normalize()
+    {
+        int k = 0;
+        m = prof::rfrexp(m, &k);
+        e += k;
+        pending = 0;
+    }
+};
+
+// Sum of log z over the blocks' products (z the factors), as a double word.
+struct LogSum {
+    CompensatedSum significands;
+    int64_t exponent = 0;
+
+    void merge(LogProduct p)
+    {
+        if (p.m == 1 && p.e == 0) return;  // no factor (or a product of exactly 1)
+        p.normalize();
+        significands.add(prof::rlog(p.m));
+        exponent += p.e;
+    }
+    DWord value() const { return significands.value() + logTwoDW() * static_cast<Real>(exponent); }
+};
+
 // Per-block partial results of a scan.
 struct BlockResult {
-    CompensatedSum ek, logL;
+    CompensatedSum ek;
+    LogProduct modulus;
     Extremes a, b, c;
     explicit BlockResult(Real sentinel) : a(sentinel), b(sentinel), c(sentinel) {}
 };
@@ -145,9 +187,9 @@ ResultRecord oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q,
     const Real qr = static_cast<Real>(q);
     const DWord R = sharedRdw();
     const DWord logq = logOfInteger(q);
-    // |L(1,chi)|^2 = c |Y|^2, c = pi^2 / q.  The logarithm is taken of
-    // c.hi |Y|^2, a number of the size of |L(1,chi)|^2, so that its rounding
-    // is of the size of eps (log I would round at the size of eps log q^3);
+    // |L(1,chi)|^2 = c |Y|^2, c = pi^2 / q.  The factors c.hi |Y|^2 are of
+    // the size of |L(1,chi)|^2, so that each costs the logarithm a rounding
+    // of the size of eps (log I would round at the size of eps log q^3);
     // log(c / c.hi) = c.lo / c.hi is added once per character at the end.
     const DWord c = (piDW() * piDW()) / qr;
     const Real cTail = RL(0.5) * (c.lo / c.hi);
@@ -169,7 +211,7 @@ ResultRecord oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q,
         for (int64_t j = b * blockLength; j < j1; ++j) {
             const auto [I, J, P] = oddQuotients(X[j], Y[j], qr);  // |qY|^2, Re(X / (q Y)), Im(X / Y)
             r.ek.add(qr * J);
-            r.logL.add(RL(0.5) * prof::rlog(c.hi * (Y[j][0] * Y[j][0] + Y[j][1] * Y[j][1])));
+            r.modulus.mul(c.hi * (Y[j][0] * Y[j][0] + Y[j][1] * Y[j][1]));
             if (j <= n - 1 - j) {
                 const long k = static_cast<long>(2 * j + 1);
                 const Real lr = R.hi + qr * J;
@@ -181,9 +223,10 @@ ResultRecord oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q,
         }
     }
     BlockResult all(prof::realMax);
+    LogSum logL;
     for (const BlockResult& r : part) {
         all.ek.merge(r.ek);
-        all.logL.merge(r.logL);
+        logL.merge(r.modulus);
         mergeExtremes(all.a, r.a);
         mergeExtremes(all.b, r.b);
         mergeExtremes(all.c, r.c);
@@ -205,7 +248,7 @@ ResultRecord oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q,
     // number formula h1 = 2q prod(|B_{1,chi}| / 2) and |B_{1,chi}| = |Y|,
     // log h1 = log(2q) - n log 2 + sum log |Y| = (1 - n)(log q + log 2) + K,
     // K = sum log(q |Y|) = log r - n cL.
-    const DWord logr = all.logL.value() + twoProd(static_cast<Real>(n), cTail);
+    const DWord logr = logL.value() * RL(0.5) + twoProd(static_cast<Real>(n), cTail);
     const DWord realcorrection = cL * static_cast<Real>(n);
     const DWord K = logr - realcorrection;
     const DWord Hcorr = (logq + logTwoDW()) * static_cast<Real>(1 - n);
@@ -267,8 +310,8 @@ ResultRecord evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q
     const Real qr = static_cast<Real>(q);
     const DWord R = sharedRdw();
     const Real R2 = R.hi + R.hi;
-    // |L(1,chi)|^2 = c G, c = 4/q, G = |X|^2: the logarithm is taken of
-    // c.hi G, and log(c / c.hi) added once per character at the end.
+    // |L(1,chi)|^2 = c G, c = 4/q, G = |X|^2: the factors are c.hi G, and
+    // log(c / c.hi) is added once per character at the end.
     const DWord c = DWord{4, 0} / qr;
     const Real cTail = RL(0.5) * (c.lo / c.hi);
     // The minima of this half start at the largest extended value in both
@@ -291,7 +334,7 @@ ResultRecord evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q
         for (int64_t j = j0; j < j1; ++j) {
             const auto [G, H, V] = evenQuotients(X[j], Y[j]);  // |X|^2, Re(Y / X), Im(Y / X) / 2
             r.ek.add(RL(0.5) * H);
-            r.logL.add(RL(0.5) * prof::rlog(c.hi * G));
+            r.modulus.mul(c.hi * G);
             if (j <= n - j) {
                 const long k = static_cast<long>(2 * j);
                 const Real lr = R.hi + RL(0.5) * H;
@@ -303,9 +346,10 @@ ResultRecord evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q
         }
     }
     BlockResult all(sentinel);
+    LogSum logL;
     for (const BlockResult& r : part) {
         all.ek.merge(r.ek);
-        all.logL.merge(r.logL);
+        logL.merge(r.modulus);
         mergeExtremes(all.a, r.a);
         mergeExtremes(all.b, r.b);
         mergeExtremes(all.c, r.c);
@@ -339,7 +383,7 @@ ResultRecord evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q
     std::printf("chimaxevenLprime index = %ld\n", Wx.kmax);
 
     // sum over the n - 1 even characters chi != chi_0 of log(2 |X| / sqrt q)
-    const Real logPiEven = (all.logL.value() + twoProd(static_cast<Real>(count), cTail)).hi;
+    const Real logPiEven = (logL.value() * RL(0.5) + twoProd(static_cast<Real>(count), cTail)).hi;
     printValue("log Pi_even = ", logPiEven);
 
     ResultRecord rec;

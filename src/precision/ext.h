@@ -53,6 +53,8 @@ inline Real rfabs(Real x) { return fabsl(x); }
 inline Real rfmin(Real a, Real b) { return fminl(a, b); }
 inline Real rfmax(Real a, Real b) { return fmaxl(a, b); }
 inline Real rceil(Real x) { return ceill(x); }
+// x = m 2^e with m in [1/2, 1).
+inline Real rfrexp(Real x, int* e) { return frexpl(x, e); }
 // a b + c with one rounding (the exact products of double words).
 inline Real rfma(Real a, Real b, Real c) { return fmal(a, b, c); }
 

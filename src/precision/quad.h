@@ -57,6 +57,8 @@ inline Real rfabs(Real x) { return fabsq(x); }
 inline Real rfmin(Real a, Real b) { return fminq(a, b); }
 inline Real rfmax(Real a, Real b) { return fmaxq(a, b); }
 inline Real rceil(Real x) { return ceilq(x); }
+// x = m 2^e with m in [1/2, 1).
+inline Real rfrexp(Real x, int* e) { return frexpq(x, e); }
 // a b + c with one rounding (the exact products of double words).
 inline Real rfma(Real a, Real b, Real c) { return fmaq(a, b, c); }
 
