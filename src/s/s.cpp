@@ -69,9 +69,9 @@ unsigned long termsFor(int bits)
 }
 
 // S at u = min(x, 1 - x) <= 1/2, with v = 1 - u; both are given so that
-// the caller can form them without rounding 1 - x.  The terms are added as
-// they are formed, into a sum on the stack: once init has built the table
-// (sPrepare), s reads only shared state and may run on many threads.
+// the caller can form them without rounding 1 - x.  Everything it writes
+// is on the stack: once init has built the table (sPrepare), s only reads
+// shared state and may run on many threads.
 Real series(int bits, int verbose, Real u, Real v)
 {
     const Real L = prof::rlog(u);
