@@ -113,9 +113,17 @@ std::vector<Real> strideSums(const std::vector<Stride>& strides, DWord c, Term t
     for (int64_t p = 0; p < np; ++p) {
         const Piece& piece = pieces[static_cast<std::size_t>(p)];
         const Stride& st = strides[piece.field];
-        CompensatedSum sum;
+        // Two interleaved sums, so that one addition need not wait for the
+        // previous one; they are combined in a fixed order.
+        CompensatedSum sum, other;
         int64_t j = st.offset + piece.i0 * st.step;
-        for (int64_t i = piece.i0; i < piece.i1; ++i, j += st.step) sum.add(term(j));
+        int64_t i = piece.i0;
+        for (; i + 1 < piece.i1; i += 2, j += 2 * st.step) {
+            sum.add(term(j));
+            other.add(term(j + st.step));
+        }
+        if (i < piece.i1) sum.add(term(j));
+        sum.merge(other);
         parts[static_cast<std::size_t>(p)] = sum;
     }
     std::vector<CompensatedSum> sums(strides.size());
