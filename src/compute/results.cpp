@@ -89,49 +89,32 @@ void mergeExtremes(Extremes& a, const Extremes& b)
     }
 }
 
-// The characters j = offset + i step, i = 0 ... count-1, of one field.
+// The characters j = offset + i step (i >= 0, j < n) of one field.
 struct Stride {
     int64_t offset, step, count;
 };
 
-// Sum of c + term(j) over each stride (c a double word).  The strides are
-// cut into fixed blocks, summed in parallel and combined in order.
-template <class Term>
-std::vector<Real> strideSums(const std::vector<Stride>& strides, DWord c, Term term)
+// Adds the terms t[j - j0], j0 <= j < j1, of each stride to its sum: the
+// per-field sums read the terms the scan has just formed for its block,
+// so each character's quotient is computed once and the block is in cache.
+void addStrides(const std::vector<Stride>& strides, const Real* t, int64_t j0, int64_t j1,
+                std::vector<CompensatedSum>& sums)
 {
-    struct Piece {
-        std::size_t field;
-        int64_t i0, i1;
-    };
-    std::vector<Piece> pieces;
-    for (std::size_t t = 0; t < strides.size(); ++t)
-        for (int64_t i0 = 0; i0 < strides[t].count; i0 += blockLength)
-            pieces.push_back({t, i0, i0 + blockLength < strides[t].count ? i0 + blockLength : strides[t].count});
-    std::vector<CompensatedSum> parts(pieces.size());
-    const int64_t np = static_cast<int64_t>(pieces.size());
-#pragma omp parallel for schedule(static)
-    for (int64_t p = 0; p < np; ++p) {
-        const Piece& piece = pieces[static_cast<std::size_t>(p)];
-        const Stride& st = strides[piece.field];
-        // Two interleaved sums, so that one addition need not wait for the
-        // previous one; they are combined in a fixed order.
-        CompensatedSum sum, other;
-        int64_t j = st.offset + piece.i0 * st.step;
-        int64_t i = piece.i0;
-        for (; i + 1 < piece.i1; i += 2, j += 2 * st.step) {
-            sum.add(term(j));
-            other.add(term(j + st.step));
-        }
-        if (i < piece.i1) sum.add(term(j));
-        sum.merge(other);
-        parts[static_cast<std::size_t>(p)] = sum;
+    for (std::size_t u = 0; u < strides.size(); ++u) {
+        const Stride& st = strides[u];
+        int64_t j = st.offset;
+        if (j < j0) j += (j0 - st.offset + st.step - 1) / st.step * st.step;
+        CompensatedSum& sum = sums[u];
+        for (; j < j1; j += st.step) sum.add(t[j - j0]);
     }
-    std::vector<CompensatedSum> sums(strides.size());
-    for (std::size_t p = 0; p < pieces.size(); ++p) sums[pieces[p].field].merge(parts[p]);
-    std::vector<Real> out(strides.size());
-    for (std::size_t t = 0; t < strides.size(); ++t)
-        out[t] = (sums[t].value() + c * static_cast<Real>(strides[t].count)).hi;
-    return out;
+}
+
+// The block's terms, one buffer per thread, made once.
+Real* termBuffer()
+{
+    thread_local std::vector<Real> buffer;
+    buffer.resize(static_cast<std::size_t>(blockLength));
+    return buffer.data();
 }
 
 // A product of positive factors kept as a significand in [1/2, 1) and a
@@ -180,8 +163,22 @@ struct BlockResult {
     CompensatedSum ek;
     LogProduct modulus;
     Extremes a, b, c;
-    explicit BlockResult(Real sentinel) : a(sentinel), b(sentinel), c(sentinel) {}
+    std::vector<CompensatedSum> fields;  // one per stride
+    BlockResult(Real sentinel, std::size_t strides) : a(sentinel), b(sentinel), c(sentinel), fields(strides) {}
 };
+
+// The sum of R + term over each stride's characters, from the blocks' sums
+// in block order.
+std::vector<Real> fieldSums(const std::vector<BlockResult>& part, const std::vector<Stride>& strides, DWord R)
+{
+    std::vector<Real> out(strides.size());
+    for (std::size_t u = 0; u < strides.size(); ++u) {
+        CompensatedSum sum;
+        for (const BlockResult& r : part) sum.merge(r.fields[u]);
+        out[u] = (sum.value() + R * static_cast<Real>(strides[u].count)).hi;
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -204,33 +201,47 @@ ResultRecord oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q,
     // log |L(1,chi)| = log(pi sqrt(I) / q^(3/2)) = log(I)/2 + cL.
     const DWord cL = logPiDW() - logq * RL(1.5);
 
-    // L'/L(1, chi) = R + X/Y = R + q J; the sums take q J.
-    auto term = [&](int64_t j) { return qr * oddQuotients(X[j], Y[j], qr).J; };
+    // L'/L(1, chi) = R + X/Y = R + q J; the sums take q J.  The odd
+    // characters of the field of an odd d; an even d has none.
+    std::vector<Stride> strides;
+    std::vector<int64_t> which(N, -1);  // index into strides; -1: no character
+    for (uint64_t t = 1; t < N; ++t) {
+        const int64_t d = divisors[t];
+        const int64_t offset = (d - 1) / 2;
+        if (d % 2 == 0 || offset >= n) continue;
+        which[t] = static_cast<int64_t>(strides.size());
+        strides.push_back({offset, d, (n - offset + d - 1) / d});
+    }
 
     // Q = |L'/L(1,chi)|^2, I = q^2 |Y|^2 = (q^2 / pi^2) q |L(1,chi)|^2,
     // W = |R Y + X|^2 = (q / pi^2) |L'(1,chi)|^2, over j <= n-1-j (the
     // conjugate of k = 2j+1 is 2(n-1-j)+1).
     const int64_t blocks = (n + blockLength - 1) / blockLength;
-    std::vector<BlockResult> part(static_cast<std::size_t>(blocks), BlockResult(prof::realMax));
+    std::vector<BlockResult> part(static_cast<std::size_t>(blocks), BlockResult(prof::realMax, strides.size()));
 #pragma omp parallel for schedule(static)
     for (int64_t b = 0; b < blocks; ++b) {
         BlockResult& r = part[static_cast<std::size_t>(b)];
-        const int64_t j1 = (b + 1) * blockLength < n ? (b + 1) * blockLength : n;
-        for (int64_t j = b * blockLength; j < j1; ++j) {
+        Real* terms = termBuffer();
+        const int64_t j0 = b * blockLength;
+        const int64_t j1 = j0 + blockLength < n ? j0 + blockLength : n;
+        for (int64_t j = j0; j < j1; ++j) {
             const auto [I, J, P] = oddQuotients(X[j], Y[j], qr);  // |qY|^2, Re(X / (q Y)), Im(X / Y)
-            r.ek.add(qr * J);
+            const Real term = qr * J;
+            terms[j - j0] = term;
+            r.ek.add(term);
             r.modulus.mul(c.hi * (Y[j][0] * Y[j][0] + Y[j][1] * Y[j][1]));
             if (j <= n - 1 - j) {
                 const long k = static_cast<long>(2 * j + 1);
-                const Real lr = R.hi + qr * J;
+                const Real lr = R.hi + term;
                 const Real wr = R.hi * Y[j][0] + X[j][0], wi = R.hi * Y[j][1] + X[j][1];
                 r.a.update(lr * lr + P * P, k);
                 r.b.update(I, k);
                 r.c.update(wr * wr + wi * wi, k);
             }
         }
+        addStrides(strides, terms, j0, j1, r.fields);
     }
-    BlockResult all(prof::realMax);
+    BlockResult all(prof::realMax, 0);
     LogSum logL;
     for (const BlockResult& r : part) {
         all.ek.merge(r.ek);
@@ -241,15 +252,10 @@ ResultRecord oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q,
     }
     const Extremes &Qx = all.a, &Ix = all.b, &Wx = all.c;
 
-    // Sum of L'/L(1, chi) over the odd characters of each field; an even d
-    // has none.
-    std::vector<Stride> strides;
-    for (uint64_t t = 1; t < N; ++t) {
-        const int64_t d = divisors[t];
-        const int64_t offset = (d - 1) / 2;
-        strides.push_back({offset, d, d % 2 != 0 && offset < n ? (n - offset + d - 1) / d : 0});
-    }
-    const std::vector<Real> fields = strideSums(strides, R, term);
+    // Sum of L'/L(1, chi) over the odd characters of each field.
+    const std::vector<Real> sums = fieldSums(part, strides, R);
+    std::vector<Real> fields(N > 0 ? N - 1 : 0);
+    for (uint64_t t = 1; t < N; ++t) fields[t - 1] = which[t] < 0 ? 0 : sums[static_cast<std::size_t>(which[t])];
     const DWord total = all.ek.value() + R * static_cast<Real>(n);
 
     // log r = sum log |L(1,chi)| over the odd characters; with the class
@@ -326,34 +332,53 @@ ResultRecord evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q
     // builds (widened exactly in the quad build).
     const Real sentinel = static_cast<Real>(LDBL_MAX);
 
-    // L'/L(1, chi) = R + Re(Y/X)/2 = R + H/2; the sums take H/2.
-    auto term = [&](int64_t j) { return RL(0.5) * evenQuotients(X[j], Y[j]).H; };
+    // L'/L(1, chi) = R + Re(Y/X)/2 = R + H/2; the sums take H/2.  The real
+    // subfield of the field of d: j a multiple of d (odd d) or of d/2 (even
+    // d), 0 < j < n.  An odd d and 2d have the same one (lcm(2, d) = 2d),
+    // so each step is summed once; a step of 1 takes every character.
+    std::vector<Stride> strides;
+    std::vector<int64_t> which(N, -1);  // index into strides; -1: every character
+    for (uint64_t t = 1; t < N; ++t) {
+        const int64_t d = divisors[t];
+        const int64_t step = d % 2 != 0 ? d : d / 2;
+        if (step == 1) continue;
+        for (std::size_t u = 0; u < strides.size() && which[t] < 0; ++u)
+            if (strides[u].step == step) which[t] = static_cast<int64_t>(u);
+        if (which[t] < 0) {
+            which[t] = static_cast<int64_t>(strides.size());
+            strides.push_back({step, step, n > 1 ? (n - 1) / step : 0});
+        }
+    }
 
     // P = |L'/L(1,chi)|^2, G = |X|^2 = (q / 4) |L(1,chi)|^2,
     // W = |2 R X + Y|^2 = q |L'(1,chi)|^2, over j <= n-j (the conjugate of
     // k = 2j is 2(n-j)).  Element 0 belongs to chi_0 and is never read.
     const int64_t blocks = (n + blockLength - 1) / blockLength;
-    std::vector<BlockResult> part(static_cast<std::size_t>(blocks), BlockResult(sentinel));
+    std::vector<BlockResult> part(static_cast<std::size_t>(blocks), BlockResult(sentinel, strides.size()));
 #pragma omp parallel for schedule(static)
     for (int64_t b = 0; b < blocks; ++b) {
         BlockResult& r = part[static_cast<std::size_t>(b)];
+        Real* terms = termBuffer();
         const int64_t j0 = b == 0 ? 1 : b * blockLength;
         const int64_t j1 = (b + 1) * blockLength < n ? (b + 1) * blockLength : n;
         for (int64_t j = j0; j < j1; ++j) {
             const auto [G, H, V] = evenQuotients(X[j], Y[j]);  // |X|^2, Re(Y / X), Im(Y / X) / 2
-            r.ek.add(RL(0.5) * H);
+            const Real term = RL(0.5) * H;
+            terms[j - j0] = term;
+            r.ek.add(term);
             r.modulus.mul(c.hi * G);
             if (j <= n - j) {
                 const long k = static_cast<long>(2 * j);
-                const Real lr = R.hi + RL(0.5) * H;
+                const Real lr = R.hi + term;
                 const Real wr = Y[j][0] + R2 * X[j][0], wi = Y[j][1] + R2 * X[j][1];
                 r.a.update(lr * lr + V * V, k);
                 r.b.update(G, k);
                 r.c.update(wr * wr + wi * wi, k);
             }
         }
+        if (j0 < j1) addStrides(strides, terms, j0, j1, r.fields);
     }
-    BlockResult all(sentinel);
+    BlockResult all(sentinel, 0);
     LogSum logL;
     for (const BlockResult& r : part) {
         all.ek.merge(r.ek);
@@ -365,20 +390,10 @@ ResultRecord evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q
     const Extremes &Px = all.a, &Gx = all.b, &Wx = all.c;
     const int64_t count = n > 1 ? n - 1 : 0;  // the even characters chi != chi_0
     const DWord total = all.ek.value() + R * static_cast<Real>(count);
-
-    // The real subfield of the field of d: j a multiple of d (odd d) or of
-    // d/2 (even d), 0 < j < n.  A step of 1 takes every character, the sum
-    // already formed.
-    std::vector<Stride> strides;
-    std::vector<uint64_t> whole;
-    for (uint64_t t = 1; t < N; ++t) {
-        const int64_t d = divisors[t];
-        const int64_t step = d % 2 != 0 ? d : d / 2;
-        if (step == 1) whole.push_back(t);
-        strides.push_back({step, step, step > 1 && n > 1 ? (n - 1) / step : 0});
-    }
-    std::vector<Real> fields = strideSums(strides, R, term);
-    for (uint64_t t : whole) fields[t - 1] = total.hi;
+    const std::vector<Real> sums = fieldSums(part, strides, R);
+    std::vector<Real> fields(N > 0 ? N - 1 : 0);
+    for (uint64_t t = 1; t < N; ++t)
+        fields[t - 1] = which[t] < 0 ? total.hi : sums[static_cast<std::size_t>(which[t])];
 
     std::printf("\n *** indexes for minimal and maximal even characters L'/L (1,chi) \n ");
     std::printf("chimineven index = %ld\n", Px.kmin);
