@@ -15,12 +15,14 @@
 
 #include "compute/divisors.h"
 #include "compute/logconst.h"
+#include "s/dword.h"
 #include "s/s.h"
 #include "type/type.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -90,23 +92,14 @@ struct Headline {
     bool needsExtras;  // uses log h1, log Pi (not kept by the record file)
 };
 
-// Real quotient (q-1)/(2d): the quad build halves q - 1 first.
-Real plusDegree(int64_t q, int64_t d)
+// count R plus the values, in double words (R one too): from a record
+// without divisor sums each constant is res, of the size of n R, plus a
+// multiple of R that cancels it.
+Real withR(int64_t count, std::initializer_list<Real> values)
 {
-    const Real qm1 = static_cast<Real>(q - 1), dr = static_cast<Real>(d);
-    if constexpr (prof::relaxed) return (qm1 * RL(0.5)) / dr;
-    else return qm1 / (2 * dr);
-}
-
-// EK of the field of the odd divisor d and EK+ of the divisor d (not the
-// last one), from the divisor sums of d.
-Real oddFieldConstant(int64_t q, int64_t d, Real R, Real Do, Real De)
-{
-    return static_cast<Real>((q - 1) / d - 1) * R + Do + Eulergamma + De;
-}
-Real plusConstant(int64_t q, int64_t d, Real R, Real De)
-{
-    return (plusDegree(q, d) - 1) * R + Eulergamma + De;
+    DWord sum = sharedRdw() * static_cast<Real>(count);
+    for (Real v : values) sum = sum + DWord{v, 0};
+    return sum.hi;
 }
 
 bool complete(const ResultRecord& r, uint64_t N) { return N > 0 && r.divisorSums.size() == N; }
@@ -119,7 +112,6 @@ int printResults(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, Resu
     bool filesOk = true;
     std::printf("*** RESULTS:\n\n");
     std::fflush(stdout);
-    const Real R = sharedR();
     const long ql = static_cast<long>(q);
 
     // A record read back from its record file alone has no divisor sums,
@@ -167,13 +159,15 @@ int printResults(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, Resu
                     "the per-field constants, lines [11] to [15] and the per-prime file are left out\n",
                     which);
         const int64_t d0 = 1;  // the whole field Q(zeta_q)
-        EK = oddFieldConstant(q, d0, R, O.res, V.res);
-        EKplus = N > 1 ? plusConstant(q, d0, R, V.res) : Eulergamma;
+        // (q-1)/d0 - 1 characters contribute R each, (q-1)/(2 d0) - 1 of
+        // them even.
+        EK = withR((q - 1) / d0 - 1, {O.res, V.res, Eulergamma});
+        EKplus = N > 1 ? withR((q - 1) / (2 * d0) - 1, {V.res, Eulergamma}) : Eulergamma;
     }
 
     std::printf("%s\n%s\n", separator, "Other quantities");
     // EK - EK+ is the odd half's sum of L'/L(1, chi) over every odd character.
-    const Real diff = whole ? O.divisorSums[0] : static_cast<Real>(n) * R + O.res;
+    const Real diff = whole ? O.divisorSums[0] : withR(n, {O.res});
     const Real logP = O.logPi + V.logPi;
     const Real P1 = prof::rexp(-logP);
     const Real Cm1 = prof::rexp(logP);
