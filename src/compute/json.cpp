@@ -124,14 +124,11 @@ void noteField(int64_t q, int64_t d, Real gammaK, Real gammaKplus)
 {
     Json& fields = noted().fields;
     if (fields.is_null()) fields = Json::array();
-    // gammaKplus_d is the constant of the subfield of degree (q-1)/(2d)
-    // when 2d divides q - 1 (for odd d the maximal real subfield of the
-    // field of d), and gamma, that of Q, for d = q - 1; for any other d it
-    // stands for no field.
+    // gammaKplus_d is the constant of the maximal real subfield of the
+    // field of d: of degree (q-1)/(2d) for odd d, the field itself (degree
+    // (q-1)/d) for even d, which is already real.
     const int64_t qm1 = q - 1;
-    Json plusDegree = nullptr;
-    if (d == qm1) plusDegree = 1;
-    else if (qm1 % (2 * d) == 0) plusDegree = qm1 / (2 * d);
+    const Json plusDegree = d % 2 != 0 ? qm1 / (2 * d) : qm1 / d;
     fields.push_back(Json{{"d", d},
                           {"degree", qm1 / d},
                           {"gammaK", reportText(gammaK)},
@@ -155,10 +152,13 @@ void noteNorms(const char* sequence, const Norms& m)
 {
     Json& norms = noted().norms;
     if (norms.is_null()) norms = Json::object();
+    // The texts of the printed lines: norms in the norm family, inverse
+    // precisions in the exponent form they are printed in.
     auto t = [](Real x) { return text(prof::normFormat, x); };
-    norms[sequence] = Json{{"NDIFF_2", t(m.NDIFF_2)}, {"NBASE_2", t(m.NBASE_2)}, {"invprec2", t(m.invprec2)},
-                           {"NDIFF_1", t(m.NDIFF_1)}, {"NBASE_1", t(m.NBASE_1)}, {"invprec1", t(m.invprec1)},
-                           {"NDIFF_0", t(m.NDIFF_0)}, {"NBASE_0", t(m.NBASE_0)}, {"invprec0", t(m.invprec0)}};
+    auto p = [](Real x) { return text(prof::precisionFormat, x); };
+    norms[sequence] = Json{{"NDIFF_2", t(m.NDIFF_2)}, {"NBASE_2", t(m.NBASE_2)}, {"invprec2", p(m.invprec2)},
+                           {"NDIFF_1", t(m.NDIFF_1)}, {"NBASE_1", t(m.NBASE_1)}, {"invprec1", p(m.invprec1)},
+                           {"NDIFF_0", t(m.NDIFF_0)}, {"NBASE_0", t(m.NBASE_0)}, {"invprec0", p(m.invprec0)}};
 }
 
 bool write(const char* basename)

@@ -90,6 +90,13 @@ const char* normText(Real x)
     return t ? t : "";
 }
 
+// The text of an inverse precision (a ratio near eps) in this build.
+const char* precisionText(Real x)
+{
+    const char* t = realText(prof::precisionFormat, x);
+    return t ? t : "";
+}
+
 }  // namespace
 
 void nullmeasure(Norms* measure)
@@ -157,15 +164,15 @@ int printMeasure(const char* name, FILE* stream, int split, Norms m)
     std::fprintf(stream, " NDIFF_2 = Norm2(%s - fft(fft(%s)) = %s\n", name, name, normText(m.NDIFF_2));
     std::fprintf(stream, " NBASE_2 = Norm2(%s) = %s\n", name, normText(m.NBASE_2));
     std::fprintf(stream, " Inverse precision for %s in Norm2: NDIFF_2 / NBASE_2 = %s\n", name,
-                 normText(m.invprec2));
+                 precisionText(m.invprec2));
     std::fprintf(stream, " NDIFF_1 = Norm1(%s - fft(fft(%s)) = %s\n", name, name, normText(m.NDIFF_1));
     std::fprintf(stream, " NBASE_1 = Norm1(%s) = %s\n", name, normText(m.NBASE_1));
     std::fprintf(stream, " Inverse precision for %s in Norm1: NDIFF_1 / NBASE_1 = %s\n", name,
-                 normText(m.invprec1));
+                 precisionText(m.invprec1));
     std::fprintf(stream, " NDIFF_0 = Norm00(%s - fft(fft(%s)) = %s\n", name, name, normText(m.NDIFF_0));
     std::fprintf(stream, " NBASE_0 = Norm00(%s) = %s\n", name, normText(m.NBASE_0));
     std::fprintf(stream, " Inverse precision for %s in Norm0: NDIFF_0 / NBASE_0 = %s\n", name,
-                 normText(m.invprec0));
+                 precisionText(m.invprec0));
     if (split) {
         // The last two labels name the other parity in their parentheses;
         // the text stays as it is, since readers of the output match it.

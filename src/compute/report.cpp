@@ -5,24 +5,25 @@
 // The subfield K_d of Q(zeta_q) of degree (q-1)/d belongs to the divisor d
 // of q - 1; its characters are chi_k with d | k, and its Euler-Kronecker
 // constant is gamma plus the sum of L'/L(1, chi) over those chi != chi_0.
-// Each such character contributes R = gamma + log(2 pi) plus its part of
-// the odd or the even divisor sum, so for odd d
-//     EK(K_d) = ((q-1)/d - 1) R + Do[d] + gamma + De[d].
-// An even d gives a totally real field, the maximal real subfield of
-// K_(d/2): its constant is the "plus" value of d/2,
-//     EK+(d) = ((q-1)/(2d) - 1) R + gamma + De[d],
+// The records carry these sums per divisor and per half: Do[d] over the odd
+// characters of K_d, De[d] over the even ones (those with lcm(2, d) | k, the
+// characters of its maximal real subfield).  So
+//     EK(K_d) = gamma + Do[d] + De[d],   EK+(d) = gamma + De[d];
+// an even d gives a totally real field (Do[d] = 0), whose EK+ is its EK,
 // and the last divisor, d = q - 1, is Q itself, whose constant is gamma.
 #include "compute/report.h"
 
 #include "compute/divisors.h"
 #include "compute/json.h"
 #include "compute/logconst.h"
+#include "s/dword.h"
 #include "s/s.h"
 #include "type/type.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -138,23 +139,14 @@ struct Headline {
     bool needsExtras;  // uses log h1, log Pi (not kept by the record file)
 };
 
-// Real quotient (q-1)/(2d): the quad build halves q - 1 first.
-Real plusDegree(int64_t q, int64_t d)
+// count R plus the values, in double words (R one too): from a record
+// without divisor sums each constant is res, of the size of n R, plus a
+// multiple of R that cancels it.
+Real withR(int64_t count, std::initializer_list<Real> values)
 {
-    const Real qm1 = static_cast<Real>(q - 1), dr = static_cast<Real>(d);
-    if constexpr (prof::relaxed) return (qm1 * RL(0.5)) / dr;
-    else return qm1 / (2 * dr);
-}
-
-// EK of the field of the odd divisor d and EK+ of the divisor d (not the
-// last one), from the divisor sums of d.
-Real oddFieldConstant(int64_t q, int64_t d, Real R, Real Do, Real De)
-{
-    return static_cast<Real>((q - 1) / d - 1) * R + Do + Eulergamma + De;
-}
-Real plusConstant(int64_t q, int64_t d, Real R, Real De)
-{
-    return (plusDegree(q, d) - 1) * R + Eulergamma + De;
+    DWord sum = sharedRdw() * static_cast<Real>(count);
+    for (Real v : values) sum = sum + DWord{v, 0};
+    return sum.hi;
 }
 
 bool complete(const ResultRecord& r, uint64_t N) { return N > 0 && r.divisorSums.size() == N; }
@@ -167,7 +159,6 @@ int printResults(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, Resu
     bool filesOk = true;
     std::printf("*** RESULTS:\n\n");
     std::fflush(stdout);
-    const Real R = sharedR();
     const long ql = static_cast<long>(q);
 
     // A record read back from its record file alone has no divisor sums,
@@ -192,16 +183,8 @@ int printResults(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, Resu
         int csvError = 0;
         for (uint64_t i = 0; i < N; ++i) {
             const int64_t d = divisors[i];
-            if (d % 2 != 0) {
-                E[i] = oddFieldConstant(q, d, R, Do[i], De[i]);
-            } else {
-                // K_d is totally real: the maximal real subfield of K_(d/2),
-                // which stands earlier in the ascending list.
-                const int64_t m = binarySearch(divisors, 0, static_cast<int64_t>(N) - 1, d / 2);
-                E[i] = m >= 0 && static_cast<uint64_t>(m) < i ? Eplus[static_cast<std::size_t>(m)]
-                                                              : static_cast<Real>(NAN);
-            }
-            Eplus[i] = i + 1 < N ? plusConstant(q, d, R, De[i]) : Eulergamma;
+            Eplus[i] = i + 1 < N ? Eulergamma + De[i] : Eulergamma;
+            E[i] = d % 2 != 0 ? (Eulergamma + De[i]) + Do[i] : Eplus[i];
 
             std::printf("----\n");
             std::printf("gammaK_%lu(%ld) = ", static_cast<unsigned long>(d), ql);
@@ -238,12 +221,15 @@ int printResults(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, Resu
                     "the per-field constants, lines [11] to [15] and the per-prime file are left out\n",
                     which);
         const int64_t d0 = 1;  // the whole field Q(zeta_q)
-        EK = oddFieldConstant(q, d0, R, O.res, V.res);
-        EKplus = N > 1 ? plusConstant(q, d0, R, V.res) : Eulergamma;
+        // (q-1)/d0 - 1 characters contribute R each, (q-1)/(2 d0) - 1 of
+        // them even.
+        EK = withR((q - 1) / d0 - 1, {O.res, V.res, Eulergamma});
+        EKplus = N > 1 ? withR((q - 1) / (2 * d0) - 1, {V.res, Eulergamma}) : Eulergamma;
     }
 
     std::printf("%s\n%s\n", separator, "Other quantities");
-    const Real diff = static_cast<Real>(n) * R + O.res;
+    // EK - EK+ is the odd half's sum of L'/L(1, chi) over every odd character.
+    const Real diff = whole ? O.divisorSums[0] : withR(n, {O.res});
     const Real logP = O.logPi + V.logPi;
     const Real P1 = prof::rexp(-logP);
     const Real Cm1 = prof::rexp(logP);

@@ -14,15 +14,21 @@
 // e^{-i pi m/n}; the even ones (S and LGeven) are already symmetric under
 // x <-> 1-x and are real.  Only the first half of the walk is ever visited.
 //
-// The residues are stepped by one multiplication and one remainder per
-// element, the twiddle angle by one addition, so every maker is a single
-// pass over fftin without allocation.
+// Every element is a function of m alone, so the index range is cut into
+// blocks of a fixed length and the blocks are filled in parallel: the
+// residue at a block's start is g^m0 mod q by binary powering, and within a
+// block the residues are stepped by one multiplication and one remainder.
+// The twiddle angle is reduced exactly from m (never accumulated), and
+// every argument near 1 is formed from min(e, q - e), so the bits of each
+// element do not depend on the thread count, and no element loses the
+// digits that rounding 1 - e/q would cost.
 #include "compute/sequences.h"
 
 #include "mmap/mmap.h"
 #include "s/arith.h"
 #include "s/s.h"
 #include "compute/logconst.h"
+#include "s/dword.h"
 #include "type/type.h"
 
 #include <cstdio>
@@ -32,6 +38,9 @@ namespace {
 
 double now() { return static_cast<double>(std::clock()); }
 
+// Elements per block of the parallel loops (independent of the thread count).
+constexpr int64_t blockLength = 1 << 14;
+
 // Saves fftin as basename + suffix and maps the copy read-only; without a
 // base name nothing is written and fd is left alone.
 Complex* saveCopy(Complex* fftin, int64_t n, const char* basename, const char* suffix, int* fd)
@@ -40,24 +49,68 @@ Complex* saveCopy(Complex* fftin, int64_t n, const char* basename, const char* s
     return static_cast<Complex*>(mkmmapcopy(fftin, n, sizeof(Complex), basename, suffix, 'r', fd));
 }
 
-// fftin[m] = w(e_m) e^{-i theta_m} for m = 0 ... n-1.  The angle is
-// accumulated, theta_{m+1} = theta_m + pi/n, and the first factor is
-// exactly (1, 0).
+// pi t for 0 <= t <= 1 with the tail of pi carried: the argument is off only
+// by the rounding of t and of the product, never by pi's own rounding,
+// which would shift every element the same way.
+inline Real piTimes(Real t)
+{
+    const DWord p = piDW();
+    return t * p.hi + t * p.lo;
+}
+
+// cos and sin of pi m/n, 0 <= m < n, from an exact reduction of m/n to an
+// argument of at most pi/4: pi - a and pi/2 - a are taken on the integers.
+inline void twiddle(int64_t m, int64_t n, Real* c, Real* s)
+{
+    // pi m/n = pi - pi (n - m)/n: cos changes sign, sin stays.
+    Real sign = 1;
+    int64_t a = m;
+    if (2 * a > n) {
+        a = n - a;
+        sign = -1;
+    }
+    // Now pi a/n <= pi/2; with b/(2n) = a/n or 1/2 - a/n, b <= n/2.
+    const bool swap = 4 * a > n;
+    const int64_t b = swap ? n - 2 * a : 2 * a;
+    Real sn, cs;
+    prof::rsincos(piTimes(static_cast<Real>(b) / static_cast<Real>(2 * n)), &sn, &cs);
+    if (swap) {
+        const Real t = sn;
+        sn = cs;
+        cs = t;
+    }
+    *c = sign * cs;
+    *s = sn;
+}
+
+// Calls f(m, e_m) for m = 0 ... n-1 in parallel blocks.
+template <class Visit>
+void forEachResidue(int64_t n, int64_t q, int64_t g, Visit f)
+{
+    const int64_t blocks = (n + blockLength - 1) / blockLength;
+#pragma omp parallel for schedule(static)
+    for (int64_t b = 0; b < blocks; ++b) {
+        const int64_t m0 = b * blockLength;
+        const int64_t m1 = m0 + blockLength < n ? m0 + blockLength : n;
+        int64_t e = lpow_mod(g, m0, q);
+        for (int64_t m = m0; m < m1; ++m) {
+            f(m, e);
+            e = (g * e) % q;
+        }
+    }
+}
+
+// fftin[m] = w(e_m) e^{-i pi m/n} for m = 0 ... n-1.
 template <class Value>
 void fillTwiddled(Complex* fftin, int64_t n, int64_t q, int64_t g, Value w)
 {
-    if (n <= 0) return;
-    const Real delta = pi / static_cast<Real>(n);
-    int64_t e = 1;
-    Real theta = 0, cs = 1, sn = 0;
-    for (int64_t m = 0; m < n; ++m) {
+    forEachResidue(n, q, g, [&](int64_t m, int64_t e) {
         const Real v = w(e);
+        Real cs, sn;
+        twiddle(m, n, &cs, &sn);
         fftin[m][0] = v * cs;
         fftin[m][1] = -v * sn;
-        theta += delta;
-        e = (g * e) % q;
-        prof::rsincos(theta, &sn, &cs);
-    }
+    });
 }
 
 }  // namespace
@@ -65,42 +118,30 @@ void fillTwiddled(Complex* fftin, int64_t n, int64_t q, int64_t g, Value w)
 Complex* mkLGodd(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basename, int* fd)
 {
     // log Gamma(x) - log Gamma(1-x) by the reflection formula
-    // Gamma(x) Gamma(1-x) = pi / sin(pi x): 2 log Gamma(x) + log sin(pi x) - log pi.
-    const Real lpi = logPi();
+    // Gamma(x) Gamma(1-x) = pi / sin(pi x): 2 log Gamma(x) + log sin(pi x) - log pi,
+    // taken at u = p/q, p = min(e, q - e) (the value is odd under x <-> 1-x).
+    const DWord lpi = logPiDW();
 
     const double start = now();
     const Real rq = static_cast<Real>(q);
-    if constexpr (prof::relaxed) {
-        const Real invq = RL(1.0) / rq;
-        fillTwiddled(fftin, n, q, g, [&](int64_t e) {
-            const Real x = static_cast<Real>(e) * invq;
-            return (prof::rlog(prof::rsin(x * pi)) + 2 * prof::rlgamma(x)) - lpi;
-        });
-    } else {
-        fillTwiddled(fftin, n, q, g, [&](int64_t e) {
-            const Real x = static_cast<Real>(e) / rq;
-            return (prof::rlog(prof::rsin(x * pi)) + 2 * prof::rlgamma(x)) - lpi;
-        });
-    }
+    fillTwiddled(fftin, n, q, g, [&](int64_t e) {
+        const bool low = e <= q - e;
+        const Real u = static_cast<Real>(low ? e : q - e) / rq;
+        const Real v = ((prof::rlog(prof::rsin(piTimes(u))) + 2 * prof::rlgamma(u)) - lpi.hi) - lpi.lo;
+        return low ? v : -v;
+    });
     print_time("LNGammaOdd computation", start, now());
     return saveCopy(fftin, n, basename, ARRAY_SUFFIX("-LGodd"), fd);
 }
 
 Complex* mkAK(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basename, int* fd)
 {
-    // x - (1 - x) = (2e - q) / q; numerator and q are exact in Real.
+    // x - (1 - x) = (2e - q) / q; numerator and q are exact in Real, so one
+    // correctly rounded division gives the element (a reciprocal of q would
+    // scale every element by the same rounding error).
     const double start = now();
     const Real rq = static_cast<Real>(q);
-    if constexpr (prof::relaxed) {
-        const Real invq = RL(1.0) / rq;
-        fillTwiddled(fftin, n, q, g, [&](int64_t e) {
-            const Real re = static_cast<Real>(e);
-            return ((re + re) - rq) * invq;
-        });
-    } else {
-        fillTwiddled(fftin, n, q, g,
-                     [&](int64_t e) { return (static_cast<Real>(2 * e) - rq) / rq; });
-    }
+    fillTwiddled(fftin, n, q, g, [&](int64_t e) { return static_cast<Real>(2 * e - q) / rq; });
     print_time("AK computation", start, now());
     return saveCopy(fftin, n, basename, ARRAY_SUFFIX("-ak"), fd);
 }
@@ -108,25 +149,14 @@ Complex* mkAK(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basen
 Complex* mkS(Complex* fftin, int64_t n, int64_t q, int64_t g, int bits, const char* basename, int* fd)
 {
     // S(x) = 2 zeta''(0) - zeta''(0,x) - zeta''(0,1-x) is symmetric: the
-    // element is real.  The first call of s builds its table and reports it.
+    // element is real.  The table of s is built (and reported) once, before
+    // the parallel loop reads it.
     const double start = now();
-    const Real rq = static_cast<Real>(q);
-    if constexpr (prof::relaxed) {
-        const Real invq = RL(1.0) / rq;
-        int64_t e = 1;
-        for (int64_t m = 0; m < n; ++m) {
-            fftin[m][0] = s(bits, 0, static_cast<Real>(e) * invq);
-            fftin[m][1] = 0;
-            e = (g * e) % q;
-        }
-    } else {
-        int64_t e = lpow_mod(g, 0, q);
-        for (int64_t m = 0; m < n; ++m) {
-            fftin[m][0] = s(bits, 0, static_cast<Real>(e) / rq);
-            fftin[m][1] = 0;
-            e = (g * e) % q;
-        }
-    }
+    sPrepare(bits, 0);
+    forEachResidue(n, q, g, [&](int64_t m, int64_t e) {
+        fftin[m][0] = s(bits, 0, e, q);
+        fftin[m][1] = 0;
+    });
     const double end = now();
     std::fflush(stdout);
     print_time("S computation", start, end);
@@ -137,23 +167,14 @@ Complex* mkLGeven(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* b
 {
     // log Gamma(x) + log Gamma(1-x) - log pi = -log sin(pi x); the constant
     // log pi would only reach the principal character and is left out.
+    // sin(pi x) = sin(pi p/q), p = min(e, q - e).
     const double start = now();
     const Real rq = static_cast<Real>(q);
-    int64_t e = 1;
-    if constexpr (prof::relaxed) {
-        const Real piOverQ = pi / rq;
-        for (int64_t m = 0; m < n; ++m) {
-            fftin[m][0] = -prof::rlog(prof::rsin(static_cast<Real>(e) * piOverQ));
-            fftin[m][1] = 0;
-            e = (g * e) % q;
-        }
-    } else {
-        for (int64_t m = 0; m < n; ++m) {
-            fftin[m][0] = -prof::rlog(prof::rsin((static_cast<Real>(e) / rq) * pi));
-            fftin[m][1] = 0;
-            e = (g * e) % q;
-        }
-    }
+    forEachResidue(n, q, g, [&](int64_t m, int64_t e) {
+        const Real u = static_cast<Real>(e <= q - e ? e : q - e) / rq;
+        fftin[m][0] = -prof::rlog(prof::rsin(piTimes(u)));
+        fftin[m][1] = 0;
+    });
     print_time("mkLGeven", start, now());
     std::fflush(stdout);
     return saveCopy(fftin, n, basename, ARRAY_SUFFIX("-LGeven"), fd);

@@ -53,6 +53,10 @@ inline Real rfabs(Real x) { return fabsl(x); }
 inline Real rfmin(Real a, Real b) { return fminl(a, b); }
 inline Real rfmax(Real a, Real b) { return fmaxl(a, b); }
 inline Real rceil(Real x) { return ceill(x); }
+// x = m 2^e with m in [1/2, 1).
+inline Real rfrexp(Real x, int* e) { return frexpl(x, e); }
+// a b + c with one rounding (the exact products of double words).
+inline Real rfma(Real a, Real b, Real c) { return fmal(a, b, c); }
 
 // Number texts (see quad.h).  This build formats with L conversions and
 // never leaves a number out: its buffers hold the longest extended value.
@@ -70,6 +74,7 @@ inline constexpr RealFormat resultFormat{"%32.30Lf", -1, longText, false};
 inline constexpr RealFormat rawSumFormat{"%24.28Lf", -1, longText, false};
 inline constexpr RealFormat reportFormat{"%32.30Lf", -1, longText, false};
 inline constexpr RealFormat cellFormat{"%32.30Lf", -1, longText, false};
+inline constexpr RealFormat precisionFormat = normFormat;  // inverse precisions
 inline constexpr RealFormat recordFormat{"%Lf", -1, longText, false};
 inline constexpr RealFormat dumpFormat{"%Lf", -1, longText, false};
 // Hexadecimal text that keeps every bit (the companion record files).

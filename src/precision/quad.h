@@ -57,6 +57,10 @@ inline Real rfabs(Real x) { return fabsq(x); }
 inline Real rfmin(Real a, Real b) { return fminq(a, b); }
 inline Real rfmax(Real a, Real b) { return fmaxq(a, b); }
 inline Real rceil(Real x) { return ceilq(x); }
+// x = m 2^e with m in [1/2, 1).
+inline Real rfrexp(Real x, int* e) { return frexpq(x, e); }
+// a b + c with one rounding (the exact products of double words).
+inline Real rfma(Real a, Real b, Real c) { return fmaq(a, b, c); }
 
 // Number texts.  A family is a conversion, its field width (-1: none), the
 // buffer it is formatted into and what happens to text that does not fit:
@@ -75,6 +79,9 @@ inline constexpr RealFormat resultFormat{"%+-#*.30Qf", 46, 512, true};  // resul
 inline constexpr RealFormat rawSumFormat = resultFormat;  // "(res = ...)"
 inline constexpr RealFormat reportFormat{"%-#*.30Qf", 46, 512, true};   // "[1]".."[27]"
 inline constexpr RealFormat cellFormat{"%+-#*.30Qf", 46, 512, true};    // csv cells
+// Inverse precisions (values near 1e-34): exponent form, sign and 28
+// decimals of the significand, padded like fstr.
+inline constexpr RealFormat precisionFormat{"%+-#*.28QE", 42, 128, false};
 inline constexpr RealFormat recordFormat = fstrFormat;  // record files
 inline constexpr RealFormat dumpFormat = fstrFormat;    // array dumps
 // Hexadecimal text that keeps every bit (the companion record files).

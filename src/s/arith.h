@@ -9,29 +9,25 @@
 long lpow_mod(long base, long exponent, long m);
 // base^n mod m by n multiplications; 1 when n <= 0.
 long pmod(long base, long n, long m);
-// A running sum over one pass.  The strict build compensates each addition
-// (Kahan): c carries the low-order part lost in the previous addition and is
+// A running sum over one pass, compensated in both builds (Kahan): c
+// carries the low-order part lost in the previous addition and is
 // subtracted from the next addend, so the error stays O(eps) instead of
-// growing with n.  The quad build evaluates in relaxed form, where the
-// correction term cancels algebraically; there the sum is a plain one.
+// growing with n.  The program is compiled without value-changing
+// optimisations, so the correction is evaluated as written.
 struct RunningSum {
     Real sum = 0;
     Real c = 0;
 
     void add(Real x)
     {
-        if constexpr (prof::relaxed) {
-            sum += x;
-        } else {
-            const Real y = x - c;
-            const Real t = sum + y;
-            c = (t - sum) - y;
-            sum = t;
-        }
+        const Real y = x - c;
+        const Real t = sum + y;
+        c = (t - sum) - y;
+        sum = t;
     }
 };
 
-// Compensated sum (plain in the relaxed build).
+// Compensated sum.
 Real sumKahan(const Real* v, unsigned long n);
 // Recursive halving down to blocks of at most 31, summed plainly.
 Real sumPairwiseKahan(const Real* v, unsigned long n);

@@ -59,10 +59,22 @@ unsigned long init(unsigned long n, int verbose)
     return tablesize;
 }
 
-Real s(int bits, int verbose, Real x)
+namespace {
+
+// The number of series terms that s asks init for at a precision of bits.
+unsigned long termsFor(int bits)
 {
-    const Real v = 1 - x;
-    const Real L0 = prof::rlog(x);
+    const Real wanted = static_cast<Real>(bits) + 10;
+    return wanted > 0 ? static_cast<unsigned long>(wanted) : 0;
+}
+
+// S at u = min(x, 1 - x) <= 1/2, with v = 1 - u; both are given so that
+// the caller can form them without rounding 1 - x.  Everything it writes
+// is on the stack: once init has built the table (sPrepare), s only reads
+// shared state and may run on many threads.
+Real series(int bits, int verbose, Real u, Real v)
+{
+    const Real L = prof::rlog(u);
     const Real L1 = prof::rlog(v);
 
     // Terms needed for 2^-(bits+1): the least n with u^n <= 2^-(bits+1) (1 - u),
@@ -70,40 +82,46 @@ Real s(int bits, int verbose, Real x)
     // sums with bits stay in floating point so that no int can overflow.
     const double ln2 = 0x1.62e42fefa39efp-1;
     const Real h = (static_cast<double>(bits) + 1) * ln2;
+    const Real T = prof::rceil((h + prof::rfabs(L1)) / prof::rfabs(L));
 
-    Real u, L, T;
-    if (x > RL(0.5)) {
-        u = v;
-        L = L1;
-        T = prof::rceil((h + prof::rfabs(L0)) / prof::rfabs(L1));
-    } else {
-        u = x;
-        L = L0;
-        T = prof::rceil((h + prof::rfabs(L1)) / prof::rfabs(L0));
-    }
     const Real y = u * u;
     const Real P = L * L;
 
     // Since |log u| >= log 2 >= |log(1 - u)|, T never exceeds bits + 3 and N is
     // bits + 10.  A precision below -10 asks for no terms at all.
-    const Real wanted = static_cast<Real>(bits) + 10;
-    const Real Nr = wanted >= T ? wanted : T;
-    const unsigned long N = Nr > 0 ? static_cast<unsigned long>(Nr) : 0;
+    const unsigned long wanted = termsFor(bits);
+    const unsigned long N = static_cast<Real>(wanted) >= T ? wanted
+                            : T > 0                       ? static_cast<unsigned long>(T)
+                                                          : 0;
     const unsigned long count = init(N, verbose);
 
-    C[0] = 0;
-    C[1] = 0;
+    // sum c_m u^m over even m < count by Horner's rule in y = u^2 <= 1/4,
+    // y (c_2 + y (c_4 + ...)): the terms shrink at least fourfold, so adding
+    // from the smallest up keeps every term's digits without a compensation,
+    // at two operations a term.
     Real sum = 0;
-    if (count >= 2) {
-        // C[m] = c_m u^m for even m; the odd slots keep their zeros.
-        Real p = y;
-        for (unsigned long m = 2; m < count; m += 2) {
-            C[m] = table[m - 2] * p;
-            p = p * y;
-        }
-        // Compensated in the strict build, a plain left-to-right sum in the
-        // relaxed one.
-        sum = sumKahan(C, count);
+    if (count >= 3) {
+        for (unsigned long m = (count - 1) & ~1ul; m >= 2; m -= 2) sum = sum * y + table[m - 2];
+        sum = sum * y;
     }
     return -(P + 4 * sum);
+}
+
+}  // namespace
+
+void sPrepare(int bits, int verbose) { init(termsFor(bits), verbose); }
+
+Real s(int bits, int verbose, Real x)
+{
+    const Real v = 1 - x;
+    return x > RL(0.5) ? series(bits, verbose, v, x) : series(bits, verbose, x, v);
+}
+
+Real s(int bits, int verbose, int64_t e, int64_t q)
+{
+    // S(e/q) = S(1 - e/q): the series is taken at p/q, p = min(e, q - e),
+    // and 1 - p/q is formed as (q - p)/q; both are correctly rounded.
+    const int64_t p = e <= q - e ? e : q - e;
+    const Real rq = static_cast<Real>(q);
+    return series(bits, verbose, static_cast<Real>(p) / rq, static_cast<Real>(q - p) / rq);
 }

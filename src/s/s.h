@@ -4,8 +4,15 @@
 
 #include "precision/profile.h"
 
+#include <cstdint>
+
 // Makes sure the working table holds n coefficients; returns the number of
 // terms the caller may use.
 unsigned long init(unsigned long n, int verbose);
 // S(x) to bits binary digits.
 Real s(int bits, int verbose, Real x);
+// S(e/q) to bits binary digits, 0 < e < q, without rounding 1 - e/q.
+Real s(int bits, int verbose, int64_t e, int64_t q);
+// Builds the table that s needs at bits digits (and prints its set-up
+// lines) once, so that later calls of s only read it.
+void sPrepare(int bits, int verbose);

@@ -6,10 +6,9 @@
 \\ L'(1, chi_k) for k = 1 .. q-2 at 60 digits and forms:
 \\   EK(d)  = gamma + sum over 0 < k < q-1 with d | k of L'/L(1, chi_k),
 \\            the Euler-Kronecker constant of the subfield of degree (q-1)/d;
-\\   EK+(d) = ((q-1)/(2d) - 1) R + gamma + sum over 0 < j < (q-1)/2 with
-\\            d | j of (L'/L(1, chi_2j) - R), R = gamma + log(2 pi), and
-\\            gamma for d = q - 1 (for 2d | q-1 the constant of the real
-\\            subfield of degree (q-1)/(2d));
+\\   EK+(d) = gamma + sum over 0 < k < q-1 with lcm(2, d) | k of L'/L(1, chi_k),
+\\            the constant of the maximal real subfield of that field (for
+\\            even d the field itself);
 \\   log h1 from the class number formula h1 = 2q prod over odd chi of
 \\            (-B_{1,chi}/2), B_{1,chi} = (1/q) sum_a chi(a) a (an integer);
 \\   log r  = sum over odd chi of log |L(1, chi)|, and the Kummer ratio r;
@@ -19,7 +18,6 @@
 \\ Conjugate characters have conjugate values, so only k <= (q-1)/2 are
 \\ evaluated.
 default(realprecision, 60);
-R = log(2 * Pi) + Euler;
 num(x) = concat(strsplit(Strprintf("%.45e", x), " "));
 str(x) = Str("\"", num(x), "\"");
 leastroot(q) = my(r = 2); while (znorder(Mod(r, q)) != q - 1, r++); r;
@@ -47,9 +45,7 @@ foreach ([3, 5, 7, 11, 13, 101, 1009], q,
   ll = vector(q - 2, k, real(Ld[k] / Lv[k]));
   divs = divisors(q - 1);
   EKd = vector(#divs, t, Euler + sum(k = 1, q - 2, if (k % divs[t] == 0, ll[k], 0)));
-  EKp = vector(#divs, t, if (divs[t] == q - 1, Euler,
-          ((q - 1) / (2 * divs[t]) - 1) * R + Euler +
-          sum(j = 1, n - 1, if (j % divs[t] == 0, ll[2 * j] - R, 0))));
+  EKp = vector(#divs, t, Euler + sum(k = 1, q - 2, if (k % lcm(2, divs[t]) == 0, ll[k], 0)));
   odd = [k | k <- [1 .. q - 2], k % 2 == 1];
   even = [k | k <- [1 .. q - 2], k % 2 == 0];
   \\ B_{1,chi} = sum chi(a) a/q, straight from its definition

@@ -208,10 +208,10 @@ TEST(Compute, AgreesWithTheLFunctions)
                 dev.note(d, where + label);
                 EXPECT_LE(d, b.tol) << where << label << static_cast<double>(v) << ", expected " << expected;
             };
+            // Both builds name the smaller member of the conjugate pair.
             auto checkIndex = [&](const std::string& label, long expected) {
                 const long k = indexAfter(r.out, label);
-                EXPECT_TRUE(k == expected || k == ref.q - 1 - expected)
-                    << where << label << k << ", expected " << expected << " or its conjugate";
+                EXPECT_EQ(k, std::min(expected, ref.q - 1 - expected)) << where << label;
             };
 
             check("[1] EK(" + q + ") = ", ref.EK, false);

@@ -167,7 +167,7 @@ TEST(ResultsFile, HoldsWhatTheRunPrinted)
         // divides 1008, for Q when d = 1008, and for no field otherwise.
         EXPECT_EQ(j["fields"][0]["gammaKplus_degree"], 504);   // d = 1
         EXPECT_EQ(j["fields"][2]["gammaKplus_degree"], 168);   // d = 3
-        EXPECT_TRUE(j["fields"][10]["gammaKplus_degree"].is_null());  // d = 16: 32 does not divide 1008
+        EXPECT_EQ(j["fields"][10]["gammaKplus_degree"], 63);   // d = 16: K_16 is real already
         EXPECT_EQ(j["fields"][29]["gammaKplus_degree"], 1);    // d = 1008
 
         // The extremes: values of lines [4]..[9], [16]..[27], indexes of

@@ -82,7 +82,9 @@ std::vector<std::string> lines(const std::string& text)
 
 // q = 13 with every divisor: distinct member values, so that each line
 // shows which member it took; divisor sums of 9 and 7 sit where no
-// constant may read them.
+// constant may read them.  The divisor sums are whole sums of L'/L(1, chi)
+// over a half's characters of each field; res is the half's sum of
+// L'/L(1, chi) - R, which only a record without divisor sums is read for.
 ResultRecord oddRecord()
 {
     ResultRecord o;
@@ -92,7 +94,7 @@ ResultRecord oddRecord()
     o.Kummer = RL(1.25);
     o.logh1 = RL(0.375);
     o.logPi = RL(0.5);
-    o.divisorSums = {RL(-1.5), 9, RL(0.75), 9, 9, 9};
+    o.divisorSums = {RL(1.5), 9, RL(0.75), 9, 9, 9};
     o.maxL = RL(2.5);
     o.minL = RL(0.625);
     o.maxLprime = RL(3.5);
@@ -118,15 +120,19 @@ ResultRecord evenRecord()
 const std::vector<int64_t> divisors13 = {1, 2, 3, 4, 6, 12};
 
 // EK and EK+ of each divisor of 12 for the records above (mpmath):
-// odd d: ((q-1)/d - 1) R + Do + gamma + De; even d: EK+ of d/2;
-// EK+(d) = ((q-1)/(2d) - 1) R + gamma + De, and gamma for d = q - 1.
-const Real EK1 = RL(27.8932357093211946464453992819124172494566565);       // 11R + g + 0.75
-const Real EKplus1 = RL(14.9026793214559245814423699045505909848669308);   // 5R + g + 2.25
-const Real EKplus2 = RL(5.9074011275232895489408552158696778525720679);    // 2R + g + 0.5
-const Real EK3 = RL(8.44749385883416789310802677876331556333702219);       // 3R + g + 0.625
-const Real EKplus3 = RL(2.86730839621241120477368365297604014180711362);   // R + g - 0.125
-const Real EKplus4 = RL(2.15976203055697203269009787152922128642463648);   // R/2 + g + 0.375
+// odd d: gamma + Do + De; EK+(d) = gamma + De; an even d: its EK+; gamma
+// for d = q - 1.
+const Real EK1 = RL(4.32721566490153286060651209008240243104215934);       // g + 1.5 + 2.25
+const Real EKplus1 = RL(2.82721566490153286060651209008240243104215934);   // g + 2.25
+const Real EKplus2 = RL(1.07721566490153286060651209008240243104215934);   // g + 0.5
+const Real EK3 = RL(1.20221566490153286060651209008240243104215934);       // g + 0.75 - 0.125
+const Real EKplus3 = RL(0.452215664901532860606512090082402431042159336);  // g - 0.125
+const Real EKplus4 = RL(0.952215664901532860606512090082402431042159336);  // g + 0.375
 const Real EKplus6 = RL(2.07721566490153286060651209008240243104215934);   // g + 1.5
+// From res alone (R = euler + log(2 pi)): EK = (q - 2) R + g + res_o + res_e,
+// EK+ = ((q-1)/2 - 1) R + g + res_e, EK - EK+ = (q-1)/2 R + res_o.
+const Real EK1res = RL(27.8932357093211946464453992819124172494566565);     // 11R + g + 0.75
+const Real EKplus1res = RL(14.9026793214559245814423699045505909848669308); // 5R + g + 2.25
 
 }  // namespace
 
@@ -142,8 +148,8 @@ TEST(PrintResults, ConstantsOfEveryIntermediateField)
         int64_t d;
         Real ek, ekPlus;
     } fields[] = {
-        {1, EK1, EKplus1},      {2, EKplus1, EKplus2}, {3, EK3, EKplus3},
-        {4, EKplus2, EKplus4},  {6, EKplus3, EKplus6}, {12, EKplus6, gamma_},
+        {1, EK1, EKplus1},        {2, EKplus2, EKplus2}, {3, EK3, EKplus3},
+        {4, EKplus4, EKplus4},    {6, EKplus6, EKplus6}, {12, gamma_, gamma_},
     };
     for (const auto& f : fields) {
         EXPECT_SHOWN(r.out, "gammaK_" + std::to_string(f.d) + "(13) = ", f.ek);
@@ -183,7 +189,7 @@ TEST(PrintResults, HeadlineReport)
     } expected[] = {
         {"[1] EK(13) = ", EK1},
         {"[2] EKplus(13) = ", EKplus1},
-        {"[3] EK(13)diff = ", RL(12.9905563878652700650030293773618262645897257)},  // 6R - 1.5
+        {"[3] EK(13)diff = ", RL(1.5)},  // the odd whole sum
         {"[4] min_even(13) = ", RL(0.75)},
         {"[5] min_odd(13) = ", RL(0.5)},
         {"[6] min_{chi neq chi_0}|L'/L(1,chi)|(13) = ", RL(0.5)},
@@ -197,7 +203,7 @@ TEST(PrintResults, HeadlineReport)
         {prof::isQuad ? "[14] Laurent series of zeta_{Q(zeta_q)} at 1: c_{-1} = Pi(q,1)^(-1.0Q) = "
                       : "[14] Laurent series of zeta_{Q(zeta_q)} at 1: c_{-1} = Pi(q,1)^(-1) = ",
          Cm1},
-        {"[15] c_{0} = c_{-1} * EK = ", RL(35.8156236044305373558573149839207069160238141)},
+        {"[15] c_{0} = c_{-1} * EK = ", RL(5.55625489722291305366308025445111824796565449)},
         {"[16] minL_even(13) = ", RL(0.125)},
         {"[17] minL_odd(13) = ", RL(0.625)},
         {"[18] minL_{chi neq chi_0}|L(1,chi)|(13) = ", RL(0.125)},
@@ -250,9 +256,9 @@ TEST(PrintResults, HalfWithoutItsExtrasGivesWhatResAlone)
     const std::vector<std::string> out = lines(r.out);
     ASSERT_GE(out.size(), 3u);
     EXPECT_EQ(out[2].rfind("The odd record came from the record file", 0), 0u) << out[2];
-    EXPECT_SHOWN(r.out, "[1] EK(13) = ", EK1);
-    EXPECT_SHOWN(r.out, "[2] EKplus(13) = ", EKplus1);
-    EXPECT_SHOWN(r.out, "[3] EK(13)diff = ", RL(12.9905563878652700650030293773618262645897257));
+    EXPECT_SHOWN(r.out, "[1] EK(13) = ", EK1res);
+    EXPECT_SHOWN(r.out, "[2] EKplus(13) = ", EKplus1res);
+    EXPECT_SHOWN(r.out, "[3] EK(13)diff = ", RL(12.9905563878652700650030293773618262645897257));  // 6R - 1.5
     EXPECT_SHOWN(r.out, "[10] Kummer_ratio(13) = ", RL(1.25));
     for (const char* gone : {"\n[11] ", "\n[12] ", "\n[13] ", "\n[14] ", "\n[15] "})
         EXPECT_THAT(r.out, Not(HasSubstr(gone)));
@@ -285,8 +291,8 @@ TEST(PrintResults, SentinelsAndNegativeConstantOfQ3)
     const Report r = report(3, {1, 2}, O, V);
     EXPECT_EQ(r.status, 1);
 
-    const Real EK = RL(-7.00769160378758879522631634702395985819288638);    // R + gamma - 10
-    const Real diff = RL(-7.58490726868912165583282843710636228923504572);  // R - 10
+    const Real EK = RL(-9.42278433509846713939348790991759756895784066);  // gamma - 10
+    const Real diff = -10;                                                 // the odd whole sum
     EXPECT_SHOWN(r.out, "gammaK_1(3) = ", EK);
     EXPECT_SHOWN(r.out, "gammaKplus_1(3) = ", gamma_);
     EXPECT_SHOWN(r.out, "gammaK_2(3) = ", gamma_);
@@ -377,8 +383,8 @@ TEST(PrintResultsORIG, ConstantsFromRes)
         EXPECT_EQ(status, 1);
         const std::string& out = cap.out();
         EXPECT_EQ(out.rfind("*** RESULTS:\n\nEK(13) = ", 0), 0u) << out;
-        EXPECT_SHOWN(out, "EK(13) = ", EK1);
-        EXPECT_SHOWN(out, "EK(13)^+ = ", EKplus1);
+        EXPECT_SHOWN(out, "EK(13) = ", EK1res);
+        EXPECT_SHOWN(out, "EK(13)^+ = ", EKplus1res);
         EXPECT_SHOWN(out, "EK(13) - EK(13)^+ = ", RL(12.9905563878652700650030293773618262645897257));
         EXPECT_THAT(out, HasSubstr("\n--------------\nmin_even(13) = "));
         EXPECT_SHOWN(out, "min_{chi neq chi_0}|L'/L(1,chi)|(13) = ", RL(0.5));

@@ -116,9 +116,10 @@ TEST(OddResult, GivesTheLValuesOfTheOddCharacters)
 
     EXPECT_REAL(r.rec.res, RL(-7.11484057366501965239991183053320557706458491));
     ASSERT_EQ(r.rec.divisorSums.size(), 4u);
-    EXPECT_REAL(r.rec.divisorSums[0], r.rec.res);
+    // Whole sums of L'/L(1, chi): res + 3R, and R + X/Y at k = 3.
+    EXPECT_REAL(r.rec.divisorSums[0], RL(0.13043762026761538010160285814770755523027793964648));
     EXPECT_REAL(r.rec.divisorSums[1], 0);  // no odd index is a multiple of 2 or 6
-    EXPECT_REAL(r.rec.divisorSums[2], RL(-2.39945704131715796521054881154298904852008786));
+    EXPECT_REAL(r.rec.divisorSums[2], RL(0.015635689993720378956622751350648662244866423215492));
     EXPECT_REAL(r.rec.divisorSums[3], 0);
     EXPECT_REAL(r.rec.min, RL(0.0156356899937203789566227513506486622448664276));
     EXPECT_REAL(r.rec.max, RL(0.251084483958898199841792124424737871979230652));
@@ -154,8 +155,10 @@ TEST(EvenResult, GivesTheLValuesOfTheEvenCharacters)
 
     EXPECT_REAL(r.rec.res, RL(-3.45024467307357479622703335444422122609452901));
     ASSERT_EQ(r.rec.divisorSums.size(), 4u);
-    EXPECT_REAL(r.rec.divisorSums[0], r.rec.res);
-    EXPECT_REAL(r.rec.divisorSums[1], RL(-1.72512233653678739811351667722211061304726450));  // k = 4
+    // res + 2R, for d = 1 and for d = 2, whose real field has every even
+    // character; d = 3 and 6 take k = 6 only, which is not below q - 1.
+    EXPECT_REAL(r.rec.divisorSums[0], RL(1.379940789548181892107309771343054195435379556431));
+    EXPECT_REAL(r.rec.divisorSums[1], r.rec.divisorSums[0]);
     EXPECT_REAL(r.rec.divisorSums[2], 0);
     EXPECT_REAL(r.rec.divisorSums[3], 0);
     for (Real v : {r.rec.min, r.rec.max}) EXPECT_REAL(v, RL(0.693743252999179022242316373933464664629249260));
@@ -172,9 +175,9 @@ TEST(EvenResult, GivesTheLValuesOfTheEvenCharacters)
 }
 
 // Each divisor sum takes the characters of its subfield: odd index k a
-// multiple of d (odd half), even index 2j with j a multiple of d (even half).
-// Inputs with Re(X/(qY)) = 2^j (odd) and Re(Y/X) = 2^j (even) make every
-// sum an exact binary number.
+// multiple of d (odd half), even index k = 2j a multiple of lcm(2, d) (even
+// half).  Inputs with Re(X/(qY)) = 2^j (odd) and Re(Y/X) = 2^j (even) make
+// every sum a binary number plus a multiple of R (mpmath, 50 digits).
 TEST(Results, DivisorSumsTakeTheCharactersOfEachSubfield)
 {
     const int64_t q = 13;
@@ -185,21 +188,28 @@ TEST(Results, DivisorSumsTakeTheCharactersOfEachSubfield)
     }
     // odd k = 1, 3, 5, 7, 9, 11: d = 3 takes k = 3 and 9 (j = 1, 4).
     const Outcome o = odd(X, Y, q, {1, 2, 3, 4, 6, 12});
-    const std::vector<Real> oddSums = {13 * 63, 0, 13 * 18, 0, 0, 0};
-    EXPECT_EQ(o.rec.divisorSums, oddSums);
-    EXPECT_EQ(o.rec.res, 13 * 63);
+    const std::vector<Real> oddSums = {RL(833.49055638786527006500302937736182626458972569929), 0,  // 13*63 + 6R
+                                       RL(238.83018546262175668833434312578727542152990856643), 0,  // 13*18 + 2R
+                                       0, 0};
+    ASSERT_EQ(o.rec.divisorSums.size(), oddSums.size());
+    for (std::size_t t = 0; t < oddSums.size(); ++t) EXPECT_REAL(o.rec.divisorSums[t], oddSums[t]);
+    EXPECT_REAL(o.rec.res, 13 * 63);
 
     std::vector<Cx> Xe, Ye;
     for (int j = 0; j < 6; ++j) {
         Xe.push_back(c(1));
         Ye.push_back(c(std::ldexp(1.0, j)));
     }
-    // j = 1 .. 5 scanned; d = 2 takes j = 2, 4; d = 3 takes j = 3; d = 6
-    // would take j = 6, which is not a character of the half.
+    // j = 1 .. 5 scanned; d = 2 takes them all (k even); d = 3 and d = 6
+    // take k = 6, j = 3.  The terms are R + 2^(j-1).
     const Outcome e = even(Xe, Ye, q, {1, 2, 3, 6});
-    const std::vector<Real> evenSums = {31, 10, 4, 0};  // halves of 62, 20, 8, 0
-    EXPECT_EQ(e.rec.divisorSums, evenSums);
-    EXPECT_EQ(e.rec.res, 31);
+    const std::vector<Real> evenSums = {RL(43.075463656554391720835857814468188553824771416077),  // 31 + 5R
+                                        RL(43.075463656554391720835857814468188553824771416077),
+                                        RL(6.4150927313108783441671715628936377107649542832155),   // 4 + R
+                                        RL(6.4150927313108783441671715628936377107649542832155)};
+    ASSERT_EQ(e.rec.divisorSums.size(), evenSums.size());
+    for (std::size_t t = 0; t < evenSums.size(); ++t) EXPECT_REAL(e.rec.divisorSums[t], evenSums[t]);
+    EXPECT_REAL(e.rec.res, 31);
 }
 
 // One odd character with X = 2, Y = 1 for q = 3: L'/L - R = 2 and every
@@ -208,7 +218,9 @@ TEST(OddResult, SingleCharacterClosedForms)
 {
     const Outcome r = odd({c(2)}, {c(1)}, 3, {1, 2});
     EXPECT_REAL(r.rec.res, 2);
-    EXPECT_EQ(r.rec.divisorSums, (std::vector<Real>{2, 0}));
+    ASSERT_EQ(r.rec.divisorSums.size(), 2u);
+    EXPECT_REAL(r.rec.divisorSums[0], R + 2);
+    EXPECT_EQ(r.rec.divisorSums[1], 0);
     for (Real v : {r.rec.max, r.rec.min}) EXPECT_REAL(v, R + 2);
     // mpmath: pi/sqrt(3), log(pi) - log(3)/2, pi*(R+2)/sqrt(3)
     const Real piOverRoot3 = RL(1.8137993642342178505940782576421557322840662480927);
@@ -249,7 +261,11 @@ TEST(EvenResult, SingleCharacterClosedForms)
 {
     const Outcome r = even({c(99, 99), c(1)}, {c(-99), c(2)}, 5, {1, 2, 4});
     EXPECT_EQ(r.rec.res, 1);
-    EXPECT_EQ(r.rec.divisorSums, (std::vector<Real>{1, 0, 0}));
+    // d = 1 and d = 2 take the character, d = 4 (j a multiple of 2) none.
+    ASSERT_EQ(r.rec.divisorSums.size(), 3u);
+    EXPECT_REAL(r.rec.divisorSums[0], R + 1);
+    EXPECT_REAL(r.rec.divisorSums[1], R + 1);
+    EXPECT_EQ(r.rec.divisorSums[2], 0);
     for (Real v : {r.rec.max, r.rec.min}) EXPECT_REAL(v, R + 1);
     // mpmath: 2/sqrt(5), 2*(R+1)/sqrt(5), log(2) - log(5)/2
     for (Real v : {r.rec.maxL, r.rec.minL}) EXPECT_REAL(v, RL(0.89442719099991587856366946749251049417624734384461));
@@ -343,5 +359,38 @@ TEST(Results, SharedLogarithmsAreTheNearestReals)
         EXPECT_TRUE(logTwoPi() == RL(0xeb3f8e4325f5a535p-63));
         EXPECT_TRUE(logPi() == RL(0x928682473d0de85fp-63));
         EXPECT_TRUE(logTwo() == RL(0xb17217f7d1cf79acp-64));
+    }
+}
+
+// log q as a double word, against mpmath at 400 bits: the head is the Real
+// nearest to log q and the tail the Real nearest to what is left, so the
+// pair is good to about 2^-(2p) relative (p = 113 or 64).  A tail off by
+// more than a few units of its last place would let n log q, with n up to
+// 1.5e9, lose digits in log r.
+TEST(Results, LogOfIntegerIsADoubleWord)
+{
+    struct Case {
+        int64_t q;
+        Real hi, lo;
+    };
+    const std::vector<Case> cases = prof::isQuad
+        ? std::vector<Case>{
+              {3, RL(0x1.193ea7aad030a976a4198d55053bp+0), RL(0x1.f2d6f8510b66df8237c0f65fbba9p-114)},
+              {10007, RL(0x1.26c0d7397fe90038dd9f8124e643p+3), -RL(0x1.7ac06470bd7ceeb144f7fc04b5c8p-111)},
+              {1000003, RL(0x1.ba18afe39c37f42d0a02485e5c45p+3), RL(0x1.b3c71304ebe068c8fcc37bffc1f7p-112)},
+              {116827429, RL(0x1.29382656d6481f4c346871302113p+4), -RL(0x1.5185607919d37d67e11a05b3a1c0p-110)},
+              {3037000499, RL(0x1.5d589f2fcefa954ca6fbfd7bbb5cp+4), RL(0x1.528fa0e021e3eb9999deb8347b54p-110)}}
+        : std::vector<Case>{
+              {3, RL(0x1.193ea7aad030a976p+0), RL(0x1.48331aaa0a76f96cp-65)},
+              {10007, RL(0x1.26c0d7397fe90038p+3), RL(0x1.bb3f0249cc8542a0p-62)},
+              {1000003, RL(0x1.ba18afe39c37f42ep+3), -RL(0x1.ebfb6f434775930ep-62)},
+              {116827429, RL(0x1.29382656d6481f4cp+4), RL(0x1.a343898108955cf6p-63)},
+              {3037000499, RL(0x1.5d589f2fcefa954cp+4), RL(0x1.4df7faf776b8a948p-61)}};
+    for (const Case& c : cases) {
+        const DWord got = logOfInteger(c.q);
+        EXPECT_TRUE(got.hi == c.hi) << "q = " << c.q;
+        // within 8 units of the tail's last place
+        EXPECT_LE(static_cast<double>(prof::rfabs(got.lo - c.lo) / (prof::rfabs(c.hi) * prof::epsilon * prof::epsilon)), 8)
+            << "q = " << c.q;
     }
 }

@@ -1,4 +1,5 @@
 #include "s/arith.h"
+#include "s/dword.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ TEST(ModularPowers, Cases)
     EXPECT_EQ(pmod(5, -2, 7), 1);
 }
 
-TEST(Sums, KahanCompensatesOnlyInTheStrictBuild)
+TEST(Sums, KahanCompensatesInBothBuilds)
 {
     EXPECT_EQ(sumKahan(nullptr, 0), RL(0.0));
     // The tiny addend sits just below half an ulp of 1 in each build, so a
@@ -30,10 +31,7 @@ TEST(Sums, KahanCompensatesOnlyInTheStrictBuild)
     std::vector<Real> v(1001, tiny);
     v[0] = 1;
     const Real sum = sumKahan(v.data(), v.size());
-    if (prof::relaxed)
-        EXPECT_EQ(sum, RL(1.0));
-    else
-        EXPECT_EQ(sum, RL(1.0) + 1000 * tiny);
+    EXPECT_EQ(sum, RL(1.0) + 1000 * tiny);
 }
 
 TEST(Sums, PairwiseSplitsAt32)
@@ -62,4 +60,28 @@ TEST(Sums, DicotomicPairsNeighboursInPlace)
     std::vector<Real> many(1000);
     for (int i = 0; i < 1000; ++i) many[i] = i + 1;
     EXPECT_EQ(sumDicotomic(many.data(), 1000), RL(500500.0));
+}
+
+// The compensated sum that keeps its low word.  Ones added to 2^p (p the
+// working precision: each one is half an ulp there, so a plain sum keeps
+// none of them) survive in the low word; quarter-ulp addends to 1 survive
+// the cancellation of the 1, and the merge of two blocks keeps both.
+TEST(Sums, CompensatedSumKeepsItsLowWord)
+{
+    const Real big = prof::isQuad ? RL(0x1p113) : RL(0x1p64);
+    CompensatedSum a;
+    a.add(big);
+    for (int i = 0; i < 1001; ++i) a.add(1);
+    const DWord v = a.value();
+    EXPECT_EQ((v.hi - big) + v.lo, RL(1001.0));
+
+    const Real quarter = prof::epsilon / 4;
+    CompensatedSum b, c;
+    b.add(1);
+    for (int i = 0; i < 1000; ++i) b.add(quarter);
+    c.add(-1);
+    for (int i = 0; i < 1000; ++i) c.add(quarter);
+    b.merge(c);
+    EXPECT_EQ(b.value().hi, 2000 * quarter);
+    EXPECT_EQ(b.value().lo, 0);
 }

@@ -83,11 +83,12 @@ TEST(SeriesS, SymmetricPointsSumTheSameSeries)
     }
 }
 
-TEST(SeriesS, ExtendedBuildCompensatesTheSumQuadBuildAddsPlainly)
+TEST(SeriesS, TheSumKeepsTermsBelowHalfAnUlp)
 {
     // Working coefficients chosen so that, at u = 1/2 (y = 1/4), the first
     // term is 1 and the next 32 are each just below half an ulp of 1: a
-    // plain sum keeps 1, a compensated one 1 + 32 tiny = 1 + 2^-61 (ext).
+    // sum from the largest term keeps 1, a sum that keeps every term gives
+    // 1 + 32 tiny = 1 + 2^-61 (ext), in both builds.
     s(bits, 0, RL(0.5));  // builds the working table
     ASSERT_EQ(tablesize, static_cast<unsigned long>(bits + 10));
     const std::vector<Real> saved(table, table + tablesize);
@@ -101,10 +102,7 @@ TEST(SeriesS, ExtendedBuildCompensatesTheSumQuadBuildAddsPlainly)
 
     const Real L = prof::rlog(RL(0.5));
     const Real P = L * L;
-    if (prof::relaxed)
-        EXPECT_EQ(got, -(P + 4));
-    else
-        EXPECT_EQ(got, -((P + 4) + 4 * 32 * tiny));  // 4 ulps above P + 4, so exact
+    EXPECT_EQ(got, -((P + 4) + 4 * 32 * tiny));  // 4 ulps above P + 4, so exact
 }
 
 // The first call in a process prints the table's set-up; the test runs in

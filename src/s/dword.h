@@ -1,0 +1,107 @@
+// Double-word numbers: an unevaluated sum hi + lo of two Real with
+// |lo| <= ulp(hi)/2, good to about twice the working precision.
+//
+// Sums over n characters are cancelled against constants multiplied by n
+// (n R, n log q, ...).  A constant rounded to Real carries a relative error
+// of up to eps/2 that n multiplies into an absolute error of n eps/2 -- far
+// more than the sqrt(n) eps that the summation itself costs.  Such
+// constants are therefore kept as double words, and the sums that meet
+// them are compensated sums whose low part is kept too.
+//
+// The error-free transformations (Knuth's TwoSum, Dekker's FastTwoSum and
+// the fused multiply-add product) are exact in round-to-nearest; the
+// program is built without value-changing optimisations, so they are
+// evaluated as written.
+#pragma once
+
+#include "precision/profile.h"
+
+#include <cstdint>
+
+struct DWord {
+    Real hi = 0, lo = 0;
+};
+
+// a + b exactly as s + e (any magnitudes).
+inline DWord twoSum(Real a, Real b)
+{
+    const Real s = a + b;
+    const Real bb = s - a;
+    const Real e = (a - (s - bb)) + (b - bb);
+    return {s, e};
+}
+
+// a + b exactly as s + e, for |a| >= |b| (or a == 0).
+inline DWord fastTwoSum(Real a, Real b)
+{
+    const Real s = a + b;
+    return {s, b - (s - a)};
+}
+
+// a b exactly as p + e.
+inline DWord twoProd(Real a, Real b)
+{
+    const Real p = a * b;
+    return {p, prof::rfma(a, b, -p)};
+}
+
+inline DWord operator-(DWord a) { return {-a.hi, -a.lo}; }
+
+inline DWord operator+(DWord a, DWord b)
+{
+    DWord s = twoSum(a.hi, b.hi);
+    const DWord t = twoSum(a.lo, b.lo);
+    s = fastTwoSum(s.hi, s.lo + t.hi);
+    return fastTwoSum(s.hi, s.lo + t.lo);
+}
+inline DWord operator-(DWord a, DWord b) { return a + (-b); }
+
+inline DWord operator*(DWord a, Real b)
+{
+    const DWord p = twoProd(a.hi, b);
+    return fastTwoSum(p.hi, p.lo + a.lo * b);
+}
+
+inline DWord operator*(DWord a, DWord b)
+{
+    const DWord p = twoProd(a.hi, b.hi);
+    return fastTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+}
+
+inline DWord operator/(DWord a, Real b)
+{
+    const Real h = a.hi / b;
+    const DWord p = twoProd(h, b);
+    return fastTwoSum(h, (((a.hi - p.hi) - p.lo) + a.lo) / b);
+}
+
+// A compensated running sum that keeps its low part (Ogita, Rump and
+// Oishi's Sum2): each addition is split by TwoSum into the rounded sum and
+// its exact error, and the errors are added up separately.  The result,
+// hi + lo, is as accurate as a sum in twice the working precision rounded
+// to a double word, for addends of any sign and size.  Sums of blocks are
+// combined with merge, in block order.
+struct CompensatedSum {
+    Real sum = 0;
+    Real err = 0;
+
+    void add(Real x)
+    {
+        const DWord s = twoSum(sum, x);
+        sum = s.hi;
+        err += s.lo;
+    }
+    // A term given as a double word (a constant's head plus a value, split
+    // by TwoSum): its low part goes straight to the errors.
+    void add(DWord x)
+    {
+        add(x.hi);
+        err += x.lo;
+    }
+    void merge(const CompensatedSum& other)
+    {
+        add(other.sum);
+        err += other.err;
+    }
+    DWord value() const { return twoSum(sum, err); }
+};

@@ -1,0 +1,201 @@
+// COMPUTE against certified values (tests/e2e/reference/, see the README
+// there): every printed constant within 100 eps sqrt(n) max(1, |v|) of the
+// exact value v (eps = 2^-113 quad, 2^-64 ext, n = (q-1)/2), and each
+// extreme's character index the smaller member of its conjugate pair.
+//
+// A few quantities of the extended build are allowed more.  They are sums
+// over all n characters of log |L(1, chi)| alone (log r, the Kummer ratio,
+// Pi(q,1), c_0) or of L'/L over one half (EK - EK+), and the long-double
+// transform scales its output by a systematic gain of about 1 + 2 eps at
+// n = 5003 and 1 + 0.6 eps at n = 50001 (measured against the quad build;
+// Parseval's identity shows the same gain), which n such terms turn into an
+// error of up to about 3 goals.  The README's accuracy section has the
+// measurements.
+#include "support/scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using F128 = __float128;
+
+F128 absq(F128 x) { return x < 0 ? -x : x; }
+
+F128 pow10q(int e)
+{
+    F128 r = 1, b = 10;
+    for (unsigned k = static_cast<unsigned>(e < 0 ? -e : e); k; k >>= 1, b *= b)
+        if (k & 1) r *= b;
+    return e < 0 ? 1 / r : r;
+}
+
+// A decimal number (sign, digits, point, exponent): its first 36
+// significant digits exactly, times a power of ten.
+F128 parse(const std::string& text)
+{
+    std::size_t i = text.find_first_not_of(' ');
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    unsigned __int128 mantissa = 0;
+    int digits = 0, exponent = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            if (digits < 36) {
+                if (mantissa || c != '0') ++digits;
+                mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+                if (point) --exponent;
+            } else if (!point) {
+                ++exponent;
+            }
+        } else {
+            break;
+        }
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) exponent += std::atoi(text.c_str() + i + 1);
+    const F128 v = static_cast<F128>(mantissa) * pow10q(exponent);
+    return negative ? -v : v;
+}
+
+std::map<std::string, std::string> readReference(long q)
+{
+    std::map<std::string, std::string> ref;
+    std::istringstream in(readFile(std::string(SOURCE_DIR) + "/tests/e2e/reference/q" + std::to_string(q) + ".txt"));
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t eq = line.find(" = ");
+        if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
+        ref[line.substr(0, eq)] = line.substr(eq + 3);
+    }
+    return ref;
+}
+
+struct Case {
+    const char* program;
+    const char* name;
+    const char* precision;
+    long q;
+    int epsExponent;
+};
+
+const Case cases[] = {
+    {RUNSTEPS_QUAD_BIN, "quad", "128", 10007, -113},
+    {RUNSTEPS_EXT_BIN, "ext", "64", 10007, -64},
+    {RUNSTEPS_EXT_BIN, "ext", "64", 100003, -64},
+    {RUNSTEPS_QUAD_BIN, "quad", "128", 100003, -113},
+};
+
+// The quantities of the extended build that the transform's gain limits
+// (see the head of the file), and what they are allowed, in goals.
+const std::set<std::string> gainLimited = {"[3]", "[10]", "[11]", "[13]", "[15]", "csv E-Eplus_1"};
+const double gainAllowance = 4;
+
+// The text after the first match of a line pattern with one group.
+std::string find(const std::string& out, const std::string& pattern)
+{
+    std::smatch m;
+    return std::regex_search(out, m, std::regex(pattern)) ? m[1].str() : std::string();
+}
+
+}  // namespace
+
+TEST(Reference, EveryResultWithinTheAccuracyGoal)
+{
+    for (const Case& c : cases) {
+        const std::map<std::string, std::string> ref = readReference(c.q);
+        const auto value = [&](const std::string& key) {
+            const auto it = ref.find(key);
+            EXPECT_NE(it, ref.end()) << "no " << key << " in the reference of " << c.q;
+            return it == ref.end() ? F128(0) : parse(it->second);
+        };
+        const long n = (c.q - 1) / 2;
+        const F128 goal = 100 * static_cast<F128>(std::sqrt(static_cast<double>(n))) *
+                          __builtin_ldexpl(1.0L, c.epsExponent);
+        const std::string where = std::string(c.name) + " q = " + std::to_string(c.q) + ": ";
+
+        ScratchDir scratch;
+        const std::string dir = std::filesystem::current_path().string();
+        const RunResult prep = runProgram(RUNSTEPS_PREP_BIN, {std::to_string(c.q)}, dir);
+        ASSERT_EQ(prep.status, 0) << prep.err;
+        ASSERT_EQ(std::stol(prep.out), std::stol(ref.at("g")));
+        const RunResult r = runProgram(c.program, {std::to_string(c.q), ref.at("g"), c.precision, "ref", "COMPUTE"}, dir);
+        ASSERT_EQ(r.status, 0) << where << r.err;
+
+        const auto check = [&](const std::string& tag, const std::string& text, F128 exact) {
+            ASSERT_FALSE(text.empty()) << where << "no value for " << tag;
+            const F128 scale = absq(exact) > 1 ? absq(exact) : F128(1);
+            const double err = static_cast<double>(absq(parse(text) - exact) / scale / goal);
+            const double allowed = std::string(c.name) == "ext" && gainLimited.count(tag) ? gainAllowance : 1;
+            EXPECT_LE(err, allowed) << where << tag << " = " << text << ": error " << err << " goals";
+        };
+        const std::string num = R"(= *([-+]?[0-9.]+(?:[eE][-+]?[0-9]+)?))";
+        const auto line = [&](int i) { return find(r.out, R"((?:^|\n)\[)" + std::to_string(i) + R"(\][^\n]*)" + num + " *(?:\n|$)"); };
+
+        const struct {
+            int line;
+            const char* key;
+        } headlines[] = {
+            {1, "EK"}, {2, "EKplus"}, {3, "EKdiff"}, {10, "kummer"}, {11, "log_kummer"}, {12, "log_h_minus"},
+            {13, "Pi"}, {14, "c_minus_1"}, {15, "c_0"},
+            {4, "even_min_abs_LpL"}, {5, "odd_min_abs_LpL"}, {7, "even_max_abs_LpL"}, {8, "odd_max_abs_LpL"},
+            {16, "even_min_abs_L"}, {17, "odd_min_abs_L"}, {19, "even_max_abs_L"}, {20, "odd_max_abs_L"},
+            {22, "even_min_abs_Lp"}, {23, "odd_min_abs_Lp"}, {25, "even_max_abs_Lp"}, {26, "odd_max_abs_Lp"},
+        };
+        for (const auto& h : headlines) {
+            std::string tag = std::to_string(h.line);
+            tag.insert(tag.begin(), '[');
+            tag.push_back(']');
+            check(tag, line(h.line), value(h.key));
+        }
+
+        // Both columns of the per-divisor section and the three numbers of
+        // each line of the per-prime file.
+        const std::string csv = readFile("gammaKrResults-" + std::to_string(c.q) + ".csv");
+        std::istringstream lines(csv);
+        int rows = 0;
+        for (std::string row; std::getline(lines, row); ++rows) {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(row, m, std::regex(R"(^\d+;(\d+);([^;]+);([^;]+);([^;]+)$)"))) << row;
+            const std::string d = m[1];
+            const F128 E = value("E_" + d), Eplus = value("Eplus_" + d);
+            check("gammaK_" + d, find(r.out, "\ngammaK_" + d + "\\(\\d+\\) " + num), E);
+            check("gammaKplus_" + d, find(r.out, "\ngammaKplus_" + d + "\\(\\d+\\) " + num), Eplus);
+            check("csv E_" + d, m[2], E);
+            check("csv Eplus_" + d, m[3], Eplus);
+            check("csv E-Eplus_" + d, m[4], E - Eplus);
+        }
+        EXPECT_GT(rows, 3) << where << "per-prime file";
+
+        // The smaller index of the conjugate pair, in both builds.
+        const struct {
+            const char* label;
+            const char* key;
+        } indexes[] = {
+            {"chiminodd", "odd_min_abs_LpL"},      {"chimaxodd", "odd_max_abs_LpL"},
+            {"chiminoddL", "odd_min_abs_L"},       {"chimaxoddL", "odd_max_abs_L"},
+            {"chiminoddLprime", "odd_min_abs_Lp"}, {"chimaxoddLprime", "odd_max_abs_Lp"},
+            {"chimineven", "even_min_abs_LpL"},    {"chimaxeven", "even_max_abs_LpL"},
+            {"chiminevenL", "even_min_abs_L"},     {"chimaxevenL", "even_max_abs_L"},
+            {"chiminevenLprime", "even_min_abs_Lp"}, {"chimaxevenLprime", "even_max_abs_Lp"},
+        };
+        for (const auto& ix : indexes) {
+            std::istringstream pair(ref.at(std::string(ix.key) + "_k"));
+            long a = 0, b = 0;
+            pair >> a >> b;
+            EXPECT_EQ(find(r.out, std::string(ix.label) + " index = (\\d+)"), std::to_string(a < b ? a : b))
+                << where << ix.label;
+        }
+    }
+}
