@@ -1,0 +1,20 @@
+// The gain of a computed transform, measured by Parseval's identity and
+// taken out.
+#pragma once
+
+#include "precision/profile.h"
+
+#include <cstdint>
+
+// The relative correction c that brings the computed unnormalised DFT X of
+// x (n elements each) back to Parseval's identity
+//     sum |X_j|^2 = n sum |x_m|^2:
+// with rho = sum |X|^2 / (n sum |x|^2), X (1 + c) satisfies it for
+// c = 1/sqrt(rho) - 1.  Both sums are formed in double words over fixed
+// blocks combined in block order, so c does not depend on the thread count.
+// 0 when either sum is 0 or not finite.
+Real gainCorrection(const Complex* x, const Complex* X, int64_t n);
+
+// X_j <- X_j + c X_j for every j.  Adding the small product, rather than
+// multiplying by 1 + c, keeps a correction below half an ulp of 1.
+void applyGain(Complex* X, int64_t n, Real c);
