@@ -12,13 +12,16 @@
 // was there, written, one file per build and direction.
 #include "compute/transforms.h"
 
+#include "compute/threads.h"
 #include "mmap/mmap.h"
 #include "type/type.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -106,7 +109,207 @@ Complex* forwardStep(const char* label, const char* suffix, Complex* fftout, Pla
     return static_cast<Complex*>(mkmmapcopy(fftout, n, sizeof(Complex), basename, suffix, 'r', fd));
 }
 
+// The partner of index j under the pair's symmetry.
+int64_t partner(int64_t j, int64_t n, Symmetry symmetry)
+{
+    return symmetry == Symmetry::Twisted ? n - 1 - j : (n - j) % n;
+}
+
+// The power of two c with c |b|_2 closest to |a|_2 in the ratio's
+// logarithm.  Only the exponent matters, so binary64 sums do, taken
+// block by block and added in block order: c is the same for every
+// thread count.  A zero member leaves c = 1.
+Real pairScale(const Complex* a, const Complex* b, int64_t n)
+{
+    std::vector<double> squaresA(static_cast<size_t>(blockCount(n))), squaresB(squaresA.size());
+    forEachBlock(n, [&](int64_t block, int64_t begin, int64_t end) {
+        double sa = 0, sb = 0;
+        for (int64_t m = begin; m < end; ++m) {
+            const double ar = static_cast<double>(a[m][0]), ai = static_cast<double>(a[m][1]);
+            const double br = static_cast<double>(b[m][0]), bi = static_cast<double>(b[m][1]);
+            sa += ar * ar + ai * ai;
+            sb += br * br + bi * bi;
+        }
+        squaresA[static_cast<size_t>(block)] = sa;
+        squaresB[static_cast<size_t>(block)] = sb;
+    });
+    double sa = 0, sb = 0;
+    for (size_t k = 0; k < squaresA.size(); ++k) {
+        sa += squaresA[k];
+        sb += squaresB[k];
+    }
+    if (!(sa > 0 && sb > 0) || !std::isfinite(sa) || !std::isfinite(sb)) return 1;
+    // Half the base-2 logarithm of the ratio of the squares, rounded; kept
+    // well inside the exponent range of either build.
+    long k = std::lround(0.5 * (std::log2(sa) - std::log2(sb)));
+    if (k > 512) k = 512;
+    if (k < -512) k = -512;
+    Real c = 1;
+    for (; k > 0; --k) c *= 2;
+    for (; k < 0; ++k) c *= RL(0.5);
+    return c;
+}
+
+// What distinguishes the two pairs.
+struct PairSteps {
+    Symmetry symmetry;
+    const char* firstLabel;
+    const char* firstSuffix;
+    const char* secondLabel;
+    const char* secondSuffix;
+};
+
+const PairSteps oddPair{Symmetry::Twisted, "FFT(LGodd)", ARRAY_SUFFIX("-fftLGodd"), "FFT(AK)",
+                        ARRAY_SUFFIX("-fftAK")};
+const PairSteps evenPair{Symmetry::Real, "Sfft", ARRAY_SUFFIX("-fftS"), "LGevenfft", ARRAY_SUFFIX("-fftLGeven")};
+
 }  // namespace
+
+namespace {
+
+// e^{-i pi m/n} for m = 0 ... n-1 as the product of two short tables,
+// m = high * width + low: 2 sqrt(n) sine-cosine pairs for the whole pass,
+// and every factor within a few units of the last place of the exact one
+// (the angles are formed from the exact integers, never accumulated).
+class Twiddles {
+public:
+    explicit Twiddles(int64_t n) : n_(n)
+    {
+        width_ = 1;
+        while (width_ * width_ < n) ++width_;
+        low_.resize(static_cast<size_t>(width_));
+        high_.resize(static_cast<size_t>((n + width_ - 1) / width_ + 1));
+        fill(low_, 1);
+        fill(high_, width_);
+    }
+    // w = e^{-i pi m/n}
+    void at(int64_t m, Real* wr, Real* wi) const
+    {
+        const Factor& h = high_[static_cast<size_t>(m / width_)];
+        const Factor& l = low_[static_cast<size_t>(m % width_)];
+        *wr = h.re * l.re - h.im * l.im;
+        *wi = h.re * l.im + h.im * l.re;
+    }
+
+private:
+    struct Factor {
+        Real re, im;
+    };
+    void fill(std::vector<Factor>& table, int64_t step) const
+    {
+        const Real rn = static_cast<Real>(n_);
+        for (size_t k = 0; k < table.size(); ++k) {
+            Real sn, cs;
+            prof::rsincos(pi * (static_cast<Real>(static_cast<int64_t>(k) * step) / rn), &sn, &cs);
+            table[k] = Factor{cs, -sn};
+        }
+    }
+    int64_t n_, width_;
+    std::vector<Factor> low_, high_;
+};
+
+}  // namespace
+
+Real packPair(Complex* fftin, const Complex* a, int64_t n, Symmetry symmetry)
+{
+    const Real c = pairScale(a, fftin, n);
+    if (symmetry == Symmetry::Real) {
+        // Each member is real: z = a + i c b is (a, c b), and the
+        // multiplication by the power of two c is exact.  An imaginary part
+        // a member might carry is not part of a real sequence and is left out.
+        forEachBlock(n, [&](int64_t, int64_t begin, int64_t end) {
+            for (int64_t m = begin; m < end; ++m) {
+                fftin[m][1] = c * fftin[m][0];
+                fftin[m][0] = a[m][0];
+            }
+        });
+        return c;
+    }
+    // Each member is u_m w_m with u_m real and w_m = e^{-i pi m/n}.  The real
+    // factors are taken back out, u = Re(a conj w), v = Re(b conj w), and
+    // the pair goes in as (u + i c v) w.  A member whose twiddle is off by
+    // a small angle d_m (an accumulated angle, say) keeps u_m cos d_m, true
+    // to second order in d_m: the part i u_m d_m w_m it loses is of the
+    // other member's form, and left in it would move into the other's
+    // transform once the two are separated.
+    const Twiddles twiddles(n);
+    forEachBlock(n, [&](int64_t, int64_t begin, int64_t end) {
+        for (int64_t m = begin; m < end; ++m) {
+            Real wr, wi;
+            twiddles.at(m, &wr, &wi);
+            const Real u = a[m][0] * wr + a[m][1] * wi;
+            const Real v = c * (fftin[m][0] * wr + fftin[m][1] * wi);
+            fftin[m][0] = u * wr - v * wi;
+            fftin[m][1] = u * wi + v * wr;
+        }
+    });
+    return c;
+}
+
+void separatePair(Complex* fftout, Complex* fftin, int64_t n, Symmetry symmetry, Real c)
+{
+    // With p the partner of j, conj Z[p] = A[j] - i c B[j], so
+    //   A[j] = (Z[j] + conj Z[p]) / 2,   B[j] = (Z[j] - conj Z[p]) / (2 i c),
+    // and A[p], B[p] are the conjugates.  Each pair (j, p) is handled once,
+    // by its smaller index, so blocks touch disjoint elements; an index that
+    // is its own partner gives a real A[j] and B[j].  The factor 1/(2c) is
+    // a power of two: no rounding beyond the one addition.
+    const Real half = RL(0.5), reciprocal = RL(1.0) / c, h = half * reciprocal;
+    const int64_t pairs = symmetry == Symmetry::Twisted ? (n + 1) / 2 : n / 2 + 1;
+    forEachBlock(pairs, [&](int64_t, int64_t begin, int64_t end) {
+        for (int64_t j = begin; j < end; ++j) {
+            const int64_t p = partner(j, n, symmetry);
+            const Real xr = fftout[j][0], xi = fftout[j][1];
+            const Real yr = fftout[p][0], yi = fftout[p][1];
+            if (p == j) {
+                fftout[j][0] = xr;
+                fftout[j][1] = 0;
+                fftin[j][0] = xi * reciprocal;
+                fftin[j][1] = 0;
+                continue;
+            }
+            const Real ar = half * (xr + yr), ai = half * (xi - yi);
+            const Real br = h * (xi + yi), bi = h * (yr - xr);
+            fftout[j][0] = ar;
+            fftout[j][1] = ai;
+            fftout[p][0] = ar;
+            fftout[p][1] = -ai;
+            fftin[j][0] = br;
+            fftin[j][1] = bi;
+            fftin[p][0] = br;
+            fftin[p][1] = -bi;
+        }
+    });
+}
+
+bool fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, int64_t n, const Complex* firstSequence,
+             const char* basename, Complex** first, int* fdFirst, Complex** second, int* fdSecond)
+{
+    const PairSteps& steps = pair == Pair::Odd ? oddPair : evenPair;
+    double start = now();
+    const Real c = packPair(fftin, firstSequence, n, steps.symmetry);
+    X(execute)(plan);
+    print_time(steps.firstLabel, start, now());
+    std::fflush(stdout);
+
+    start = now();
+    separatePair(fftout, fftin, n, steps.symmetry, c);
+    print_time(steps.secondLabel, start, now());
+    std::fflush(stdout);
+
+    *first = *second = nullptr;
+    if (!basename) return true;
+    mkmmapcopy(fftout, n, sizeof(Complex), basename, steps.firstSuffix, '-', fdFirst);
+    mkmmapcopy(fftin, n, sizeof(Complex), basename, steps.secondSuffix, '-', fdSecond);
+    // The work arrays are not read again in this half: their pages go back
+    // to the page cache before the two transforms are mapped, so the two
+    // never count twice in the resident set.
+    releasePages(fftin, static_cast<uint64_t>(n), sizeof(Complex));
+    releasePages(fftout, static_cast<uint64_t>(n), sizeof(Complex));
+    *first = mapfile(steps.firstSuffix, basename, n, fdFirst);
+    *second = mapfile(steps.secondSuffix, basename, n, fdSecond);
+    return *first && *second;
+}
 
 Complex* mkfftin(int64_t n, const char* basename, int* fd)
 {
