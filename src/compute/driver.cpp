@@ -158,6 +158,9 @@ bool halfTransforms(const Run& run, const Half& half, WorkArrays& work, Plan pla
     bool ok = false;
     if (transforms(run, half.first) && transforms(run, half.second)) {
         seqA = obtainSequence(run, half, half.first, work, false, &fdSeqA);
+        // The first sequence is read again only when the pair is packed:
+        // its pages wait in the page cache meanwhile.
+        if (seqA) releasePages(seqA, static_cast<uint64_t>(run.n), sizeof(Complex));
         if (seqA) seqB = obtainSequence(run, half, half.second, work, true, &fdSeqB);
         if (seqA && seqB) {
             release(seqB, run.n, fdSeqB);

@@ -296,6 +296,9 @@ bool fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, int64_t n, c
     const PairSteps& steps = pair == Pair::Odd ? oddPair : evenPair;
     double start = now();
     const Real c = packPair(fftin, firstSequence, n, steps.symmetry);
+    // The first sequence is not read again: its pages leave the resident
+    // set before the transform needs fftout's.
+    releasePages(const_cast<Complex*>(firstSequence), static_cast<uint64_t>(n), sizeof(Complex));
     X(execute)(plan);
     print_time(steps.firstLabel, start, now());
     std::fflush(stdout);

@@ -39,8 +39,9 @@ void separatePair(Complex* fftout, Complex* fftin, int64_t n, Symmetry symmetry,
 // The forward transforms of a pair (packPair, the plan, separatePair) with
 // their steps' timing lines: the packed transform under the first member's
 // label, the separation under the second's.  Saves both transforms under
-// their suffixes and returns them mapped read-only in *first and *second;
-// the work arrays' pages are given back to the page cache before the two
+// their suffixes and returns them mapped read-only in *first and *second.
+// The first sequence's pages (a read-only file mapping) are given back to
+// the page cache once it is packed, the work arrays' pages before the two
 // files are mapped.  false when a file could not be mapped.
 enum class Pair { Odd, Even };
 bool fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, int64_t n, const Complex* firstSequence,
