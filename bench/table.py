@@ -272,13 +272,13 @@ def threads_main(dirs):
                 sys.exit(f"table.py: a COMPUTE run of {meta['build']} with {t} threads failed")
             best = min(range(len(runs)), key=lambda i: times[i]["wall"])
             run = timings(runs[best])
-            f = floors(os.path.join(d, f"wall-t{t}.out"))
+            f = floors(os.path.join(d, "wall.out"))
             wall = times[best]["wall"]
-            first = first or (wall, f.get("fftwall1"))
+            first = first or wall
+            bare = f.get(f"fftwall-{t}")
             print(f"| {meta['build']} | {meta['cores'] if t == '0' else t}{' (0)' if t == '0' else ''} | "
-                  f"{sec(wall)} | {ratio(first[0], wall)} | {sec(one(run, 'FFT(LGodd)'))} | {sec(one(run, 'Sfft'))} | "
-                  f"{sec(f.get('fftwallT') if t != '1' else f.get('fftwall1'))} | "
-                  f"{ratio(f.get('fftwall1'), f.get('fftwallT') if t != '1' else f.get('fftwall1'))} | "
+                  f"{sec(wall)} | {ratio(first, wall)} | {sec(one(run, 'FFT(LGodd)'))} | {sec(one(run, 'Sfft'))} | "
+                  f"{sec(bare)} | {ratio(f.get('fftwall-1'), bare)} | "
                   f"{max(x['rss'] for x in times) / 1024:.0f} |")
 
 

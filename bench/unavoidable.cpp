@@ -4,13 +4,13 @@
 // stage beside its own floor.
 //
 //   unavoidable-<build> q g bits dir [repeats]
-//   unavoidable-<build> q g bits dir repeats threads T
+//   unavoidable-<build> q g bits dir repeats threads T1,T2,...
 //
-// The second form measures only the transform's wall time, with one thread
-// and with T (0: every core), as the programs run it under RUNSTEPS_THREADS:
+// The second form measures only the transform's wall time, for each thread
+// count of the list (0: every core), as the programs run it under
+// RUNSTEPS_THREADS:
 //
-//   fftwall1   wall time of one execution of the plan made for one thread
-//   fftwallT   the same for the plan made for T threads
+//   fftwall-T  wall time of one execution of the plan made for T threads
 //
 // Each measurement is printed as one line "= key seconds what", the least
 // of `repeats` trials (default 1).  The keys:
@@ -323,21 +323,30 @@ int main(int argc, char** argv)
     std::printf("# %s n = %" PRId64 ", bits %d, least of %d\n", prof::name, n, bits, repeats);
 
     if (argc > 7 && std::strcmp(argv[6], "threads") == 0) {
-        const int threads = parseThreadCount(argv[7], availableCores());
-        if (threads < 1 || !X(init_threads)()) {
-            std::fprintf(stderr, "unavoidable: no thread count in \"%s\"\n", argv[7]);
+        if (!X(init_threads)()) {
+            std::fputs("unavoidable: FFTW's threads could not be started\n", stderr);
             return 1;
         }
         Complex* in = residentArray(n, true);
         Complex* out = residentArray(n, true);
-        for (int t : {1, threads}) {
+        // One measurement per count of the comma-separated list.
+        for (const char* p = argv[7]; *p;) {
+            const char* comma = std::strchr(p, ',');
+            const std::string item(p, comma ? static_cast<size_t>(comma - p) : std::strlen(p));
+            p = comma ? comma + 1 : p + item.size();
+            const int t = parseThreadCount(item.c_str(), availableCores());
+            if (t < 1) {
+                std::fprintf(stderr, "unavoidable: no thread count in \"%s\"\n", item.c_str());
+                return 1;
+            }
             omp_set_num_threads(t);
             X(plan_with_nthreads)(t);
             fillInput(in, n, q, g);
             Plan plan = forwardPlan(in, out, n);
+            const std::string key = "fftwall-" + item;
             char what[64];
             std::snprintf(what, sizeof what, "wall time of one transform on %d thread(s)", t);
-            report(t == 1 ? "fftwall1" : "fftwallT", leastWall(repeats, [&] { X(execute)(plan); }), what);
+            report(key.c_str(), leastWall(repeats, [&] { X(execute)(plan); }), what);
             X(destroy_plan)(plan);
         }
         return 0;
