@@ -9,7 +9,14 @@
 // Plans are made by heuristics alone (FFTW_ESTIMATE): the planner never
 // runs trial transforms over the arrays, and planning is cheap enough that
 // each phase plans once.  Wisdom is still read and, when no readable file
-// was there, written, one file per build and direction.
+// was there, written, one file per build and direction.  A run with several
+// threads plans for that many (see compute/threads.h); FFTW keeps the plans
+// of each thread count apart within one wisdom file.
+//
+// The forward phase of a half makes one transform for its two sequences
+// (fftPair): the transform is linear, and the symmetry every member has
+// lets the two be told apart afterwards, so a half costs one transform
+// and two passes over the arrays instead of two transforms.
 #include "compute/transforms.h"
 
 #include "compute/threads.h"
