@@ -13,6 +13,7 @@ between rounds, and a stage and its floor are only comparable when measured
 close together.
 
 usage: table.py DIR...   (one directory per build, as bench/run fills them)
+       table.py --threads DIR...   (the same after bench/run --threads)
 """
 import glob
 import os
@@ -100,14 +101,16 @@ def compute_rows(b, run, f):
     stages = [
         ("LNGammaOdd computation", "-LGodd", "walk + n (lgamma + logsin + sincos) + write",
          [(1, "walk"), (1, "lgamma"), (1, "logsin"), (1, "sincos")]),
-        ("FFT(LGodd)", "-fftLGodd", "fft + write", [(1, "fft")]),
+        # A pair of sequences shares one transform: its line carries the
+        # packing and the transform, the second member's line the separation.
+        ("FFT(LGodd)", "-fftLGodd", "pack + fft + write", [(1, "fft")]),
         ("AK computation", "-ak", "walk + n sincos + write", [(1, "walk"), (1, "sincos")]),
-        ("FFT(AK)", "-fftAK", "fft + write", [(1, "fft")]),
+        ("FFT(AK)", "-fftAK", "separation + write", [(1, "scale")]),
         ("OddResult computation", None, "oddscan", [(1, "oddscan")]),
         ("S computation", "-S", "walk + n s + write", [(1, "walk"), (1, "s")]),
-        ("Sfft", "-fftS", "fft + write", [(1, "fft")]),
+        ("Sfft", "-fftS", "pack + fft + write", [(1, "fft")]),
         ("mkLGeven", "-LGeven", "walk + n logsin + write", [(1, "walk"), (1, "logsin")]),
-        ("LGevenfft", "-fftLGeven", "fft + write", [(1, "fft")]),
+        ("LGevenfft", "-fftLGeven", "separation + write", [(1, "scale")]),
         ("EvenResult computation", None, "evenscan", [(1, "evenscan")]),
     ]
     for title, stem, what, terms in stages:
@@ -124,7 +127,7 @@ def compute_rows(b, run, f):
     # Outside every timed stage: creating the work arrays, mapping the eight
     # saved files back, the report.  A few milliseconds; no floor is set.
     rows.append(("untimed (TOTAL - stages)", "-", None if total is None else total - staged, None))
-    rows.append(("TOTAL TIME (COMPUTE)", "4 fft", total, f.sum((4, "fft"))))
+    rows.append(("TOTAL TIME (COMPUTE)", "2 fft", total, f.sum((2, "fft"))))
     return rows
 
 
@@ -179,10 +182,11 @@ class Build:
                 total = one(run, "TOTAL TIME")
                 if best is None or (total is not None and total < best[0]):
                     best = (total, r, rowsof(self, run, f), f)
-            # The four transforms of a run do the same work: the spread of
-            # their times is the noise of the machine during that run.
+            # The transforms of a run do the same work (the two packed ones
+            # of COMPUTE, the four inverse ones): the spread of their times
+            # is the noise of the machine during that run.
             ffts = [x for _, t, x in timings(os.path.join(d, f"{kind}.{best[1]}.out"))
-                    if t in ("FFT(LGodd)", "FFT(AK)", "Sfft", "LGevenfft") or (t and "inverse plan execute" in t)]
+                    if t in ("FFT(LGodd)", "Sfft") or (t and "inverse plan execute" in t)]
             self.sections[kind] = {
                 "spread": max(ffts) / min(ffts) if ffts and min(ffts) > 0 else None,
                 "rows": best[2],
@@ -234,7 +238,7 @@ def main(dirs):
             cells = " | ".join(f"{sec(p['rows'][i][2])} | {sec(p['rows'][i][3])} | {ratio(p['rows'][i][2], p['rows'][i][3])}"
                                for p in per)
             print(f"| {label} | {what} | {cells} |")
-        for label, cell in (("slowest / fastest of its 4 transforms", lambda p: ratio(p["spread"], 1)),
+        for label, cell in (("slowest / fastest of its transforms", lambda p: ratio(p["spread"], 1)),
                             ("wall time (s)", lambda p: spread(p["wall"])),
                             ("user + sys (s)", lambda p: spread(p["cpu"])),
                             ("peak RSS (MiB)", lambda p: f"{p['rss'] / 1024:.0f}"),
@@ -248,7 +252,40 @@ def main(dirs):
         print(f"| {k} | " + " | ".join(sec(b.sections["compute"]["floors"].get(k)) for b in builds) + " |")
 
 
+def threads_main(dirs):
+    """The table of a thread-count run of bench/run: per build and count,
+    COMPUTE's wall time and its speed-up over the first count, the packed
+    transforms' own lines (wall time when the count is above one), and a
+    bare transform's wall time from the companion."""
+    print("\n| build | threads | COMPUTE wall s | speed-up | FFT(LGodd) s | Sfft s | bare transform wall s "
+          "| its speed-up | peak RSS (MiB) |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for d in dirs:
+        meta = dict(line.split(None, 1) for line in open(os.path.join(d, "meta")).read().splitlines())
+        first = None
+        for t in meta["threads"].split(","):
+            runs = sorted(glob.glob(os.path.join(d, f"compute-t{t}.*.out")))
+            if not runs:
+                sys.exit(f"table.py: no COMPUTE run with {t} threads in {d}")
+            times = [usr_time(p[:-4] + ".time") for p in runs]
+            if any(x["status"] != "0" for x in times):
+                sys.exit(f"table.py: a COMPUTE run of {meta['build']} with {t} threads failed")
+            best = min(range(len(runs)), key=lambda i: times[i]["wall"])
+            run = timings(runs[best])
+            f = floors(os.path.join(d, "wall.out"))
+            wall = times[best]["wall"]
+            first = first or wall
+            bare = f.get(f"fftwall-{t}")
+            print(f"| {meta['build']} | {meta['cores'] if t == '0' else t}{' (0)' if t == '0' else ''} | "
+                  f"{sec(wall)} | {ratio(first, wall)} | {sec(one(run, 'FFT(LGodd)'))} | {sec(one(run, 'Sfft'))} | "
+                  f"{sec(bare)} | {ratio(f.get('fftwall-1'), bare)} | "
+                  f"{max(x['rss'] for x in times) / 1024:.0f} |")
+
+
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(__doc__)
-    main(sys.argv[1:])
+    if sys.argv[1] == "--threads":
+        threads_main(sys.argv[2:])
+    else:
+        main(sys.argv[1:])

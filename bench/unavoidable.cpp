@@ -4,6 +4,13 @@
 // stage beside its own floor.
 //
 //   unavoidable-<build> q g bits dir [repeats]
+//   unavoidable-<build> q g bits dir repeats threads T1,T2,...
+//
+// The second form measures only the transform's wall time, for each thread
+// count of the list (0: every core), as the programs run it under
+// RUNSTEPS_THREADS:
+//
+//   fftwall-T  wall time of one execution of the plan made for T threads
 //
 // Each measurement is printed as one line "= key seconds what", the least
 // of `repeats` trials (default 1).  The keys:
@@ -61,11 +68,13 @@
 // for its file-backed mappings or for its own code, and fftmap1 / fftmap
 // tell the two apart for the transforms.
 #include "compute/scan.h"
+#include "compute/threads.h"
 #include "s/arith.h"
 #include "precision/profile.h"
 #include "s/s.h"
 #include "type/type.h"
 
+#include <omp.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -113,6 +122,19 @@ double least(int repeats, Setup setup, Body body)
         body();
         const double t = cpuSeconds() - start;
         if (t < best) best = t;
+    }
+    return best;
+}
+
+// Least wall time of `repeats` runs of body.
+template <class Body>
+double leastWall(int repeats, Body body)
+{
+    double best = std::numeric_limits<double>::infinity();
+    for (int r = 0; r < repeats; ++r) {
+        const double start = omp_get_wtime();
+        body();
+        best = std::min(best, omp_get_wtime() - start);
     }
     return best;
 }
@@ -299,6 +321,36 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("# %s n = %" PRId64 ", bits %d, least of %d\n", prof::name, n, bits, repeats);
+
+    if (argc > 7 && std::strcmp(argv[6], "threads") == 0) {
+        if (!X(init_threads)()) {
+            std::fputs("unavoidable: FFTW's threads could not be started\n", stderr);
+            return 1;
+        }
+        Complex* in = residentArray(n, true);
+        Complex* out = residentArray(n, true);
+        // One measurement per count of the comma-separated list.
+        for (const char* p = argv[7]; *p;) {
+            const char* comma = std::strchr(p, ',');
+            const std::string item(p, comma ? static_cast<size_t>(comma - p) : std::strlen(p));
+            p = comma ? comma + 1 : p + item.size();
+            const int t = parseThreadCount(item.c_str(), availableCores());
+            if (t < 1) {
+                std::fprintf(stderr, "unavoidable: no thread count in \"%s\"\n", item.c_str());
+                return 1;
+            }
+            omp_set_num_threads(t);
+            X(plan_with_nthreads)(t);
+            fillInput(in, n, q, g);
+            Plan plan = forwardPlan(in, out, n);
+            const std::string key = "fftwall-" + item;
+            char what[64];
+            std::snprintf(what, sizeof what, "wall time of one transform on %d thread(s)", t);
+            report(key.c_str(), leastWall(repeats, [&] { X(execute)(plan); }), what);
+            X(destroy_plan)(plan);
+        }
+        return 0;
+    }
 
     // --- the transform over resident page-aligned arrays
     Complex* in = residentArray(n, true);

@@ -12,6 +12,7 @@
 #include "compute/report.h"
 #include "compute/results.h"
 #include "compute/sequences.h"
+#include "compute/threads.h"
 #include "compute/transforms.h"
 #include "mmap/manifest.h"
 #include "mmap/mmap.h"
@@ -83,6 +84,7 @@ struct Half {
     const char* resultKeyword;
     const char* recordSuffix;
     bool announceMapping;  // the odd half names every stored file it maps
+    Pair pair;             // how its two forward transforms share one
     Sequence first, second;
     // result(first transform, second transform); the even result takes its
     // second sequence's transform first.
@@ -90,7 +92,7 @@ struct Half {
 };
 
 const Half oddHalf{
-    "COMPUTE ODD\n", "ODDRESULT", "-oddresult", true,
+    "COMPUTE ODD\n", "ODDRESULT", "-oddresult", true, Pair::Odd,
     {"MKLGODD", "FFTLGODD", ARRAY_SUFFIX("-LGodd"), ARRAY_SUFFIX("-fftLGodd"),
      [](const Run& r, Complex* in, int* fd) { return mkLGodd(in, r.n, r.q, r.g, r.basename, fd); },
      fftLGodd},
@@ -102,7 +104,7 @@ const Half oddHalf{
     }};
 
 const Half evenHalf{
-    "COMPUTE EVEN\n", "EVENRESULT", "-evenresult", false,
+    "COMPUTE EVEN\n", "EVENRESULT", "-evenresult", false, Pair::Even,
     {"MKS", "FFTS", ARRAY_SUFFIX("-S"), ARRAY_SUFFIX("-fftS"),
      [](const Run& r, Complex* in, int* fd) {
          return mkS(in, r.n, r.q, r.g, r.precision, r.basename, fd);
@@ -129,22 +131,31 @@ Complex* mapStored(const Run& run, const Half& half, const char* suffix, int* fd
     return mapfile(suffix, run.basename, run.n, fd);
 }
 
-// The two steps of one sequence.  Returns the transform (nullptr when it
-// could not be had); the sequence mapping is left in *sequence.
+bool makes(const Run& run, const Sequence& seq) { return run.computeAll || run.has(seq.makeKeyword); }
+bool transforms(const Run& run, const Sequence& seq) { return run.computeAll || run.has(seq.forwardKeyword); }
+
+// The sequence of one member, made or mapped from its file.  With
+// `intoInput` the work array fftin holds it afterwards too (a made
+// sequence is made there; a stored one is copied there).
+Complex* obtainSequence(const Run& run, const Half& half, const Sequence& seq, WorkArrays& work,
+                        bool intoInput, int* fd)
+{
+    if (makes(run, seq)) return seq.make(run, work.fftin, fd);
+    Complex* stored = mapStored(run, half, seq.sequenceSuffix, fd);
+    if (stored && intoInput) std::memcpy(work.fftin, stored, sizeof(Complex) * static_cast<size_t>(run.n));
+    return stored;
+}
+
+// The two steps of one sequence on their own.  Returns the transform
+// (nullptr when it could not be had); the sequence mapping is left in
+// *sequence.
 Complex* runSequence(const Run& run, const Half& half, const Sequence& seq, WorkArrays& work,
                      Plan plan, Complex** sequence, int* fdSequence, int* fdTransform)
 {
-    const bool make = run.computeAll || run.has(seq.makeKeyword);
-    const bool forward = run.computeAll || run.has(seq.forwardKeyword);
-    *sequence = make ? seq.make(run, work.fftin, fdSequence)
-                     : mapStored(run, half, seq.sequenceSuffix, fdSequence);
+    const bool forward = transforms(run, seq);
+    *sequence = obtainSequence(run, half, seq, work, forward, fdSequence);
     if (!forward) return mapStored(run, half, seq.transformSuffix, fdTransform);
-    if (!make) {
-        // A forward step without its make step transforms the stored
-        // sequence: load it into the input array first.
-        if (!*sequence) return nullptr;
-        std::memcpy(work.fftin, *sequence, sizeof(Complex) * static_cast<size_t>(run.n));
-    }
+    if (!*sequence) return nullptr;
     return seq.forward(work.fftin, work.fftout, plan, run.n, run.basename, fdTransform);
 }
 
@@ -155,22 +166,50 @@ void release(Complex* array, int64_t n, int fd)
     if (array) unmap_File2Array(array, static_cast<uint64_t>(n), fd);
 }
 
+// The transforms of a half.  When both of its forward steps run, its two
+// sequences share one transform: the first is read from its file's
+// mapping, the second from fftin, and neither mapping is needed once the
+// pair is packed.  Otherwise each sequence takes its own steps.  false
+// when a sequence or a transform could not be had.
+bool halfTransforms(const Run& run, const Half& half, WorkArrays& work, Plan plan, Complex** trA, int* fdTrA,
+                    Complex** trB, int* fdTrB)
+{
+    Complex *seqA = nullptr, *seqB = nullptr;
+    int fdSeqA = -1, fdSeqB = -1;
+    bool ok = false;
+    if (transforms(run, half.first) && transforms(run, half.second)) {
+        seqA = obtainSequence(run, half, half.first, work, false, &fdSeqA);
+        // The first sequence is read again only when the pair is packed:
+        // its pages wait in the page cache meanwhile.
+        if (seqA) releasePages(seqA, static_cast<uint64_t>(run.n), sizeof(Complex));
+        if (seqA) seqB = obtainSequence(run, half, half.second, work, true, &fdSeqB);
+        if (seqA && seqB) {
+            release(seqB, run.n, fdSeqB);
+            seqB = nullptr;
+            ok = fftPair(half.pair, work.fftin, work.fftout, plan, run.n, seqA, run.basename, trA, fdTrA, trB,
+                         fdTrB);
+        }
+    } else {
+        *trA = runSequence(run, half, half.first, work, plan, &seqA, &fdSeqA, fdTrA);
+        if (*trA) *trB = runSequence(run, half, half.second, work, plan, &seqB, &fdSeqB, fdTrB);
+        ok = *trA && *trB;
+    }
+    release(seqA, run.n, fdSeqA);
+    release(seqB, run.n, fdSeqB);
+    return ok;
+}
+
 // Runs one half; false when a transform it needs could not be had.
 bool computeHalf(const Run& run, const Half& half, WorkArrays& work, Plan plan, ResultRecord* record)
 {
     std::fputs(half.title, stdout);
-    Complex *seqA = nullptr, *seqB = nullptr;
-    int fdSeqA = -1, fdTrA = -1, fdSeqB = -1, fdTrB = -1;
-    Complex* trA = runSequence(run, half, half.first, work, plan, &seqA, &fdSeqA, &fdTrA);
-    if (!trA) return false;
-    Complex* trB = runSequence(run, half, half.second, work, plan, &seqB, &fdSeqB, &fdTrB);
-    if (!trB) return false;
+    Complex *trA = nullptr, *trB = nullptr;
+    int fdTrA = -1, fdTrB = -1;
+    if (!halfTransforms(run, half, work, plan, &trA, &fdTrA, &trB, &fdTrB)) return false;
     *record = half.result(run, trA, trB);
     writeResult(run.basename, half.recordSuffix, *record);
     writeResultAux(run.basename, half.recordSuffix, run.q, run.N, run.divisors, *record);
-    release(seqA, run.n, fdSeqA);
     release(trA, run.n, fdTrA);
-    release(seqB, run.n, fdSeqB);
     release(trB, run.n, fdTrB);
     return true;
 }
@@ -452,6 +491,7 @@ int splitHalfDone(const Run& run, const Half& waitingFor)
 
 int runComputation(int64_t q, int64_t g, int precision, const char* basename, const char* steps)
 {
+    if (!startThreads()) std::exit(1);
     std::printf("%s: steps: %s\n", prof::driverName, steps);
     Run run{q, g, precision, basename, steps, (q - 1) / 2, readDivisorCount(), nullptr, false};
     run.divisors = loadDivisors(run);
@@ -490,7 +530,7 @@ int runComputation(int64_t q, int64_t g, int precision, const char* basename, co
     releaseWorkArrays(run, work);
 
     if (!inversePhase(run)) return 1;
-    X(cleanup)();
+    finishThreads();
     if (!normsPhase(run)) return 1;
 
     if (waitingFor) return splitHalfDone(run, *waitingFor);

@@ -5,12 +5,14 @@
 // two are the relative precision of the round trip.
 #include "compute/norms.h"
 
+#include "compute/threads.h"
 #include "mmap/mmap.h"
 #include "s/arith.h"
 #include "type/type.h"
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -39,6 +41,50 @@ struct Accumulator {
         squares.add(s2);
         moduli.add(s);
         raise(max, s);
+    }
+};
+
+// Adds what another running sum has gathered: its sum and, negated, its
+// compensation (the sum stands for sum - c).
+void merge(RunningSum& total, const RunningSum& part)
+{
+    total.add(part.sum);
+    total.add(-part.c);
+}
+
+// Everything the norms gather over a range of positions.
+struct Gathered {
+    Accumulator all, even, odd;
+    RunningSum diffSquares, diffModuli;
+    Real diffMax = 0;
+
+    void add(const Complex* a, const Complex* b, int64_t begin, int64_t end, bool split)
+    {
+        for (int64_t i = begin; i < end; ++i) {
+            const Real ar = a[i][0], ai = a[i][1];
+            const Real dr = ar - b[i][0], di = ai - b[i][1];
+            const Real d2 = dr * dr + di * di;
+            const Real s2 = ar * ar + ai * ai;
+            const Real d = prof::rsqrt(d2);
+            const Real s = prof::rsqrt(s2);
+            diffSquares.add(d2);
+            diffModuli.add(d);
+            raise(diffMax, d);
+            all.add(s2, s);
+            if (split) (i % 2 == 0 ? even : odd).add(s2, s);
+        }
+    }
+
+    void merge(const Gathered& part)
+    {
+        for (auto [to, from] : {std::pair{&all, &part.all}, std::pair{&even, &part.even}, std::pair{&odd, &part.odd}}) {
+            ::merge(to->squares, from->squares);
+            ::merge(to->moduli, from->moduli);
+            raise(to->max, from->max);
+        }
+        ::merge(diffSquares, part.diffSquares);
+        ::merge(diffModuli, part.diffModuli);
+        raise(diffMax, part.diffMax);
     }
 };
 
@@ -111,9 +157,7 @@ void nullmeasure(Norms* measure)
 int computenormskahan(const char* basename, const char* suffixA, const char* suffixB, int64_t n,
                       Norms* measure, int split)
 {
-    Accumulator all, even, odd;
-    RunningSum diffSquares, diffModuli;
-    Real diffMax = 0;
+    Gathered total;
 
     // An empty sequence has all its norms 0; there is nothing to map.
     if (n > 0) {
@@ -122,21 +166,22 @@ int computenormskahan(const char* basename, const char* suffixA, const char* suf
             nullmeasure(measure);
             return 0;
         }
-        for (int64_t i = 0; i < n; ++i) {
-            const Real ar = ops.a[i][0], ai = ops.a[i][1];
-            const Real dr = ar - ops.b[i][0], di = ai - ops.b[i][1];
-            const Real d2 = dr * dr + di * di;
-            const Real s2 = ar * ar + ai * ai;
-            const Real d = prof::rsqrt(d2);
-            const Real s = prof::rsqrt(s2);
-            diffSquares.add(d2);
-            diffModuli.add(d);
-            raise(diffMax, d);
-            all.add(s2, s);
-            if (split) (i % 2 == 0 ? even : odd).add(s2, s);
-        }
+        // One compensated state per block of positions, gathered in any
+        // order by the threads and merged in block order: the sums have the
+        // same bits for every thread count.  The first block's state is
+        // taken as it is, so a sequence of a single block sums exactly as
+        // one running sum over it.
+        std::vector<Gathered> blocks(static_cast<size_t>(blockCount(n)));
+        forEachBlock(n, [&](int64_t block, int64_t begin, int64_t end) {
+            blocks[static_cast<size_t>(block)].add(ops.a, ops.b, begin, end, split != 0);
+        });
+        total = blocks[0];
+        for (size_t k = 1; k < blocks.size(); ++k) total.merge(blocks[k]);
         ops.release();
     }
+    const Accumulator &all = total.all, &even = total.even, &odd = total.odd;
+    const RunningSum &diffSquares = total.diffSquares, &diffModuli = total.diffModuli;
+    const Real diffMax = total.diffMax;
 
     measure->NDIFF_2 = prof::rsqrt(diffSquares.sum);
     measure->NBASE_2 = prof::rsqrt(all.squares.sum);

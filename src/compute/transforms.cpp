@@ -9,20 +9,40 @@
 // Plans are made by heuristics alone (FFTW_ESTIMATE): the planner never
 // runs trial transforms over the arrays, and planning is cheap enough that
 // each phase plans once.  Wisdom is still read and, when no readable file
-// was there, written, one file per build and direction.
+// was there, written, one file per build and direction.  A run with several
+// threads plans for that many (see compute/threads.h); FFTW keeps the plans
+// of each thread count apart within one wisdom file.
+//
+// The forward phase of a half makes one transform for its two sequences
+// (fftPair): the transform is linear, and the symmetry every member has
+// lets the two be told apart afterwards, so a half costs one transform
+// and two passes over the arrays instead of two transforms.
 #include "compute/transforms.h"
 
+#include "compute/gain.h"
+
+#include "compute/threads.h"
 #include "mmap/mmap.h"
 #include "type/type.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
-double now() { return static_cast<double>(std::clock()); }
+// The clock of the timing lines, in microseconds: processor time on one
+// thread, as every stage of a run reports it; wall time when the run has
+// more threads, whose processor time would add up the threads' shares and
+// tell nothing of how long a transform took.
+double now()
+{
+    if (omp_get_max_threads() > 1) return omp_get_wtime() * 1e6;
+    return static_cast<double>(std::clock());
+}
 
 // A work array of n Complex over the new, empty file basename + suffix.
 Complex* mkWorkArray(const char* who, int64_t n, const char* basename, const char* suffix, int* fd)
@@ -95,18 +115,173 @@ Plan makePlan(const Direction& d, Complex* fftin, Complex* fftout, int64_t n)
 
 // Executes the forward plan (timed) and saves fftout as basename + suffix,
 // returning the read-only mapping of the saved file.
-Complex* forwardStep(const char* label, const char* suffix, Complex* fftout, Plan plan, int64_t n,
-                     const char* basename, int* fd)
+Complex* forwardStep(const char* label, const char* suffix, const Complex* fftin, Complex* fftout, Plan plan,
+                     int64_t n, const char* basename, int* fd)
 {
     const double start = now();
     X(execute)(plan);
+    applyGain(fftout, n, gainCorrection(fftin, fftout, n));
     print_time(label, start, now());
     std::fflush(stdout);
     if (!basename) return nullptr;
     return static_cast<Complex*>(mkmmapcopy(fftout, n, sizeof(Complex), basename, suffix, 'r', fd));
 }
 
+// The partner of index j under the pair's symmetry.
+int64_t partner(int64_t j, int64_t n, Symmetry symmetry)
+{
+    return symmetry == Symmetry::Twisted ? n - 1 - j : (n - j) % n;
+}
+
+// The power of two c with c |b|_2 closest to |a|_2 in the ratio's
+// logarithm.  Only the exponent matters, so binary64 sums do, taken
+// block by block and added in block order: c is the same for every
+// thread count.  A zero member leaves c = 1.
+Real pairScale(const Complex* a, const Complex* b, int64_t n)
+{
+    std::vector<double> squaresA(static_cast<size_t>(blockCount(n))), squaresB(squaresA.size());
+    forEachBlock(n, [&](int64_t block, int64_t begin, int64_t end) {
+        double sa = 0, sb = 0;
+        for (int64_t m = begin; m < end; ++m) {
+            const double ar = static_cast<double>(a[m][0]), ai = static_cast<double>(a[m][1]);
+            const double br = static_cast<double>(b[m][0]), bi = static_cast<double>(b[m][1]);
+            sa += ar * ar + ai * ai;
+            sb += br * br + bi * bi;
+        }
+        squaresA[static_cast<size_t>(block)] = sa;
+        squaresB[static_cast<size_t>(block)] = sb;
+    });
+    double sa = 0, sb = 0;
+    for (size_t k = 0; k < squaresA.size(); ++k) {
+        sa += squaresA[k];
+        sb += squaresB[k];
+    }
+    if (!(sa > 0 && sb > 0) || !std::isfinite(sa) || !std::isfinite(sb)) return 1;
+    // Half the base-2 logarithm of the ratio of the squares, rounded; kept
+    // well inside the exponent range of either build.
+    long k = std::lround(0.5 * (std::log2(sa) - std::log2(sb)));
+    if (k > 512) k = 512;
+    if (k < -512) k = -512;
+    Real c = 1;
+    for (; k > 0; --k) c *= 2;
+    for (; k < 0; ++k) c *= RL(0.5);
+    return c;
+}
+
+// What distinguishes the two pairs.
+struct PairSteps {
+    Symmetry symmetry;
+    const char* firstLabel;
+    const char* firstSuffix;
+    const char* secondLabel;
+    const char* secondSuffix;
+};
+
+const PairSteps oddPair{Symmetry::Twisted, "FFT(LGodd)", ARRAY_SUFFIX("-fftLGodd"), "FFT(AK)",
+                        ARRAY_SUFFIX("-fftAK")};
+const PairSteps evenPair{Symmetry::Real, "Sfft", ARRAY_SUFFIX("-fftS"), "LGevenfft", ARRAY_SUFFIX("-fftLGeven")};
+
 }  // namespace
+
+Real packPair(Complex* fftin, const Complex* a, int64_t n, Symmetry symmetry)
+{
+    const Real c = pairScale(a, fftin, n);
+    if (symmetry == Symmetry::Real) {
+        // Each member is real: z = a + i c b is (a, c b), and the
+        // multiplication by the power of two c is exact.  An imaginary part
+        // a member might carry is not part of a real sequence and is left out.
+        forEachBlock(n, [&](int64_t, int64_t begin, int64_t end) {
+            for (int64_t m = begin; m < end; ++m) {
+                fftin[m][1] = c * fftin[m][0];
+                fftin[m][0] = a[m][0];
+            }
+        });
+        return c;
+    }
+    // Each member is u_m w_m with u_m real and w_m = e^{-i pi m/n}, as the
+    // makers store it (their twiddles are the correctly rounded ones), and
+    // the pair goes in as z = a + i c b, with the one rounding of the
+    // addition.  Taking the real factors back out and twiddling again would
+    // only add the rounding of another twiddle to each member.
+    forEachBlock(n, [&](int64_t, int64_t begin, int64_t end) {
+        for (int64_t m = begin; m < end; ++m) {
+            const Real br = fftin[m][0], bi = fftin[m][1];
+            fftin[m][0] = a[m][0] - c * bi;
+            fftin[m][1] = a[m][1] + c * br;
+        }
+    });
+    return c;
+}
+
+void separatePair(Complex* fftout, Complex* fftin, int64_t n, Symmetry symmetry, Real c)
+{
+    // With p the partner of j, conj Z[p] = A[j] - i c B[j], so
+    //   A[j] = (Z[j] + conj Z[p]) / 2,   B[j] = (Z[j] - conj Z[p]) / (2 i c),
+    // and A[p], B[p] are the conjugates.  Each pair (j, p) is handled once,
+    // by its smaller index, so blocks touch disjoint elements; an index that
+    // is its own partner gives a real A[j] and B[j].  The factor 1/(2c) is
+    // a power of two: no rounding beyond the one addition.
+    const Real half = RL(0.5), reciprocal = RL(1.0) / c, h = half * reciprocal;
+    const int64_t pairs = symmetry == Symmetry::Twisted ? (n + 1) / 2 : n / 2 + 1;
+    forEachBlock(pairs, [&](int64_t, int64_t begin, int64_t end) {
+        for (int64_t j = begin; j < end; ++j) {
+            const int64_t p = partner(j, n, symmetry);
+            const Real xr = fftout[j][0], xi = fftout[j][1];
+            const Real yr = fftout[p][0], yi = fftout[p][1];
+            if (p == j) {
+                fftout[j][0] = xr;
+                fftout[j][1] = 0;
+                fftin[j][0] = xi * reciprocal;
+                fftin[j][1] = 0;
+                continue;
+            }
+            const Real ar = half * (xr + yr), ai = half * (xi - yi);
+            const Real br = h * (xi + yi), bi = h * (yr - xr);
+            fftout[j][0] = ar;
+            fftout[j][1] = ai;
+            fftout[p][0] = ar;
+            fftout[p][1] = -ai;
+            fftin[j][0] = br;
+            fftin[j][1] = bi;
+            fftin[p][0] = br;
+            fftin[p][1] = -bi;
+        }
+    });
+}
+
+bool fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, int64_t n, const Complex* firstSequence,
+             const char* basename, Complex** first, int* fdFirst, Complex** second, int* fdSecond)
+{
+    const PairSteps& steps = pair == Pair::Odd ? oddPair : evenPair;
+    double start = now();
+    const Real c = packPair(fftin, firstSequence, n, steps.symmetry);
+    // The first sequence is not read again: its pages leave the resident
+    // set before the transform needs fftout's.
+    releasePages(const_cast<Complex*>(firstSequence), static_cast<uint64_t>(n), sizeof(Complex));
+    X(execute)(plan);
+    // The gain of the one transform is that of both members.
+    applyGain(fftout, n, gainCorrection(fftin, fftout, n));
+    print_time(steps.firstLabel, start, now());
+    std::fflush(stdout);
+
+    start = now();
+    separatePair(fftout, fftin, n, steps.symmetry, c);
+    print_time(steps.secondLabel, start, now());
+    std::fflush(stdout);
+
+    *first = *second = nullptr;
+    if (!basename) return true;
+    mkmmapcopy(fftout, n, sizeof(Complex), basename, steps.firstSuffix, '-', fdFirst);
+    mkmmapcopy(fftin, n, sizeof(Complex), basename, steps.secondSuffix, '-', fdSecond);
+    // The work arrays are not read again in this half: their pages go back
+    // to the page cache before the two transforms are mapped, so the two
+    // never count twice in the resident set.
+    releasePages(fftin, static_cast<uint64_t>(n), sizeof(Complex));
+    releasePages(fftout, static_cast<uint64_t>(n), sizeof(Complex));
+    *first = mapfile(steps.firstSuffix, basename, n, fdFirst);
+    *second = mapfile(steps.secondSuffix, basename, n, fdSecond);
+    return *first && *second;
+}
 
 Complex* mkfftin(int64_t n, const char* basename, int* fd)
 {
@@ -127,26 +302,26 @@ Plan mkplan(Complex* fftin, Complex* fftout, int64_t n) { return makePlan(forwar
 
 Plan mkinverseplan(Complex* fftin, Complex* fftout, int64_t n) { return makePlan(inverse, fftin, fftout, n); }
 
-// The plan binds both arrays; fftin is in the signature for the callers'
-// symmetry only.
-Complex* fftLGodd(Complex*, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd)
+// The plan binds both arrays; fftin, its input, is read again to measure
+// the transform's gain.
+Complex* fftLGodd(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd)
 {
-    return forwardStep("FFT(LGodd)", ARRAY_SUFFIX("-fftLGodd"), fftout, plan, n, basename, fd);
+    return forwardStep("FFT(LGodd)", ARRAY_SUFFIX("-fftLGodd"), fftin, fftout, plan, n, basename, fd);
 }
 
-Complex* fftAK(Complex*, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd)
+Complex* fftAK(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd)
 {
-    return forwardStep("FFT(AK)", ARRAY_SUFFIX("-fftAK"), fftout, plan, n, basename, fd);
+    return forwardStep("FFT(AK)", ARRAY_SUFFIX("-fftAK"), fftin, fftout, plan, n, basename, fd);
 }
 
-Complex* fftS(Complex*, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd)
+Complex* fftS(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd)
 {
-    return forwardStep("Sfft", ARRAY_SUFFIX("-fftS"), fftout, plan, n, basename, fd);
+    return forwardStep("Sfft", ARRAY_SUFFIX("-fftS"), fftin, fftout, plan, n, basename, fd);
 }
 
-Complex* fftLGeven(Complex*, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd)
+Complex* fftLGeven(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd)
 {
-    return forwardStep("LGevenfft", ARRAY_SUFFIX("-fftLGeven"), fftout, plan, n, basename, fd);
+    return forwardStep("LGevenfft", ARRAY_SUFFIX("-fftLGeven"), fftin, fftout, plan, n, basename, fd);
 }
 
 // The saved forward transform divided by n, transformed back with the

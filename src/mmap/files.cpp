@@ -261,6 +261,13 @@ int unmap_File2Array(void* address, uint64_t count, int fd)
     return close(fd);
 }
 
+void releasePages(void* address, uint64_t count, uint64_t typeSize)
+{
+    // Only advice: a refusal leaves the pages where they are, and the run
+    // stays right, only larger.
+    if (address && count) madvise(address, count * typeSize, MADV_DONTNEED);
+}
+
 int finishWrite(std::FILE* f, bool written)
 {
     int error = written ? 0 : (errno ? errno : EIO);

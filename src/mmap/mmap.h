@@ -29,6 +29,11 @@ void* mapRW_File2Array(const char* name, int* fd, uint64_t count, uint64_t typeS
 // result of close.  Ends the process when the mapping cannot be released.
 int unmap_File2Array(void* address, uint64_t count, int fd);
 
+// Gives a shared mapping's resident pages back to the page cache
+// (madvise MADV_DONTNEED): the file keeps its contents, a later access
+// faults them in again, and the process's resident set shrinks now.
+void releasePages(void* address, uint64_t count, uint64_t typeSize);
+
 // Finishes a stream that was written to: flushes and closes it.  A full
 // disk may show only when the buffer is flushed or the file closed, and a
 // file cut short there is as lost as one whose write failed outright; so

@@ -169,6 +169,38 @@ std::string reportOf(const std::string& out)
     return report;
 }
 
+// Two reports line by line: the same lines, except that the numbers after
+// " = " may differ by tol relative to max(1, |value|).  A transform made on
+// its own and the same transform made as one of a pair differ in their
+// last bits, and so do the results taken from them.
+void expectReportsAgree(const std::string& got, const std::string& want, double tol, const std::string& what)
+{
+    std::istringstream g(got), w(want);
+    std::string lg, lw;
+    int lines = 0;
+    while (std::getline(w, lw)) {
+        ++lines;
+        if (!std::getline(g, lg)) {
+            ADD_FAILURE() << what << ": the report ends before line " << lines << ": " << lw;
+            return;
+        }
+        const std::size_t at = lw.rfind(" = ");
+        if (at == std::string::npos || lg.compare(0, at + 3, lw, 0, at + 3) != 0) {
+            EXPECT_EQ(lg, lw) << what;
+            continue;
+        }
+        bool okG = false, okW = false;
+        const F128 x = parseNumber(lg.c_str() + at + 3, &okG), y = parseNumber(lw.c_str() + at + 3, &okW);
+        if (!okG || !okW) {
+            EXPECT_EQ(lg, lw) << what;
+            continue;
+        }
+        const F128 scale = absq(y) > 1 ? absq(y) : 1;
+        EXPECT_LT(static_cast<double>(absq(x - y) / scale), tol) << what << ": " << lg << " vs " << lw;
+    }
+    EXPECT_FALSE(std::getline(g, lg)) << what << ": more lines than expected: " << lg;
+}
+
 std::size_t lineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 // The largest deviation of a build from the independent values.
@@ -377,7 +409,7 @@ TEST(Compute, StepByStep)
         const std::string e = b.ext;
         const RunResult whole = run(b, ref, dir, "COMPUTE");
         ASSERT_EQ(whole.status, 0) << whole.err;
-        const std::string report = reportOf(whole.out);
+        std::string report = reportOf(whole.out);
 
         // ODDRESULT alone maps the four stored odd files, in order, and
         // rewrites the odd record; the even record is read back whole.
@@ -403,7 +435,8 @@ TEST(Compute, StepByStep)
         EXPECT_TRUE(fileExists(dir + "/t-evenresult"));
         EXPECT_EQ(reportOf(r.out), report) << b.name << ": EVENRESULT";
 
-        // ODDRESULT,MKAK,FFTAK maps the LGodd files and makes AK again.
+        // ODDRESULT,MKAK,FFTAK maps the LGodd files and makes AK again, its
+        // transform on its own this time.
         std::filesystem::remove(dir + "/t-ak" + e);
         std::filesystem::remove(dir + "/t-fftAK" + e);
         r = run(b, ref, dir, "ODDRESULT,MKAK,FFTAK");
@@ -413,7 +446,8 @@ TEST(Compute, StepByStep)
         EXPECT_THAT(r.out, Not(HasSubstr(" - Mapping -ak")));
         EXPECT_TRUE(fileExists(dir + "/t-ak" + e));
         EXPECT_TRUE(fileExists(dir + "/t-fftAK" + e));
-        EXPECT_EQ(reportOf(r.out), report) << b.name << ": ODDRESULT,MKAK,FFTAK";
+        expectReportsAgree(reportOf(r.out), report, b.tol, std::string(b.name) + ": ODDRESULT,MKAK,FFTAK");
+        report = reportOf(r.out);  // what the records hold from now on
 
         // A make or transform keyword without its result keyword runs no
         // step: both records are read.

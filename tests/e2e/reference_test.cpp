@@ -3,13 +3,16 @@
 // exact value v (eps = 2^-113 quad, 2^-64 ext, n = (q-1)/2), and each
 // extreme's character index the smaller member of its conjugate pair.
 //
+// A printed value cannot be nearer than half a unit of its last decimal:
+// that much is allowed on top of the goal (the quad build prints 30
+// decimals, 5e-31, while the goal at q = 10007 is 6.8e-31).
+//
 // A few quantities of the extended build are allowed more.  They are sums
 // over all n characters of log |L(1, chi)| alone (log r, the Kummer ratio,
-// Pi(q,1), c_0) or of L'/L over one half (EK - EK+), and the long-double
-// transform scales its output by a systematic gain of about 1 + 2 eps at
-// n = 5003 and 1 + 0.6 eps at n = 50001 (measured against the quad build;
-// Parseval's identity shows the same gain), which n such terms turn into an
-// error of up to about 3 goals.  The README's accuracy section has the
+// Pi(q,1), c_0) or of L'/L over one half (EK - EK+).  The transform's mean
+// gain is taken out (Parseval's identity), but what the long-double
+// transform's errors leave beyond it still adds up over n terms to up to
+// about 3 goals at q = 100003.  The README's accuracy section has the
 // measurements.
 #include "support/scratch.h"
 
@@ -102,6 +105,19 @@ const Case cases[] = {
 const std::set<std::string> gainLimited = {"[3]", "[10]", "[11]", "[13]", "[15]", "csv E-Eplus_1"};
 const double gainAllowance = 4;
 
+// Half a unit of the last decimal of a fixed-point text ("-0.1402...683"
+// has 30 decimals: 5e-31); 0 for a text in exponent form, which prints its
+// significant digits and is compared as it stands.
+F128 printedHalfUnit(const std::string& text)
+{
+    if (text.find_first_of("eE") != std::string::npos) return 0;
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos) return F128(0.5);
+    std::size_t end = text.find_last_of("0123456789");
+    const int decimals = end > point ? static_cast<int>(end - point) : 0;
+    return F128(0.5) * pow10q(-decimals);
+}
+
 // The text after the first match of a line pattern with one group.
 std::string find(const std::string& out, const std::string& pattern)
 {
@@ -137,7 +153,9 @@ TEST(Reference, EveryResultWithinTheAccuracyGoal)
             ASSERT_FALSE(text.empty()) << where << "no value for " << tag;
             const F128 scale = absq(exact) > 1 ? absq(exact) : F128(1);
             const double err = static_cast<double>(absq(parse(text) - exact) / scale / goal);
-            const double allowed = std::string(c.name) == "ext" && gainLimited.count(tag) ? gainAllowance : 1;
+            const double printed = static_cast<double>(printedHalfUnit(text) / scale / goal);
+            const double allowed =
+                (std::string(c.name) == "ext" && gainLimited.count(tag) ? gainAllowance : 1) + printed;
             EXPECT_LE(err, allowed) << where << tag << " = " << text << ": error " << err << " goals";
         };
         const std::string num = R"(= *([-+]?[0-9.]+(?:[eE][-+]?[0-9]+)?))";

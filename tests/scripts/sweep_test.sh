@@ -220,6 +220,7 @@ cat >"$fake/runsteps-ext" <<EOF
 echo "\$1" >>"$work/attempts"
 # (The pause does not keep the sweep's and the prime's locks, descriptors
 # 9 and 8: a real run is one process, which ends with its stand-in.)
+echo "\${RUNSTEPS_THREADS:-unset}" >>"$work/threads"
 [ -n "\${SLOW:-}" ] && sleep "\$SLOW" 8>&- 9>&-
 if [ "\$1" = "\${FAIL:-}" ]; then echo "injected failure" >&2; exit 3; fi
 if [ "\$1" = "\${NEGATIVE:-}" ]; then echo "q = \$1, EK = -1" >>../negativeEK.txt; fi
@@ -241,6 +242,15 @@ rm -f "$work/attempts"
 check "resumed, the failed prime succeeds" test $? -eq 0
 check "  ... and is the only one run again" test "$(cat "$work/attempts")" = 13
 check "  ... completing the summary" test "$(rows "$out")" -eq $nprimes
+check "every prime runs on one thread by default" test "$(sort -u "$work/threads")" = 1
+
+# --- Threads per prime ------------------------------------------------------------
+rm -f "$work/threads"
+"$sweep" --build ext --threads 2 --bin "$fake" --out "$work/threads2" 3 20 >"$work/threads2.log" 2>&1
+check "a sweep with --threads 2 succeeds" test $? -eq 0
+check "  ... and runs every prime with RUNSTEPS_THREADS=2" \
+    test "$(sort -u "$work/threads")" = 2 -a "$(wc -l <"$work/threads")" -eq 7
+check "  ... with nproc / 2 jobs by default" grep -q ", $(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 )) jobs," "$work/threads2.log"
 
 # --- An interrupted sweep ------------------------------------------------------
 out=$work/interrupted
@@ -371,6 +381,8 @@ check "refuses a list with a composite" refused "not odd primes in $work/list: 9
 check "refuses a missing program directory" refused "no build directory" --bin "$work/none" 3 10
 check "refuses --transfer without machines" refused "--transfer needs --sshlogin" --transfer 3 10
 check "refuses a shard beyond its count" refused "--shard = 2/2 needs 0 <= I < K" --shard 2/2 3 10
+check "refuses a thread count that is not a whole number" refused '--threads = "-1" is not a whole number' --threads -1 3 10
+check "refuses a thread count above 1024" refused '--threads = "2000" is not a whole number' --threads 2000 3 10
 check "a refused sweep makes no folder" test ! -e "$work/refused"
 
 echo "$((checks - failures)) passed, $failures failed"

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <string>
 #include <vector>
@@ -115,6 +116,41 @@ TEST(Norms, ComputedFromTheTwoFiles)
         for (size_t k = 0; k < got.size(); ++k)
             expectNear(got[k], t.want[k], (std::string(t.what) + ", member " + std::to_string(k)).c_str());
     }
+}
+
+// A sequence of several blocks: the threads gather one block each and the
+// blocks are merged in order, so one thread and four give the same bits,
+// and the merge keeps the compensation of every block.  1 then n-1 terms
+// of 2^-65 (below half an ulp of 1 in x87 extended): the exact 1-norm is
+// 1 + (n-1) 2^-65, the even positions hold 1 + (n/2 - 1) 2^-65 with n even.
+TEST(Norms, BlocksGiveTheSameBitsForEveryThreadCount)
+{
+    const int64_t n = 3 * 65536 + 8;
+    const Real tiny = 1 / (static_cast<Real>(1ULL << 63) * 4);  // 2^-65
+    Array a(static_cast<size_t>(n), c(0, tiny)), b(static_cast<size_t>(n), c(0, 0));
+    a[0] = c(1, 0);
+    ScratchDir dir;
+    writeArray(suffixA, a);
+    writeArray(suffixB, b);
+    std::vector<Real> byCount[2];
+    const int counts[2] = {1, 4};
+    for (int k = 0; k < 2; ++k) {
+        omp_set_num_threads(counts[k]);
+        Norms m{};
+        ASSERT_EQ(computenormskahan(base, suffixA, suffixB, n, &m, 1), 1);
+        byCount[k] = members(m);
+    }
+    omp_set_num_threads(1);
+    for (size_t k = 0; k < byCount[0].size(); ++k)
+        EXPECT_TRUE(byCount[0][k] == byCount[1][k]) << "member " << k;
+    const std::vector<Real>& m = byCount[0];
+    const Real bound = tiny * 8;  // 2^-62
+    auto near = [&](Real got, Real want) { return got - want <= bound && want - got <= bound; };
+    EXPECT_TRUE(near(m[5], 1 + tiny * static_cast<Real>(n - 1)));      // NBASE_1
+    EXPECT_TRUE(near(m[4], 1 + tiny * static_cast<Real>(n - 1)));      // NDIFF_1
+    EXPECT_TRUE(near(m[6], 1 + tiny * static_cast<Real>(n / 2 - 1)));  // NBASE_1_even
+    EXPECT_TRUE(near(m[7], tiny * static_cast<Real>(n / 2)));          // NBASE_1_odd
+    EXPECT_TRUE(m[9] == 1 && m[8] == 1);                               // NBASE_0, NDIFF_0
 }
 
 TEST(Norms, SumsKeepEveryTinyTerm)

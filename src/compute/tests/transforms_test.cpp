@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -360,4 +362,87 @@ TEST(InverseStep, ConstantSequenceComesBack)
     unmap_File2Array(tr, n, fdTr);
     X(destroy_plan)(forward);
     X(destroy_plan)(inverse);
+}
+
+namespace {
+
+// u_m and v_m: real values with no pattern the transform could exploit,
+// v a thousand times smaller, so that the pair needs its power of two.
+Real uValue(int64_t m) { return prof::rsin(static_cast<Real>(m) + RL(0.5)) * static_cast<Real>(m % 7 + 1); }
+Real vValue(int64_t m) { return RL(1e-3) / static_cast<Real>(m + 1) - RL(2e-4); }
+
+// x_m = f(m) e^{-i pi m/n} (Twisted) or f(m) (Real).
+void fill(Complex* x, int64_t n, Symmetry symmetry, Real (*f)(int64_t))
+{
+    for (int64_t m = 0; m < n; ++m) {
+        if (symmetry == Symmetry::Real) {
+            x[m][0] = f(m);
+            x[m][1] = 0;
+            continue;
+        }
+        Real sn, cs;
+        const Real angle = pi * (static_cast<Real>(m) / static_cast<Real>(n));
+        prof::rsincos(angle, &sn, &cs);
+        x[m][0] = f(m) * cs;
+        x[m][1] = -f(m) * sn;
+    }
+}
+
+}  // namespace
+
+// One transform for two sequences: the separated pair equals the two
+// transforms made one at a time, within the rounding of a transform
+// (a few ulps times log n), for both kinds of symmetry and for lengths
+// that are odd, even and as short as 1 and 2 (an index that is its own
+// partner: 0 always, n/2 for even n and a real pair, (n-1)/2 for odd n
+// and a twisted one).
+TEST(PackedPair, EqualsTheTwoSeparateTransforms)
+{
+    ScratchDir dir;
+    for (int64_t n : {1, 2, 3, 4, 5, 12, 17, 100, 101}) {
+        for (Symmetry symmetry : {Symmetry::Real, Symmetry::Twisted}) {
+            {
+                const std::string what = "n = " + std::to_string(n) +
+                                         (symmetry == Symmetry::Real ? ", real" : ", twisted");
+                Work work(n, "pp");
+                ASSERT_TRUE(work.in && work.out);
+                CaptureOutput cap;
+                cap.start();
+                Plan plan = mkplan(work.in, work.out, n);
+                cap.stop();
+                ASSERT_NE(plan, nullptr) << cap.err();
+
+                // The two transforms one at a time, of the exact members.
+                std::vector<Real> exactA(2 * n), exactB(2 * n);
+                for (auto [f, keep] : {std::pair{&uValue, &exactA}, std::pair{&vValue, &exactB}}) {
+                    fill(work.in, n, symmetry, f);
+                    X(execute)(plan);
+                    std::memcpy(keep->data(), work.out, sizeof(Complex) * static_cast<size_t>(n));
+                }
+
+                // The pair through one transform.
+                std::vector<Complex> a(static_cast<size_t>(n));
+                fill(a.data(), n, symmetry, uValue);
+                fill(work.in, n, symmetry, vValue);
+                const Real c = packPair(work.in, a.data(), n, symmetry);
+                // c b carries about the 2-norm of a: within a factor sqrt 2.
+                Real su = 0, sv = 0;
+                for (int64_t m = 0; m < n; ++m) {
+                    su += uValue(m) * uValue(m);
+                    sv += vValue(m) * vValue(m);
+                }
+                const double balance = static_cast<double>(su / (c * c * sv));
+                EXPECT_TRUE(balance >= 0.5 && balance <= 2) << what << ": |a|^2 / |c b|^2 = " << balance;
+                X(execute)(plan);
+                separatePair(work.out, work.in, n, symmetry, c);
+
+                const Real logn = static_cast<Real>(std::log2(static_cast<double>(n)) + 1);
+                const Real tol = 16 * epsilon() * logn;
+                const auto asComplex = [](std::vector<Real>& v) { return reinterpret_cast<const Complex*>(v.data()); };
+                EXPECT_LE(num(relativeDifference(work.out, asComplex(exactA), n)), num(tol)) << what << ": first";
+                EXPECT_LE(num(relativeDifference(work.in, asComplex(exactB), n)), num(tol)) << what << ": second";
+                X(destroy_plan)(plan);
+            }
+        }
+    }
 }
