@@ -27,8 +27,13 @@ namespace {
 // Elements per block (independent of the thread count).
 constexpr int64_t blockLength = 1 << 14;
 
-// sum |a_j|^2 in a double word: each square exactly (TwoProd), the sum
-// compensated with its low part kept, blocks merged in block order.
+// sum |a_j|^2 in a double word: the sum compensated with its low part kept,
+// blocks merged in block order.  Each square is rounded once, with a
+// relative error of at most eps/2 and of either sign; over n terms those
+// errors average out to about eps/sqrt(n) of the sum (0.01 eps at
+// n = 5003), well below the gain being measured, so the squares need not
+// be exact (an exact product would need a fused multiply-add, which both
+// builds only have in software).
 DWord sumOfSquares(const Complex* a, int64_t n)
 {
     const int64_t blocks = (n + blockLength - 1) / blockLength;
@@ -38,8 +43,7 @@ DWord sumOfSquares(const Complex* a, int64_t n)
         const int64_t j1 = (b + 1) * blockLength < n ? (b + 1) * blockLength : n;
         CompensatedSum s;
         for (int64_t j = b * blockLength; j < j1; ++j) {
-            s.add(twoProd(a[j][0], a[j][0]));
-            s.add(twoProd(a[j][1], a[j][1]));
+            s.add(a[j][0] * a[j][0] + a[j][1] * a[j][1]);
         }
         partial[static_cast<std::size_t>(b)] = s;
     }
