@@ -167,6 +167,22 @@ struct BlockResult {
     BlockResult(Real sentinel, std::size_t strides) : a(sentinel), b(sentinel), c(sentinel), fields(strides) {}
 };
 
+// The whole half from its blocks, in block order: the sum of the terms and
+// the extremes in all, the logarithms of the products in *logL (the
+// per-field sums are combined by fieldSums).
+BlockResult combineBlocks(const std::vector<BlockResult>& part, Real sentinel, LogSum* logL)
+{
+    BlockResult all(sentinel, 0);
+    for (const BlockResult& r : part) {
+        all.ek.merge(r.ek);
+        logL->merge(r.modulus);
+        mergeExtremes(all.a, r.a);
+        mergeExtremes(all.b, r.b);
+        mergeExtremes(all.c, r.c);
+    }
+    return all;
+}
+
 // The sum of R + term over each stride's characters, from the blocks' sums
 // in block order.
 std::vector<Real> fieldSums(const std::vector<BlockResult>& part, const std::vector<Stride>& strides, DWord R)
@@ -241,15 +257,8 @@ ResultRecord oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q,
         }
         addStrides(strides, terms, j0, j1, r.fields);
     }
-    BlockResult all(prof::realMax, 0);
     LogSum logL;
-    for (const BlockResult& r : part) {
-        all.ek.merge(r.ek);
-        logL.merge(r.modulus);
-        mergeExtremes(all.a, r.a);
-        mergeExtremes(all.b, r.b);
-        mergeExtremes(all.c, r.c);
-    }
+    const BlockResult all = combineBlocks(part, prof::realMax, &logL);
     const Extremes &Qx = all.a, &Ix = all.b, &Wx = all.c;
 
     // Sum of L'/L(1, chi) over the odd characters of each field.
@@ -378,15 +387,8 @@ ResultRecord evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q
         }
         if (j0 < j1) addStrides(strides, terms, j0, j1, r.fields);
     }
-    BlockResult all(sentinel, 0);
     LogSum logL;
-    for (const BlockResult& r : part) {
-        all.ek.merge(r.ek);
-        logL.merge(r.modulus);
-        mergeExtremes(all.a, r.a);
-        mergeExtremes(all.b, r.b);
-        mergeExtremes(all.c, r.c);
-    }
+    const BlockResult all = combineBlocks(part, sentinel, &logL);
     const Extremes &Px = all.a, &Gx = all.b, &Wx = all.c;
     const int64_t count = n > 1 ? n - 1 : 0;  // the even characters chi != chi_0
     const DWord total = all.ek.value() + R * static_cast<Real>(count);
