@@ -14,6 +14,7 @@
 // transform's errors leave beyond it still adds up over n terms to up to
 // about 3 goals at q = 100003.  The README's accuracy section has the
 // measurements.
+#include "support/decimal.h"
 #include "support/scratch.h"
 
 #include <gtest/gtest.h>
@@ -30,48 +31,8 @@
 
 namespace {
 
-using F128 = __float128;
-
-F128 absq(F128 x) { return x < 0 ? -x : x; }
-
-F128 pow10q(int e)
-{
-    F128 r = 1, b = 10;
-    for (unsigned k = static_cast<unsigned>(e < 0 ? -e : e); k; k >>= 1, b *= b)
-        if (k & 1) r *= b;
-    return e < 0 ? 1 / r : r;
-}
-
-// A decimal number (sign, digits, point, exponent): its first 36
-// significant digits exactly, times a power of ten.
-F128 parse(const std::string& text)
-{
-    std::size_t i = text.find_first_not_of(' ');
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    unsigned __int128 mantissa = 0;
-    int digits = 0, exponent = 0;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.' && !point) {
-            point = true;
-        } else if (c >= '0' && c <= '9') {
-            if (digits < 36) {
-                if (mantissa || c != '0') ++digits;
-                mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-                if (point) --exponent;
-            } else if (!point) {
-                ++exponent;
-            }
-        } else {
-            break;
-        }
-    }
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) exponent += std::atoi(text.c_str() + i + 1);
-    const F128 v = static_cast<F128>(mantissa) * pow10q(exponent);
-    return negative ? -v : v;
-}
+// A printed or certified decimal number.
+F128 parse(const std::string& text) { return parseNumber(text.c_str()); }
 
 std::map<std::string, std::string> readReference(long q)
 {
