@@ -6,6 +6,7 @@
 // compute_reference.gp (PARI/GP's Dirichlet L-functions at 60 digits; the
 // script says how each value is formed).
 #include "support/decimal.h"
+#include "support/report_text.h"
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
@@ -104,22 +105,6 @@ RunResult run(const Build& b, const Reference& ref, const std::string& dir, cons
               const std::string& base = "t")
 {
     return runProgram(b.program, {std::to_string(ref.q), std::to_string(ref.g), b.precision, base, steps}, dir);
-}
-
-// From "*** RESULTS:" to the end of the a-priori norms: what the report of
-// a run shows, whatever the run computed.  A run that has not made the S
-// sequence sets up the coefficient table for the a-priori norms, and its
-// lines (with their time) are left out.
-std::string reportOf(const std::string& out)
-{
-    const std::size_t from = out.find("*** RESULTS:");
-    const std::size_t to = out.find("TOTAL TIME");
-    if (from == std::string::npos || to == std::string::npos) return "";
-    std::istringstream in(out.substr(from, to - from));
-    std::string report;
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("loadTable():", 0) != 0 && line.rfind("INFO: ", 0) != 0) report += line + "\n";
-    return report;
 }
 
 // Two reports line by line: the same lines, except that the numbers after

@@ -1,6 +1,7 @@
 // The results file basename"-results.json" against what the same run
 // printed: every value is the printed text, every index the printed
 // index; the report-only step; help and version of the programs.
+#include "support/report_text.h"
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
@@ -96,20 +97,6 @@ long printedIndex(const std::string& out, const std::string& label)
 {
     const std::size_t at = out.find(label);
     return at == std::string::npos ? -1 : std::stol(out.substr(at + label.size()));
-}
-
-// From "*** RESULTS:" to the end of the a-priori norms, without the lines
-// of the coefficient table's set-up, which only a run that has not made
-// the S sequence prints there.
-std::string reportOf(const std::string& out)
-{
-    const std::size_t from = out.find("*** RESULTS:"), to = out.find("TOTAL TIME");
-    if (from == std::string::npos || to == std::string::npos) return "";
-    std::istringstream in(out.substr(from, to - from));
-    std::string report;
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("loadTable():", 0) != 0 && line.rfind("INFO: ", 0) != 0) report += line + "\n";
-    return report;
 }
 
 }  // namespace
