@@ -33,18 +33,20 @@
 
 int dostep(const char* keyword, const char* steps) { return strcasestr(steps, keyword) != nullptr; }
 
-bool stepsKnown(const char* steps)
+Status stepsKnown(const char* steps)
 {
     for (const char* k : stepKeywords)
-        if (dostep(k, steps)) return true;
-    std::fprintf(stderr, "main(): the steps \"%s\" name no step; the steps are", steps);
-    for (std::size_t i = 0; i < std::size(stepKeywords); ++i)
-        std::fprintf(stderr, "%s %s", i ? "," : "", stepKeywords[i]);
-    std::fputs(". Giving up\n", stderr);
-    return false;
+        if (dostep(k, steps)) return {};
+    std::string text = std::string("main(): the steps \"") + steps + "\" name no step; the steps are";
+    for (std::size_t i = 0; i < std::size(stepKeywords); ++i) text += std::string(i ? "," : "") + " " + stepKeywords[i];
+    return Status::failure(text + ". Giving up\n");
 }
 
 namespace {
+
+// A failure whose message has been printed where it arose: the input
+// checks and the report say what is wrong themselves.
+Status saidWhereItArose() { return Status::failure(""); }
 
 // What a run keeps from its set-up to its end.
 struct Run {
@@ -60,12 +62,37 @@ struct Run {
     bool has(const char* keyword) const { return dostep(keyword, steps) != 0; }
 };
 
+// Releases a mapping the run holds (none: nothing to do).
+Status release(Complex* array, int64_t n, int fd)
+{
+    if (!array) return {};
+    return unmap_File2Array(array, static_cast<uint64_t>(n), fd);
+}
+
 // The transform set-up: two work arrays over "-IN" and "-OUT" and, when a
-// forward step will run, the forward plan.
+// forward step will run, the forward plan.  Whatever is still held when
+// the set-up goes out of scope (a stage failed) is released then.
 struct WorkArrays {
     Complex* fftin = nullptr;
     Complex* fftout = nullptr;
     int fdIn = -1, fdOut = -1;
+    int64_t n = 0;
+    Plan plan = nullptr;
+
+    WorkArrays() = default;
+    WorkArrays(const WorkArrays&) = delete;
+    WorkArrays& operator=(const WorkArrays&) = delete;
+    ~WorkArrays() { (void)releaseAll(); }
+
+    Status releaseAll()
+    {
+        if (plan) X(destroy_plan)(plan);
+        plan = nullptr;
+        const Status in = release(fftin, n, fdIn);
+        const Status out = release(fftout, n, fdOut);
+        fftin = fftout = nullptr;
+        return in ? out : in;
+    }
 };
 
 // One input sequence of a half: its keywords, its files and its two steps.
@@ -74,8 +101,8 @@ struct Sequence {
     const char* forwardKeyword;
     const char* sequenceSuffix;
     const char* transformSuffix;
-    std::function<Complex*(const Run&, Complex* fftin, int* fd)> make;
-    Complex* (*forward)(Complex*, Complex*, Plan, int64_t, const char*, int*);
+    std::function<Status(const Run&, Complex* fftin, int* fd, Complex** sequence)> make;
+    Status (*forward)(Complex*, Complex*, Plan, int64_t, const char*, int*, Complex**);
 };
 
 // One half of the computation: its two sequences and its result.
@@ -94,10 +121,10 @@ struct Half {
 const Half oddHalf{
     "COMPUTE ODD\n", "ODDRESULT", "-oddresult", true, Pair::Odd,
     {"MKLGODD", "FFTLGODD", ARRAY_SUFFIX("-LGodd"), ARRAY_SUFFIX("-fftLGodd"),
-     [](const Run& r, Complex* in, int* fd) { return mkLGodd(in, r.n, r.q, r.g, r.basename, fd); },
+     [](const Run& r, Complex* in, int* fd, Complex** out) { return mkLGodd(in, r.n, r.q, r.g, r.basename, fd, out); },
      fftLGodd},
     {"MKAK", "FFTAK", ARRAY_SUFFIX("-ak"), ARRAY_SUFFIX("-fftAK"),
-     [](const Run& r, Complex* in, int* fd) { return mkAK(in, r.n, r.q, r.g, r.basename, fd); },
+     [](const Run& r, Complex* in, int* fd, Complex** out) { return mkAK(in, r.n, r.q, r.g, r.basename, fd, out); },
      fftAK},
     [](const Run& r, const Complex* lgodd, const Complex* ak) {
         return oddResult(lgodd, ak, r.n, r.q, r.N, r.divisors);
@@ -106,12 +133,12 @@ const Half oddHalf{
 const Half evenHalf{
     "COMPUTE EVEN\n", "EVENRESULT", "-evenresult", false, Pair::Even,
     {"MKS", "FFTS", ARRAY_SUFFIX("-S"), ARRAY_SUFFIX("-fftS"),
-     [](const Run& r, Complex* in, int* fd) {
-         return mkS(in, r.n, r.q, r.g, r.precision, r.basename, fd);
+     [](const Run& r, Complex* in, int* fd, Complex** out) {
+         return mkS(in, r.n, r.q, r.g, r.precision, r.basename, fd, out);
      },
      fftS},
     {"MKLGEVEN", "FFTLGEVEN", ARRAY_SUFFIX("-LGeven"), ARRAY_SUFFIX("-fftLGeven"),
-     [](const Run& r, Complex* in, int* fd) { return mkLGeven(in, r.n, r.q, r.g, r.basename, fd); },
+     [](const Run& r, Complex* in, int* fd, Complex** out) { return mkLGeven(in, r.n, r.q, r.g, r.basename, fd, out); },
      fftLGeven},
     [](const Run& r, const Complex* s, const Complex* lgeven) {
         return evenResult(lgeven, s, r.n, r.q, r.N, r.divisors);
@@ -125,10 +152,10 @@ bool forwardRuns(const Run& run, const Half& half)
            (run.computeAll || run.has(half.first.forwardKeyword) || run.has(half.second.forwardKeyword));
 }
 
-Complex* mapStored(const Run& run, const Half& half, const char* suffix, int* fd)
+Status mapStored(const Run& run, const Half& half, const char* suffix, int* fd, Complex** array)
 {
     if (half.announceMapping) std::printf(" - Mapping %s in memory\n", suffix);
-    return mapfile(suffix, run.basename, run.n, fd);
+    return mapfile(suffix, run.basename, run.n, fd, array);
 }
 
 bool makes(const Run& run, const Sequence& seq) { return run.computeAll || run.has(seq.makeKeyword); }
@@ -137,94 +164,95 @@ bool transforms(const Run& run, const Sequence& seq) { return run.computeAll || 
 // The sequence of one member, made or mapped from its file.  With
 // `intoInput` the work array fftin holds it afterwards too (a made
 // sequence is made there; a stored one is copied there).
-Complex* obtainSequence(const Run& run, const Half& half, const Sequence& seq, WorkArrays& work,
-                        bool intoInput, int* fd)
+Status obtainSequence(const Run& run, const Half& half, const Sequence& seq, WorkArrays& work, bool intoInput,
+                      int* fd, Complex** sequence)
 {
-    if (makes(run, seq)) return seq.make(run, work.fftin, fd);
-    Complex* stored = mapStored(run, half, seq.sequenceSuffix, fd);
-    if (stored && intoInput) std::memcpy(work.fftin, stored, sizeof(Complex) * static_cast<size_t>(run.n));
-    return stored;
+    if (makes(run, seq)) return seq.make(run, work.fftin, fd, sequence);
+    if (Status s = mapStored(run, half, seq.sequenceSuffix, fd, sequence); !s) return s;
+    if (intoInput) std::memcpy(work.fftin, *sequence, sizeof(Complex) * static_cast<size_t>(run.n));
+    return {};
 }
 
-// The two steps of one sequence on their own.  Returns the transform
-// (nullptr when it could not be had); the sequence mapping is left in
-// *sequence.
-Complex* runSequence(const Run& run, const Half& half, const Sequence& seq, WorkArrays& work,
-                     Plan plan, Complex** sequence, int* fdSequence, int* fdTransform)
+// The two steps of one sequence on their own: the transform in
+// *transform, the sequence mapping left in *sequence.
+Status runSequence(const Run& run, const Half& half, const Sequence& seq, WorkArrays& work, Complex** sequence,
+                   int* fdSequence, Complex** transform, int* fdTransform)
 {
     const bool forward = transforms(run, seq);
-    *sequence = obtainSequence(run, half, seq, work, forward, fdSequence);
-    if (!forward) return mapStored(run, half, seq.transformSuffix, fdTransform);
-    if (!*sequence) return nullptr;
-    return seq.forward(work.fftin, work.fftout, plan, run.n, run.basename, fdTransform);
+    const Status obtained = obtainSequence(run, half, seq, work, forward, fdSequence, sequence);
+    if (!forward) {
+        // The transform is stored, and the sequence beside it is not used:
+        // a stored sequence that cannot be mapped is said and passed over.
+        if (!obtained) {
+            if (makes(run, seq)) return obtained;
+            std::fputs(obtained.message().c_str(), stderr);
+        }
+        return mapStored(run, half, seq.transformSuffix, fdTransform, transform);
+    }
+    if (!obtained) return obtained;
+    return seq.forward(work.fftin, work.fftout, work.plan, run.n, run.basename, fdTransform, transform);
 }
 
 bool finite(Real x) { return x - x == 0; }
 
-void release(Complex* array, int64_t n, int fd)
-{
-    if (array) unmap_File2Array(array, static_cast<uint64_t>(n), fd);
-}
-
 // The transforms of a half.  When both of its forward steps run, its two
 // sequences share one transform: the first is read from its file's
 // mapping, the second from fftin, and neither mapping is needed once the
-// pair is packed.  Otherwise each sequence takes its own steps.  false
-// when a sequence or a transform could not be had.
-bool halfTransforms(const Run& run, const Half& half, WorkArrays& work, Plan plan, Complex** trA, int* fdTrA,
-                    Complex** trB, int* fdTrB)
+// pair is packed.  Otherwise each sequence takes its own steps.
+Status halfTransforms(const Run& run, const Half& half, WorkArrays& work, Complex** trA, int* fdTrA, Complex** trB,
+                      int* fdTrB)
 {
     Complex *seqA = nullptr, *seqB = nullptr;
     int fdSeqA = -1, fdSeqB = -1;
-    bool ok = false;
+    Status made;
     if (transforms(run, half.first) && transforms(run, half.second)) {
-        seqA = obtainSequence(run, half, half.first, work, false, &fdSeqA);
+        made = obtainSequence(run, half, half.first, work, false, &fdSeqA, &seqA);
         // The first sequence is read again only when the pair is packed:
         // its pages wait in the page cache meanwhile.
-        if (seqA) releasePages(seqA, static_cast<uint64_t>(run.n), sizeof(Complex));
-        if (seqA) seqB = obtainSequence(run, half, half.second, work, true, &fdSeqB);
-        if (seqA && seqB) {
-            release(seqB, run.n, fdSeqB);
-            seqB = nullptr;
-            ok = fftPair(half.pair, work.fftin, work.fftout, plan, run.n, seqA, run.basename, trA, fdTrA, trB,
-                         fdTrB);
-        }
+        if (made) releasePages(seqA, static_cast<uint64_t>(run.n), sizeof(Complex));
+        if (made) made = obtainSequence(run, half, half.second, work, true, &fdSeqB, &seqB);
+        if (made) made = release(seqB, run.n, fdSeqB);
+        seqB = nullptr;
+        if (made)
+            made = fftPair(half.pair, work.fftin, work.fftout, work.plan, run.n, seqA, run.basename, trA, fdTrA, trB,
+                           fdTrB);
     } else {
-        *trA = runSequence(run, half, half.first, work, plan, &seqA, &fdSeqA, fdTrA);
-        if (*trA) *trB = runSequence(run, half, half.second, work, plan, &seqB, &fdSeqB, fdTrB);
-        ok = *trA && *trB;
+        made = runSequence(run, half, half.first, work, &seqA, &fdSeqA, trA, fdTrA);
+        if (made) made = runSequence(run, half, half.second, work, &seqB, &fdSeqB, trB, fdTrB);
     }
-    release(seqA, run.n, fdSeqA);
-    release(seqB, run.n, fdSeqB);
-    return ok;
+    const Status releasedA = release(seqA, run.n, fdSeqA);
+    const Status releasedB = release(seqB, run.n, fdSeqB);
+    if (!made) return made;
+    return releasedA ? releasedB : releasedA;
 }
 
-// Runs one half; false when a transform it needs could not be had.
-bool computeHalf(const Run& run, const Half& half, WorkArrays& work, Plan plan, ResultRecord* record)
+// Runs one half: its transforms, its result and its two record files.
+Status computeHalf(const Run& run, const Half& half, WorkArrays& work, ResultRecord* record)
 {
     std::fputs(half.title, stdout);
     Complex *trA = nullptr, *trB = nullptr;
     int fdTrA = -1, fdTrB = -1;
-    if (!halfTransforms(run, half, work, plan, &trA, &fdTrA, &trB, &fdTrB)) return false;
-    *record = half.result(run, trA, trB);
-    writeResult(run.basename, half.recordSuffix, *record);
-    writeResultAux(run.basename, half.recordSuffix, run.q, run.N, run.divisors, *record);
-    release(trA, run.n, fdTrA);
-    release(trB, run.n, fdTrB);
-    return true;
+    Status done = halfTransforms(run, half, work, &trA, &fdTrA, &trB, &fdTrB);
+    if (done) {
+        *record = half.result(run, trA, trB);
+        done = writeResult(run.basename, half.recordSuffix, *record);
+    }
+    if (done) done = writeResultAux(run.basename, half.recordSuffix, run.q, run.N, run.divisors, *record);
+    const Status releasedA = release(trA, run.n, fdTrA);
+    const Status releasedB = release(trB, run.n, fdTrB);
+    if (!done) return done;
+    return releasedA ? releasedB : releasedA;
 }
 
-bool makeWorkArrays(const Run& run, WorkArrays& work)
+// Both work arrays are made even when the first fails (each says what
+// went wrong with it).
+Status makeWorkArrays(const Run& run, WorkArrays& work)
 {
-    work.fftin = mkfftin(run.n, run.basename, &work.fdIn);
-    work.fftout = mkfftout(run.n, run.basename, &work.fdOut);
-    return work.fftin && work.fftout;
-}
-
-void releaseWorkArrays(const Run& run, WorkArrays& work)
-{
-    release(work.fftin, run.n, work.fdIn);
-    release(work.fftout, run.n, work.fdOut);
+    work.n = run.n;
+    const Status in = mkfftin(run.n, run.basename, &work.fdIn, &work.fftin);
+    const Status out = mkfftout(run.n, run.basename, &work.fdOut, &work.fftout);
+    if (!in && !out) return addLine(in, out);
+    return in ? out : in;
 }
 
 // The inverse phase: each saved transform back to its sequence.
@@ -247,25 +275,23 @@ bool inverseRuns(const Run& run, const Inverse& inv)
     return run.has("ALL") || run.has("INV") || run.has(inv.keyword);
 }
 
-// false when its work arrays or its plan could not be made.
-bool inversePhase(const Run& run)
+Status inversePhase(const Run& run)
 {
     bool any = false;
     for (const Inverse& inv : inverses) any = any || inverseRuns(run, inv);
-    if (!any) return true;
+    if (!any) return {};
     WorkArrays work;
-    if (!makeWorkArrays(run, work)) return false;
-    Plan plan = mkinverseplan(work.fftin, work.fftout, run.n);
-    if (!plan) return false;
+    if (Status s = makeWorkArrays(run, work); !s) return s;
+    if (Status s = mkinverseplan(work.fftin, work.fftout, run.n, &work.plan); !s) return s;
     for (const Inverse& inv : inverses) {
         if (!inverseRuns(run, inv)) continue;
         std::fputs(inv.header, stdout);
         int fd = -1;
-        fft_INV(work.fftin, work.fftout, plan, run.n, run.basename, inv.source, inv.result, &fd);
+        if (Status s = fft_INV(work.fftin, work.fftout, work.plan, run.n, run.basename, inv.source, inv.result, &fd);
+            !s)
+            return s;
     }
-    X(destroy_plan)(plan);
-    releaseWorkArrays(run, work);
-    return true;
+    return work.releaseAll();
 }
 
 // The norms phase: each sequence against its inverse-transformed copy.
@@ -290,31 +316,27 @@ bool normRuns(const Run& run, const NormOf& norm)
     return run.has("ALL") || run.has("NORMS") || run.has(norm.keyword);
 }
 
-// false when a norm could not be measured (its files did not map: all
+// A failure when a norm could not be measured (its files did not map: all
 // zeros would look like a perfect round trip) or is no finite number.
-bool normsPhase(const Run& run)
+Status normsPhase(const Run& run)
 {
     for (const NormOf& norm : normsOrder) {
         if (!normRuns(run, norm)) continue;
         std::fputs(norm.header, stdout);
         Norms measure{};
-        if (!computenormskahan(run.basename, norm.sequence, norm.inverse, run.n, &measure, norm.split)) {
-            std::fprintf(stderr, "runComputation(): the norms of %s cannot be measured. Giving up\n", norm.label);
-            return false;
-        }
+        if (Status s = computenormskahan(run.basename, norm.sequence, norm.inverse, run.n, &measure, norm.split); !s)
+            return addLine(s, failure("runComputation(): the norms of %s cannot be measured. Giving up\n",
+                                      norm.label));
         printMeasure(norm.label, stdout, 0, measure);
         results::noteNorms(norm.label, measure);
         const Real all[] = {measure.NDIFF_2, measure.NBASE_2, measure.NDIFF_1, measure.NBASE_1,
                             measure.NDIFF_0, measure.NBASE_0, measure.invprec2, measure.invprec1,
                             measure.invprec0};
         for (Real x : all)
-            if (!finite(x)) {
-                std::fprintf(stderr, "runComputation(): a norm of %s is not a finite number. Giving up\n",
-                             norm.label);
-                return false;
-            }
+            if (!finite(x))
+                return failure("runComputation(): a norm of %s is not a finite number. Giving up\n", norm.label);
     }
-    return true;
+    return {};
 }
 
 // A run that computes no half, no inverse and no norm (REPORT, or steps
@@ -330,19 +352,17 @@ bool reportOnly(const Run& run)
     return true;
 }
 
-// Reads the divisor count, the first item of "divfile.res"; ends the
-// process (status 1) when the file is missing, cannot be read or does not
-// start with a whole number.
-uint64_t readDivisorCount()
+// Reads the divisor count, the first item of "divfile.res"; a failure when
+// the file is missing, cannot be read or does not start with a whole
+// number.
+Status readDivisorCount(uint64_t* count)
 {
     const char* me = "runComputation()";
+    *count = 0;
     FILE* f = std::fopen("divfile.res", "r");
     if (!f) {
-        if (errno == ENOENT)
-            std::fprintf(stderr, "%s: ERROR: File divfile.res doesn't exist\n", me);
-        else
-            std::fprintf(stderr, "%s: can't open \"divfile.res\": %s. Giving up\n", me, std::strerror(errno));
-        std::exit(1);
+        if (errno == ENOENT) return failure("%s: ERROR: File divfile.res doesn't exist\n", me);
+        return failure("%s: can't open \"divfile.res\": %s. Giving up\n", me, std::strerror(errno));
     }
     uint64_t N = 0;
     std::string token;
@@ -350,45 +370,40 @@ uint64_t readDivisorCount()
     const bool read = readWholeNumber(f, &N, &token);
     const int error = std::ferror(f) ? errno : 0;
     std::fclose(f);
-    if (error) {
-        std::fprintf(stderr, "%s: can't read \"divfile.res\": %s. Giving up\n", me, std::strerror(error));
-        std::exit(1);
-    }
+    if (error) return failure("%s: can't read \"divfile.res\": %s. Giving up\n", me, std::strerror(error));
     if (!read) {
         // An empty file is an empty list, which the input checks refuse.
-        if (token.empty()) return 0;
-        std::fprintf(stderr, "%s: the divisor count of \"divfile.res\" is \"%s\", not a whole decimal number below 2^63. Giving up\n",
-                     me, token.c_str());
-        std::exit(1);
+        if (token.empty()) return {};
+        return failure("%s: the divisor count of \"divfile.res\" is \"%s\", not a whole decimal number below 2^63. "
+                       "Giving up\n",
+                       me, token.c_str());
     }
-    return N;
+    *count = N;
+    return {};
 }
 
-// Loads the divisor list and refuses input that would make every result
-// wrong, before any array file or record file is touched.
-int64_t* loadDivisors(const Run& run)
+// Loads the divisor list into *list (the caller frees it) and refuses
+// input that would make every result wrong, before any array file or
+// record file is touched.
+Status loadDivisors(const Run& run, int64_t** list)
 {
-    if (!checkModulus(run.q, run.g)) std::exit(1);
+    *list = nullptr;
+    if (!checkModulus(run.q, run.g)) return saidWhereItArose();
     const uint64_t most = divisorCount(static_cast<uint64_t>(run.q - 1));
-    if (run.N > most) {
-        std::fprintf(stderr,
-                     "runComputation(): \"divfile.res\" announces %" PRIu64 " divisors but q - 1 = %" PRId64
-                     " has only %" PRIu64 ". Giving up\n",
-                     run.N, run.q - 1, most);
-        std::exit(1);
-    }
-    if (run.N == 0 && !checkDivisorList(run.q, 0, nullptr)) std::exit(1);
+    if (run.N > most)
+        return failure("runComputation(): \"divfile.res\" announces %" PRIu64 " divisors but q - 1 = %" PRId64
+                       " has only %" PRIu64 ". Giving up\n",
+                       run.N, run.q - 1, most);
+    if (run.N == 0 && !checkDivisorList(run.q, 0, nullptr)) return saidWhereItArose();
     int64_t* divisors = static_cast<int64_t*>(X(malloc)(sizeof(int64_t) * run.N));
-    if (!divisors) {
-        std::fprintf(stderr, "runComputation(): unable to allocate the divisor list. Giving up\n");
-        std::exit(1);
-    }
+    if (!divisors) return failure("runComputation(): unable to allocate the divisor list. Giving up\n");
     std::puts("\n ******  DIVISORS ");
     if (!getDivisors(divisors, static_cast<int64_t>(run.N)) || !checkDivisorList(run.q, run.N, divisors)) {
         X(free)(divisors);
-        std::exit(1);
+        return saidWhereItArose();
     }
-    return divisors;
+    *list = divisors;
+    return {};
 }
 
 // The suffixes of every file a run may make under its base name.
@@ -401,23 +416,25 @@ const char* const madeSuffixes[] = {
     "-oddresult.aux",           "-evenresult.aux",             ".lock", ".manifest", ".manifest.tmp",
 };
 
-// The longest name the array and record layers form (mallocFilename).
-constexpr std::size_t longestName = 255;
-
 // Every name the run may make fits, before the first stage: a name found
 // too long only when its stage comes would end a run of hours.
-bool namesFit(const Run& run)
+Status namesFit(const Run& run)
 {
     for (const char* suffix : madeSuffixes) {
         const std::size_t length = std::strlen(run.basename) + std::strlen(suffix);
-        if (length > longestName) {
-            std::fprintf(stderr,
-                         "runComputation(): the file name %s%s would have %zu characters, more than %zu. Giving up\n",
-                         run.basename, suffix, length, longestName);
-            return false;
-        }
+        if (length > maxFilenameLength)
+            return failure("runComputation(): the file name %s%s would have %zu characters, more than %zu. Giving up\n",
+                           run.basename, suffix, length, maxFilenameLength);
     }
-    return true;
+    return {};
+}
+
+// The name basename + suffix of a run, whose names all fit (namesFit).
+std::string runFile(const Run& run, const char* suffix)
+{
+    std::string name;
+    (void)joinFilename(run.basename, suffix, &name);
+    return name;
 }
 
 // The run lock: flock on basename + ".lock", taken before any file of the
@@ -425,36 +442,30 @@ bool namesFit(const Run& run)
 // ends.  Two runs under one base name would write into each other's
 // shared mappings.  The file itself stays: removing it would let a third
 // run lock a new file while a second still waits on the old one.
-bool takeLock(const Run& run)
+Status takeLock(const Run& run)
 {
-    const std::string name = std::string(run.basename) + ".lock";
+    const std::string name = runFile(run, ".lock");
     const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd == -1) {
-        std::fprintf(stderr, "runComputation(): can't open the lock %s: %s. Giving up\n", name.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
+    if (fd == -1)
+        return failure("runComputation(): can't open the lock %s: %s. Giving up\n", name.c_str(), std::strerror(errno));
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
-        if (error == EWOULDBLOCK)
-            std::fprintf(stderr, "runComputation(): another run holds the lock %s (same base name in this folder). "
-                         "Giving up\n", name.c_str());
-        else
-            std::fprintf(stderr, "runComputation(): can't lock %s: %s. Giving up\n", name.c_str(),
-                         std::strerror(error));
         close(fd);
-        return false;
+        if (error == EWOULDBLOCK)
+            return failure("runComputation(): another run holds the lock %s (same base name in this folder). "
+                           "Giving up\n",
+                           name.c_str());
+        return failure("runComputation(): can't lock %s: %s. Giving up\n", name.c_str(), std::strerror(error));
     }
-    return true;
+    return {};
 }
 
 // Every member of a record is a finite number; otherwise (a damaged record
-// file) a message names the half, and the report is not made.
-bool recordFinite(const ResultRecord& r, const char* half)
+// file) the failure names the half, and the report is not made.
+Status recordFinite(const ResultRecord& r, const char* half)
 {
-    if (recordIsFinite(r)) return true;
-    std::fprintf(stderr, "runComputation(): the %s record holds a value that is not a finite number. Giving up\n", half);
-    return false;
+    if (recordIsFinite(r)) return {};
+    return failure("runComputation(): the %s record holds a value that is not a finite number. Giving up\n", half);
 }
 
 bool exists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
@@ -465,17 +476,17 @@ bool otherHalfRuns(const Run& run, const Half& half) { return halfRuns(run, &hal
 // The record file of the half, or its companion, is there to be read.
 bool recordExists(const Run& run, const Half& half)
 {
-    const std::string record = std::string(run.basename) + half.recordSuffix;
+    const std::string record = runFile(run, half.recordSuffix);
     return exists(record) || exists(record + ".aux");
 }
 
 // The end of the first half of a split run, which succeeded: it says that
 // the report waits for the other half, and removes the work files "-IN" and
-// "-OUT", which hold nothing a later run takes up.  Returns the status 0.
-int splitHalfDone(const Run& run, const Half& waitingFor)
+// "-OUT", which hold nothing a later run takes up.
+void splitHalfDone(const Run& run, const Half& waitingFor)
 {
     for (const char* suffix : {ARRAY_SUFFIX("-IN"), ARRAY_SUFFIX("-OUT")}) {
-        const std::string name = std::string(run.basename) + suffix;
+        const std::string name = runFile(run, suffix);
         if (std::remove(name.c_str()) != 0 && errno != ENOENT)
             std::fprintf(stderr, "runComputation(): WARNING: can't remove %s: %s\n", name.c_str(),
                          std::strerror(errno));
@@ -484,17 +495,18 @@ int splitHalfDone(const Run& run, const Half& waitingFor)
     std::printf("runComputation(): the %s half is done; the report follows once the %s half exists "
                 "(%s with the base name %s)\n",
                 oddWaits ? "even" : "odd", oddWaits ? "odd" : "even", waitingFor.resultKeyword, run.basename);
-    return 0;
 }
 
 }  // namespace
 
-int runComputation(int64_t q, int64_t g, int precision, const char* basename, const char* steps)
+Status runComputation(int64_t q, int64_t g, int precision, const char* basename, const char* steps, bool* begun)
 {
-    if (!startThreads()) std::exit(1);
+    *begun = false;
+    if (Status s = startThreads(); !s) return s;
     std::printf("%s: steps: %s\n", prof::driverName, steps);
-    Run run{q, g, precision, basename, steps, (q - 1) / 2, readDivisorCount(), nullptr, false};
-    run.divisors = loadDivisors(run);
+    Run run{q, g, precision, basename, steps, (q - 1) / 2, 0, nullptr, false};
+    if (Status s = readDivisorCount(&run.N); !s) return s;
+    if (Status s = loadDivisors(run, &run.divisors); !s) return s;
     // The divisor list is released on every way out of the run.
     const struct Release {
         int64_t* list;
@@ -502,15 +514,16 @@ int runComputation(int64_t q, int64_t g, int precision, const char* basename, co
     } releaseDivisors{run.divisors};
     run.computeAll = run.has("ALL") || run.has("COMPUTE");
     results::noteRun(q, g, precision, steps);
-    if (!namesFit(run) || !takeLock(run) || !manifestBegin(basename, q, run.n)) return 1;
+    *begun = true;
+    if (Status s = namesFit(run); !s) return s;
+    if (Status s = takeLock(run); !s) return s;
+    if (Status s = manifestBegin(basename, q, run.n); !s) return s;
 
     WorkArrays work;
-    if (!reportOnly(run) && !makeWorkArrays(run, work)) return 1;
-    Plan plan = nullptr;
-    if (forwardRuns(run, oddHalf) || forwardRuns(run, evenHalf)) {
-        plan = mkplan(work.fftin, work.fftout, run.n);
-        if (!plan) return 1;
-    }
+    if (!reportOnly(run))
+        if (Status s = makeWorkArrays(run, work); !s) return s;
+    if (forwardRuns(run, oddHalf) || forwardRuns(run, evenHalf))
+        if (Status s = mkplan(work.fftin, work.fftout, run.n, &work.plan); !s) return s;
 
     // The first half of a split run: this run computes one half, and the
     // other has no record yet.  Its report follows once that half exists.
@@ -518,25 +531,28 @@ int runComputation(int64_t q, int64_t g, int precision, const char* basename, co
     ResultRecord odd, even;
     for (auto [half, record] : {std::pair{&oddHalf, &odd}, std::pair{&evenHalf, &even}}) {
         if (halfRuns(run, *half)) {
-            if (!computeHalf(run, *half, work, plan, record)) return 1;
+            if (Status s = computeHalf(run, *half, work, record); !s) return s;
         } else if (otherHalfRuns(run, *half) && !recordExists(run, *half)) {
             waitingFor = half;
-        } else {
-            *record = readHalfRecord(basename, half->recordSuffix, q, run.N, run.divisors);
+        } else if (Status s = readHalfRecord(basename, half->recordSuffix, q, run.N, run.divisors, record); !s) {
+            return s;
         }
     }
 
-    if (plan) X(destroy_plan)(plan);
-    releaseWorkArrays(run, work);
+    if (Status s = work.releaseAll(); !s) return s;
 
-    if (!inversePhase(run)) return 1;
+    if (Status s = inversePhase(run); !s) return s;
     finishThreads();
-    if (!normsPhase(run)) return 1;
+    if (Status s = normsPhase(run); !s) return s;
 
-    if (waitingFor) return splitHalfDone(run, *waitingFor);
-    if (!recordFinite(odd, "odd") || !recordFinite(even, "even")) return 1;
+    if (waitingFor) {
+        splitHalfDone(run, *waitingFor);
+        return {};
+    }
+    if (Status s = recordFinite(odd, "odd"); !s) return s;
+    if (Status s = recordFinite(even, "even"); !s) return s;
     const int reported = printResults(q, run.n, run.N, run.divisors, odd, even);
     apriori(q, precision, stdout);
     const bool written = results::write(basename);
-    return reported && written ? 0 : 1;
+    return reported && written ? Status() : saidWhereItArose();
 }

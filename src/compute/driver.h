@@ -2,6 +2,7 @@
 #pragma once
 
 #include "precision/profile.h"
+#include "type/status.h"
 
 #include <cstdint>
 
@@ -18,14 +19,15 @@ inline constexpr const char* stepKeywords[] = {
 // 1 when keyword occurs in steps (ASCII case ignored, anywhere), else 0.
 int dostep(const char* keyword, const char* steps);
 
-// true when steps names at least one step keyword; otherwise says so on
-// standard error, with the list of keywords, and returns false.  A string
+// Success when steps names at least one step keyword; otherwise a failure
+// that says so, with the list of keywords.  A string
 // that selects nothing would only re-read the records and print the
 // report again (or leave work files behind), so it is refused before any
 // file is made.
-bool stepsKnown(const char* steps);
+Status stepsKnown(const char* steps);
 
-// Runs the stages of a run in their fixed order.  Returns 0 after a run
-// that went through, 1 after a run that ended early (a work array or a
-// plan could not be made).  Ends the process itself on refused input.
-int runComputation(int64_t q, int64_t g, int precision, const char* basename, const char* steps);
+// Runs the stages of a run in their fixed order; a failure (refused
+// input, a file that cannot be made, read or written) ends the run early.
+// *begun tells whether the run got past its input checks (the thread
+// count and the divisor list), after which it has a time to report.
+Status runComputation(int64_t q, int64_t g, int precision, const char* basename, const char* steps, bool* begun);

@@ -11,7 +11,6 @@
 #include "type/type.h"
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -88,13 +87,15 @@ struct Gathered {
     }
 };
 
-// Maps basename + suffix as n Complex; on failure the message names the
-// file and nullptr is returned.
-const Complex* mapOperand(const char* basename, const char* suffix, int64_t n, int* fd)
+// Maps basename + suffix as n Complex; a failure adds a line that names
+// the file.
+Status mapOperand(const char* basename, const char* suffix, int64_t n, int* fd, const Complex** a)
 {
-    const Complex* a = mapfile(suffix, basename, n, fd);
-    if (!a) std::fprintf(stderr, "%s: unable to map file %s%s\n", "norm2diff()", basename, suffix);
-    return a;
+    Complex* mapped = nullptr;
+    if (Status s = mapfile(suffix, basename, n, fd, &mapped); !s)
+        return addLine(s, failure("%s: unable to map file %s%s\n", "norm2diff()", basename, suffix));
+    *a = mapped;
+    return {};
 }
 
 // The two operands of a comparison, mapped together; either both are
@@ -105,27 +106,26 @@ struct Operands {
     int fdA = -1, fdB = -1;
     int64_t n = 0;
 
-    bool map(const char* basename, const char* suffixA, const char* suffixB, int64_t count)
+    Status map(const char* basename, const char* suffixA, const char* suffixB, int64_t count)
     {
         n = count;
-        a = mapOperand(basename, suffixA, n, &fdA);
-        if (!a) return false;
-        b = mapOperand(basename, suffixB, n, &fdB);
-        if (!b) {
-            release(a, fdA);
+        if (Status s = mapOperand(basename, suffixA, n, &fdA, &a); !s) return s;
+        if (Status s = mapOperand(basename, suffixB, n, &fdB, &b); !s) {
+            (void)release(a, fdA);
             a = nullptr;
-            return false;
+            return s;
         }
-        return true;
+        return {};
     }
-    void release(const Complex* x, int fd) const
+    Status release(const Complex* x, int fd) const
     {
-        unmap_File2Array(const_cast<Complex*>(x), static_cast<uint64_t>(n), fd);
+        return unmap_File2Array(const_cast<Complex*>(x), static_cast<uint64_t>(n), fd);
     }
-    void release() const
+    Status release() const
     {
-        release(a, fdA);
-        release(b, fdB);
+        const Status first = release(a, fdA);
+        const Status second = release(b, fdB);
+        return first ? second : first;
     }
 };
 
@@ -154,17 +154,17 @@ void nullmeasure(Norms* measure)
     *measure = Norms{};
 }
 
-int computenormskahan(const char* basename, const char* suffixA, const char* suffixB, int64_t n,
-                      Norms* measure, int split)
+Status computenormskahan(const char* basename, const char* suffixA, const char* suffixB, int64_t n, Norms* measure,
+                         int split)
 {
     Gathered total;
 
     // An empty sequence has all its norms 0; there is nothing to map.
     if (n > 0) {
         Operands ops;
-        if (!ops.map(basename, suffixA, suffixB, n)) {
+        if (Status s = ops.map(basename, suffixA, suffixB, n); !s) {
             nullmeasure(measure);
-            return 0;
+            return s;
         }
         // One compensated state per block of positions, gathered in any
         // order by the threads and merged in block order: the sums have the
@@ -177,7 +177,7 @@ int computenormskahan(const char* basename, const char* suffixA, const char* suf
         });
         total = blocks[0];
         for (size_t k = 1; k < blocks.size(); ++k) total.merge(blocks[k]);
-        ops.release();
+        if (Status s = ops.release(); !s) return s;
     }
     const Accumulator &all = total.all, &even = total.even, &odd = total.odd;
     const RunningSum &diffSquares = total.diffSquares, &diffModuli = total.diffModuli;
@@ -200,10 +200,10 @@ int computenormskahan(const char* basename, const char* suffixA, const char* suf
     measure->invprec2 = ratio(measure->NDIFF_2, measure->NBASE_2, ratioThreshold);
     measure->invprec1 = ratio(measure->NDIFF_1, measure->NBASE_1, ratioThreshold);
     measure->invprec0 = ratio(measure->NDIFF_0, measure->NBASE_0, ratioThreshold);
-    return 1;
+    return {};
 }
 
-int printMeasure(const char* name, FILE* stream, int split, Norms m)
+void printMeasure(const char* name, FILE* stream, int split, Norms m)
 {
     std::fprintf(stream, "Measures for %s\n", name);
     std::fprintf(stream, " NDIFF_2 = Norm2(%s - fft(fft(%s)) = %s\n", name, name, normText(m.NDIFF_2));
@@ -229,31 +229,22 @@ int printMeasure(const char* name, FILE* stream, int split, Norms m)
         std::fprintf(stream, " NBASE_0_odd  = Norm00(%s_even) = %s\n", name, normText(m.NBASE_0_odd));
     }
     std::fputs("\n", stream);
-    return 1;
 }
 
-int computenorms(const char* basename, const char* suffixA, const char* suffixB, int64_t n, Norms* measure)
+Status computenorms(const char* basename, const char* suffixA, const char* suffixB, int64_t n, Norms* measure)
 {
-    // The plain variant's ratio threshold is 1e-6 at the build's precision
-    // in the quad build and the binary64 1e-6 in the ext build.
-    const Real threshold = prof::isQuad ? RL(1e-6) : static_cast<Real>(1e-6);
     Real diffSquares = 0, baseSquares = 0, diffModuli = 0, baseModuli = 0, diffMax = 0, baseMax = 0;
 
     if (n > 0) {
         Operands ops;
-        if (!ops.map(basename, suffixA, suffixB, n)) return 0;
+        if (Status s = ops.map(basename, suffixA, suffixB, n); !s) return s;
         for (int64_t i = 0; i < n; ++i) {
             const Real ar = ops.a[i][0], ai = ops.a[i][1];
             const Real dr = ar - ops.b[i][0], di = ai - ops.b[i][1];
-            if constexpr (prof::isQuad) {
-                // fstr reuses one buffer: the real part's text is kept
-                // before the imaginary part is formatted.
-                char re[sizeof fbuf];
-                std::memcpy(re, fstr(dr), sizeof re);
-                std::printf("%s + %s%s ", re, fstr(di), "i");
-            } else {
-                std::printf("%LE + %LEi, ", static_cast<long double>(dr), static_cast<long double>(di));
-            }
+            // One text alive at a time: the real part's is written before
+            // the imaginary part's is formed.
+            std::printf("%s + ", realText(prof::plainDiffFormat, dr));
+            std::printf("%si%s", realText(prof::plainDiffFormat, di), prof::plainDiffSeparator);
             const Real d2 = dr * dr + di * di;
             const Real s2 = ar * ar + ai * ai;
             const Real d = prof::rsqrt(d2);
@@ -265,7 +256,7 @@ int computenorms(const char* basename, const char* suffixA, const char* suffixB,
             raise(diffMax, d);
             raise(baseMax, s);
         }
-        ops.release();
+        if (Status s = ops.release(); !s) return s;
     }
     std::printf("]\n");
 
@@ -275,17 +266,18 @@ int computenorms(const char* basename, const char* suffixA, const char* suffixB,
     measure->NBASE_1 = baseModuli;
     measure->NDIFF_0 = diffMax;
     measure->NBASE_0 = baseMax;
+    // The plain variant's ratio threshold is the build's own (see the profile).
+    const Real threshold = prof::plainRatioThreshold;
     measure->invprec2 = ratio(measure->NDIFF_2, measure->NBASE_2, threshold);
     measure->invprec1 = ratio(measure->NDIFF_1, measure->NBASE_1, threshold);
     measure->invprec0 = ratio(measure->NDIFF_0, measure->NBASE_0, threshold);
-    return 1;
+    return {};
 }
 
-int printNorms(Norms ak, Norms lgodd, Norms lgeven, Norms s)
+void printNorms(Norms ak, Norms lgodd, Norms lgeven, Norms s)
 {
     printMeasure("S", stdout, 0, s);
     printMeasure("AK", stdout, 0, ak);
     printMeasure("LGodd", stdout, 0, lgodd);
     printMeasure("LGeven", stdout, 0, lgeven);
-    return 1;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "precision/profile.h"
+#include "type/status.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,10 +15,17 @@ struct Norms {
     Real invprec2, invprec1, invprec0;
 };
 
-int computenormskahan(const char* basename, const char* suffixA, const char* suffixB, int64_t n,
-                      Norms* measure, int split);
-int printMeasure(const char* name, FILE* stream, int split, Norms measure);
+// The norms of basename + suffixA against basename + suffixB, n elements
+// each, in compensated sums; with split also those of A's even and odd
+// positions.  A failure (an operand that does not map) clears the measure.
+Status computenormskahan(const char* basename, const char* suffixA, const char* suffixB, int64_t n, Norms* measure,
+                         int split);
+// The measure's lines under the name (split: the even and odd ones too).
+void printMeasure(const char* name, FILE* stream, int split, Norms measure);
+// Clears every member of the measure.
 void nullmeasure(Norms* measure);
-int computenorms(const char* basename, const char* suffixA, const char* suffixB, int64_t n,
-                 Norms* measure);
-int printNorms(Norms ak, Norms lgodd, Norms lgeven, Norms s);
+// The plain variant of computenormskahan: plain sums, and every difference
+// printed as it is formed.
+Status computenorms(const char* basename, const char* suffixA, const char* suffixB, int64_t n, Norms* measure);
+// The four measures of a run, in the order S, AK, LGodd, LGeven.
+void printNorms(Norms ak, Norms lgodd, Norms lgeven, Norms s);

@@ -41,12 +41,16 @@ double now() { return static_cast<double>(std::clock()); }
 // Elements per block of the parallel loops (independent of the thread count).
 constexpr int64_t blockLength = 1 << 14;
 
-// Saves fftin as basename + suffix and maps the copy read-only; without a
-// base name nothing is written and fd is left alone.
-Complex* saveCopy(Complex* fftin, int64_t n, const char* basename, const char* suffix, int* fd)
+// Saves fftin as basename + suffix and maps the copy read-only into *copy;
+// without a base name nothing is written and fd is left alone.
+Status saveCopy(Complex* fftin, int64_t n, const char* basename, const char* suffix, int* fd, Complex** copy)
 {
-    if (!basename) return nullptr;
-    return static_cast<Complex*>(mkmmapcopy(fftin, n, sizeof(Complex), basename, suffix, 'r', fd));
+    *copy = nullptr;
+    if (!basename) return {};
+    void* address = nullptr;
+    if (Status s = mkmmapcopy(fftin, n, sizeof(Complex), basename, suffix, 'r', fd, &address); !s) return s;
+    *copy = static_cast<Complex*>(address);
+    return {};
 }
 
 // pi t for 0 <= t <= 1 with the tail of pi carried: the argument is off only
@@ -115,7 +119,7 @@ void fillTwiddled(Complex* fftin, int64_t n, int64_t q, int64_t g, Value w)
 
 }  // namespace
 
-Complex* mkLGodd(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basename, int* fd)
+Status mkLGodd(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basename, int* fd, Complex** sequence)
 {
     // log Gamma(x) - log Gamma(1-x) by the reflection formula
     // Gamma(x) Gamma(1-x) = pi / sin(pi x): 2 log Gamma(x) + log sin(pi x) - log pi,
@@ -131,10 +135,10 @@ Complex* mkLGodd(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* ba
         return low ? v : -v;
     });
     print_time("LNGammaOdd computation", start, now());
-    return saveCopy(fftin, n, basename, ARRAY_SUFFIX("-LGodd"), fd);
+    return saveCopy(fftin, n, basename, ARRAY_SUFFIX("-LGodd"), fd, sequence);
 }
 
-Complex* mkAK(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basename, int* fd)
+Status mkAK(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basename, int* fd, Complex** sequence)
 {
     // x - (1 - x) = (2e - q) / q; numerator and q are exact in Real, so one
     // correctly rounded division gives the element (a reciprocal of q would
@@ -143,10 +147,10 @@ Complex* mkAK(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basen
     const Real rq = static_cast<Real>(q);
     fillTwiddled(fftin, n, q, g, [&](int64_t e) { return static_cast<Real>(2 * e - q) / rq; });
     print_time("AK computation", start, now());
-    return saveCopy(fftin, n, basename, ARRAY_SUFFIX("-ak"), fd);
+    return saveCopy(fftin, n, basename, ARRAY_SUFFIX("-ak"), fd, sequence);
 }
 
-Complex* mkS(Complex* fftin, int64_t n, int64_t q, int64_t g, int bits, const char* basename, int* fd)
+Status mkS(Complex* fftin, int64_t n, int64_t q, int64_t g, int bits, const char* basename, int* fd, Complex** sequence)
 {
     // S(x) = 2 zeta''(0) - zeta''(0,x) - zeta''(0,1-x) is symmetric: the
     // element is real.  The table of s is built (and reported) once, before
@@ -160,10 +164,10 @@ Complex* mkS(Complex* fftin, int64_t n, int64_t q, int64_t g, int bits, const ch
     const double end = now();
     std::fflush(stdout);
     print_time("S computation", start, end);
-    return saveCopy(fftin, n, basename, ARRAY_SUFFIX("-S"), fd);
+    return saveCopy(fftin, n, basename, ARRAY_SUFFIX("-S"), fd, sequence);
 }
 
-Complex* mkLGeven(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basename, int* fd)
+Status mkLGeven(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basename, int* fd, Complex** sequence)
 {
     // log Gamma(x) + log Gamma(1-x) - log pi = -log sin(pi x); the constant
     // log pi would only reach the principal character and is left out.
@@ -177,5 +181,5 @@ Complex* mkLGeven(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* b
     });
     print_time("mkLGeven", start, now());
     std::fflush(stdout);
-    return saveCopy(fftin, n, basename, ARRAY_SUFFIX("-LGeven"), fd);
+    return saveCopy(fftin, n, basename, ARRAY_SUFFIX("-LGeven"), fd, sequence);
 }

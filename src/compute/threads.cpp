@@ -37,17 +37,14 @@ int parseThreadCount(const char* text, int cores)
     return value == 0 ? cores : static_cast<int>(value);
 }
 
-int startThreads()
+Status startThreads()
 {
     const char* text = std::getenv("RUNSTEPS_THREADS");
     const int count = parseThreadCount(text, availableCores());
-    if (count < 1) {
-        std::fprintf(stderr,
-                     "RUNSTEPS_THREADS=\"%s\" is not a thread count: give a whole number from 1 to %d, "
-                     "or 0 for every core. Giving up\n",
-                     text, maxThreads);
-        return 0;
-    }
+    if (count < 1)
+        return failure("RUNSTEPS_THREADS=\"%s\" is not a thread count: give a whole number from 1 to %d, "
+                       "or 0 for every core. Giving up\n",
+                       text, maxThreads);
     // Set in every run, one thread included: OpenMP's own default would be
     // every core.
     omp_set_num_threads(count);
@@ -61,7 +58,7 @@ int startThreads()
     } else if (count > 1) {
         std::fprintf(stderr, "FFTW's threads could not be started: the transforms run on one thread\n");
     }
-    return count;
+    return {};
 }
 
 void finishThreads()

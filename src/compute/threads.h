@@ -9,6 +9,8 @@
 // differ in their last bits between counts.
 #pragma once
 
+#include "type/status.h"
+
 #include <cstdint>
 #include <omp.h>
 
@@ -25,10 +27,9 @@ int availableCores();
 int parseThreadCount(const char* text, int cores);
 
 // Reads RUNSTEPS_THREADS and sets up the run's threads: OpenMP's count and
-// FFTW's threaded planner.  Returns the count, or 0 after a message on
-// standard error when the variable's text is refused.  Call once, before
-// any file is touched and before any plan is made.
-int startThreads();
+// FFTW's threaded planner; a failure when the variable's text is refused.
+// Call once, before any file is touched and before any plan is made.
+Status startThreads();
 
 // Releases FFTW's planner state, threaded or not.
 void finishThreads();

@@ -27,9 +27,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace {
@@ -45,21 +45,20 @@ double now()
 }
 
 // A work array of n Complex over the new, empty file basename + suffix.
-Complex* mkWorkArray(const char* who, int64_t n, const char* basename, const char* suffix, int* fd)
+Status mkWorkArray(const char* who, int64_t n, const char* basename, const char* suffix, int* fd, Complex** array)
 {
-    char* name = mallocFilename(basename, suffix);
-    void* array = nullptr;
-    if (name) array = mapRWCreate_File2Array(name, fd, static_cast<uint64_t>(n), sizeof(Complex));
-    if (!array) {
-        // Without a name (too long, see mallocFilename) nothing was opened;
-        // the message still shows which file was meant.
-        if (name)
-            std::fprintf(stderr, "%s: unable to map file(%s)\n", who, name);
-        else
-            std::fprintf(stderr, "%s: unable to map file(%s%s)\n", who, basename ? basename : "", suffix);
-    }
-    std::free(name);
-    return static_cast<Complex*>(array);
+    *fd = -1;
+    *array = nullptr;
+    std::string name;
+    Status made = joinFilename(basename ? basename : "", suffix, &name);
+    void* address = nullptr;
+    if (made) made = mapArray(Mapping::Created, name.c_str(), static_cast<uint64_t>(n), sizeof(Complex), fd, &address);
+    // Without a name (too long) nothing was opened; the line still shows
+    // which file was meant.
+    if (!made)
+        return addLine(made, failure("%s: unable to map file(%s%s)\n", who, basename ? basename : "", suffix));
+    *array = static_cast<Complex*>(address);
+    return {};
 }
 
 // What distinguishes the two plans.
@@ -77,15 +76,15 @@ const Direction inverse{FFTW_BACKWARD, prof::inverseWisdom, "inverse plan creati
 // The wisdom file's name without ".txt", as the messages show it.
 int stemLength(const char* file) { return static_cast<int>(std::strlen(file)) - 4; }
 
-Plan makePlan(const Direction& d, Complex* fftin, Complex* fftout, int64_t n)
+Status makePlan(const Direction& d, Complex* fftin, Complex* fftout, int64_t n, Plan* made)
 {
+    *made = nullptr;
     if (fftin == fftout) {
         // The plans are out of place: the same array on both sides would be
         // planned as an in-place transform the rest of the run does not expect.
-        std::fputs("*************************************************\n", stderr);
-        std::fputs("*** ERROR: fftin == fftout. FFT in not INPLACE. *\n", stderr);
-        std::fputs("*************************************************\n", stderr);
-        return nullptr;
+        return Status::failure("*************************************************\n"
+                               "*** ERROR: fftin == fftout. FFT in not INPLACE. *\n"
+                               "*************************************************\n");
     }
     const double start = now();
     const int stem = stemLength(d.wisdomFile);
@@ -99,10 +98,7 @@ Plan makePlan(const Direction& d, Complex* fftin, Complex* fftout, int64_t n)
     X(iodim64) dim{n, 1, 1};
     X(iodim64) loop{1, 1, 1};
     Plan plan = X(plan_guru64_dft)(1, &dim, 1, &loop, fftin, fftout, d.sign, FFTW_ESTIMATE);
-    if (!plan) {
-        std::fputs(d.failure, stderr);
-        return nullptr;
-    }
+    if (!plan) return Status::failure(d.failure);
     // Only a run that found no readable file writes one, so a good file is
     // never rewritten and a damaged one is replaced.
     if (!X(import_wisdom_from_filename)(d.wisdomFile)) {
@@ -110,21 +106,26 @@ Plan makePlan(const Direction& d, Complex* fftin, Complex* fftout, int64_t n)
         X(export_wisdom_to_filename)(d.wisdomFile);
     }
     print_time(d.timeLabel, start, now());
-    return plan;
+    *made = plan;
+    return {};
 }
 
 // Executes the forward plan (timed) and saves fftout as basename + suffix,
-// returning the read-only mapping of the saved file.
-Complex* forwardStep(const char* label, const char* suffix, const Complex* fftin, Complex* fftout, Plan plan,
-                     int64_t n, const char* basename, int* fd)
+// giving the read-only mapping of the saved file.
+Status forwardStep(const char* label, const char* suffix, const Complex* fftin, Complex* fftout, Plan plan,
+                   int64_t n, const char* basename, int* fd, Complex** transform)
 {
+    *transform = nullptr;
     const double start = now();
     X(execute)(plan);
     applyGain(fftout, n, gainCorrection(fftin, fftout, n));
     print_time(label, start, now());
     std::fflush(stdout);
-    if (!basename) return nullptr;
-    return static_cast<Complex*>(mkmmapcopy(fftout, n, sizeof(Complex), basename, suffix, 'r', fd));
+    if (!basename) return {};
+    void* address = nullptr;
+    if (Status s = mkmmapcopy(fftout, n, sizeof(Complex), basename, suffix, 'r', fd, &address); !s) return s;
+    *transform = static_cast<Complex*>(address);
+    return {};
 }
 
 // The partner of index j under the pair's symmetry.
@@ -249,8 +250,8 @@ void separatePair(Complex* fftout, Complex* fftin, int64_t n, Symmetry symmetry,
     });
 }
 
-bool fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, int64_t n, const Complex* firstSequence,
-             const char* basename, Complex** first, int* fdFirst, Complex** second, int* fdSecond)
+Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, int64_t n, const Complex* firstSequence,
+               const char* basename, Complex** first, int* fdFirst, Complex** second, int* fdSecond)
 {
     const PairSteps& steps = pair == Pair::Odd ? oddPair : evenPair;
     double start = now();
@@ -270,67 +271,84 @@ bool fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, int64_t n, c
     std::fflush(stdout);
 
     *first = *second = nullptr;
-    if (!basename) return true;
-    mkmmapcopy(fftout, n, sizeof(Complex), basename, steps.firstSuffix, '-', fdFirst);
-    mkmmapcopy(fftin, n, sizeof(Complex), basename, steps.secondSuffix, '-', fdSecond);
+    if (!basename) return {};
+    void* none = nullptr;
+    if (Status s = mkmmapcopy(fftout, n, sizeof(Complex), basename, steps.firstSuffix, '-', fdFirst, &none); !s)
+        return s;
+    if (Status s = mkmmapcopy(fftin, n, sizeof(Complex), basename, steps.secondSuffix, '-', fdSecond, &none); !s)
+        return s;
     // The work arrays are not read again in this half: their pages go back
     // to the page cache before the two transforms are mapped, so the two
     // never count twice in the resident set.
     releasePages(fftin, static_cast<uint64_t>(n), sizeof(Complex));
     releasePages(fftout, static_cast<uint64_t>(n), sizeof(Complex));
-    *first = mapfile(steps.firstSuffix, basename, n, fdFirst);
-    *second = mapfile(steps.secondSuffix, basename, n, fdSecond);
-    return *first && *second;
+    // Both are mapped even when the first fails, so that a run says what
+    // is wrong with each.
+    const Status mappedFirst = mapfile(steps.firstSuffix, basename, n, fdFirst, first);
+    const Status mappedSecond = mapfile(steps.secondSuffix, basename, n, fdSecond, second);
+    if (mappedFirst && mappedSecond) return {};
+    if (*first) (void)unmap_File2Array(*first, static_cast<uint64_t>(n), *fdFirst);
+    if (*second) (void)unmap_File2Array(*second, static_cast<uint64_t>(n), *fdSecond);
+    *first = *second = nullptr;
+    if (!mappedFirst && !mappedSecond) return addLine(mappedFirst, mappedSecond);
+    return mappedFirst ? mappedSecond : mappedFirst;
 }
 
-Complex* mkfftin(int64_t n, const char* basename, int* fd)
+Status mkfftin(int64_t n, const char* basename, int* fd, Complex** array)
 {
-    return mkWorkArray("mkfftin()", n, basename, ARRAY_SUFFIX("-IN"), fd);
+    return mkWorkArray("mkfftin()", n, basename, ARRAY_SUFFIX("-IN"), fd, array);
 }
 
-Complex* mkfftout(int64_t n, const char* basename, int* fd)
+Status mkfftout(int64_t n, const char* basename, int* fd, Complex** array)
 {
-    return mkWorkArray("mkfftout()", n, basename, ARRAY_SUFFIX("-OUT"), fd);
+    return mkWorkArray("mkfftout()", n, basename, ARRAY_SUFFIX("-OUT"), fd, array);
 }
 
-Complex* mkfftinverse(int64_t n, const char* basename, int* fd)
+Status mkfftinverse(int64_t n, const char* basename, int* fd, Complex** array)
 {
-    return mkWorkArray("mkfftinverse()", n, basename, ARRAY_SUFFIX("-INVERSE"), fd);
+    return mkWorkArray("mkfftinverse()", n, basename, ARRAY_SUFFIX("-INVERSE"), fd, array);
 }
 
-Plan mkplan(Complex* fftin, Complex* fftout, int64_t n) { return makePlan(forward, fftin, fftout, n); }
+Status mkplan(Complex* fftin, Complex* fftout, int64_t n, Plan* plan) { return makePlan(forward, fftin, fftout, n, plan); }
 
-Plan mkinverseplan(Complex* fftin, Complex* fftout, int64_t n) { return makePlan(inverse, fftin, fftout, n); }
+Status mkinverseplan(Complex* fftin, Complex* fftout, int64_t n, Plan* plan)
+{
+    return makePlan(inverse, fftin, fftout, n, plan);
+}
 
 // The plan binds both arrays; fftin, its input, is read again to measure
 // the transform's gain.
-Complex* fftLGodd(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd)
+Status fftLGodd(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
+                Complex** transform)
 {
-    return forwardStep("FFT(LGodd)", ARRAY_SUFFIX("-fftLGodd"), fftin, fftout, plan, n, basename, fd);
+    return forwardStep("FFT(LGodd)", ARRAY_SUFFIX("-fftLGodd"), fftin, fftout, plan, n, basename, fd, transform);
 }
 
-Complex* fftAK(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd)
+Status fftAK(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
+             Complex** transform)
 {
-    return forwardStep("FFT(AK)", ARRAY_SUFFIX("-fftAK"), fftin, fftout, plan, n, basename, fd);
+    return forwardStep("FFT(AK)", ARRAY_SUFFIX("-fftAK"), fftin, fftout, plan, n, basename, fd, transform);
 }
 
-Complex* fftS(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd)
+Status fftS(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
+            Complex** transform)
 {
-    return forwardStep("Sfft", ARRAY_SUFFIX("-fftS"), fftin, fftout, plan, n, basename, fd);
+    return forwardStep("Sfft", ARRAY_SUFFIX("-fftS"), fftin, fftout, plan, n, basename, fd, transform);
 }
 
-Complex* fftLGeven(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd)
+Status fftLGeven(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
+                 Complex** transform)
 {
-    return forwardStep("LGevenfft", ARRAY_SUFFIX("-fftLGeven"), fftin, fftout, plan, n, basename, fd);
+    return forwardStep("LGevenfft", ARRAY_SUFFIX("-fftLGeven"), fftin, fftout, plan, n, basename, fd, transform);
 }
 
 // The saved forward transform divided by n, transformed back with the
 // unnormalised inverse plan, is the sequence again up to rounding.
-Complex* fft_INV(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename,
-                 const char* source, const char* result, int* fd)
+Status fft_INV(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, const char* source,
+               const char* result, int* fd)
 {
     double start = now();
-    copyAndNormalizeFFTFileInMappedFile(fftin, n, sizeof(Complex), basename, source);
+    if (Status s = copyAndNormalizeFFTFileInMappedFile(fftin, n, sizeof(Complex), basename, source); !s) return s;
     print_time("FFT_INV(): Initial copy and normalization time\n", start, now());
 
     char label[64];
@@ -341,7 +359,8 @@ Complex* fft_INV(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const ch
     std::fflush(stdout);
 
     start = now();
-    mkmmapcopy(fftout, n, sizeof(Complex), basename, result, '-', fd);
+    void* none = nullptr;
+    if (Status s = mkmmapcopy(fftout, n, sizeof(Complex), basename, result, '-', fd, &none); !s) return s;
     print_time("FFT_INV(): Result copy", start, now());
-    return fftout;
+    return {};
 }

@@ -2,21 +2,30 @@
 #pragma once
 
 #include "precision/profile.h"
+#include "type/status.h"
 
 #include <cstdint>
 
-Complex* mkfftin(int64_t n, const char* basename, int* fd);
-Complex* mkfftout(int64_t n, const char* basename, int* fd);
-Complex* mkfftinverse(int64_t n, const char* basename, int* fd);
-Plan mkplan(Complex* fftin, Complex* fftout, int64_t n);
-Plan mkinverseplan(Complex* fftin, Complex* fftout, int64_t n);
+// The work arrays: n Complex over the new, empty file basename + "-IN",
+// "-OUT" or "-INVERSE" (the last one no stage uses), in *array.
+Status mkfftin(int64_t n, const char* basename, int* fd, Complex** array);
+Status mkfftout(int64_t n, const char* basename, int* fd, Complex** array);
+Status mkfftinverse(int64_t n, const char* basename, int* fd, Complex** array);
+// The forward and the inverse plan from fftin to fftout, in *plan.
+Status mkplan(Complex* fftin, Complex* fftout, int64_t n, Plan* plan);
+Status mkinverseplan(Complex* fftin, Complex* fftout, int64_t n, Plan* plan);
 
 // Forward steps: execute plan, save fftout as basename + the step's
-// suffix and return its read-only mapping (nullptr without basename).
-Complex* fftLGodd(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd);
-Complex* fftAK(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd);
-Complex* fftS(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd);
-Complex* fftLGeven(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd);
+// suffix and give its read-only mapping in *transform (nullptr without
+// basename).
+Status fftLGodd(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
+                Complex** transform);
+Status fftAK(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
+             Complex** transform);
+Status fftS(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
+            Complex** transform);
+Status fftLGeven(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
+                 Complex** transform);
 
 // Two sequences through one transform.  Both members of a pair share a
 // symmetry that makes the transform of a real sequence recoverable from the
@@ -42,12 +51,12 @@ void separatePair(Complex* fftout, Complex* fftin, int64_t n, Symmetry symmetry,
 // their suffixes and returns them mapped read-only in *first and *second.
 // The first sequence's pages (a read-only file mapping) are given back to
 // the page cache once it is packed, the work arrays' pages before the two
-// files are mapped.  false when a file could not be mapped.
+// files are mapped.
 enum class Pair { Odd, Even };
-bool fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, int64_t n, const Complex* firstSequence,
-             const char* basename, Complex** first, int* fdFirst, Complex** second, int* fdSecond);
+Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, int64_t n, const Complex* firstSequence,
+               const char* basename, Complex** first, int* fdFirst, Complex** second, int* fdSecond);
 
 // Inverse step: loads basename+source divided by n into fftin, executes
 // the inverse plan and writes fftout to basename+result.
-Complex* fft_INV(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename,
-                 const char* source, const char* result, int* fd);
+Status fft_INV(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, const char* source,
+               const char* result, int* fd);

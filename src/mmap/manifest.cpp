@@ -2,6 +2,7 @@
 
 #include "mmap/mmap.h"
 #include "precision/profile.h"
+#include "type/status.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -12,8 +13,6 @@
 #include <string>
 
 namespace {
-
-const char* const buildName = prof::isQuad ? "quad" : "ext";
 
 // One file's line.
 struct Entry {
@@ -42,31 +41,29 @@ inline uint64_t mix(uint64_t h, uint64_t w)
     return h ^ (h >> 32);
 }
 
-bool write(const char* who)
+// Rewrites the manifest: a temporary file, then a rename.
+Status rewrite(const char* who)
 {
     const std::string tmp = manifest.name + ".tmp";
     std::FILE* f = std::fopen(tmp.c_str(), "w");
-    if (!f) {
-        std::fprintf(stderr, "%s: can't open %s: %s\n", who, tmp.c_str(), std::strerror(errno));
-        return false;
-    }
+    if (!f) return failure("%s: can't open %s: %s\n", who, tmp.c_str(), std::strerror(errno));
     errno = 0;
     bool ok = true;
     for (const auto& [suffix, e] : manifest.entries)
         ok = ok && std::fprintf(f, "%s q %" PRId64 " build %s n %" PRId64 " hash %016" PRIx64 "\n", suffix.c_str(),
                                 e.q, e.build.c_str(), e.n, e.hash) >= 0;
     if (const int error = finishWrite(f, ok)) {
-        std::fprintf(stderr, "%s: can't write %s: %s\n", who, tmp.c_str(), std::strerror(error));
+        const Status failed = failure("%s: can't write %s: %s\n", who, tmp.c_str(), std::strerror(error));
         std::remove(tmp.c_str());
-        return false;
+        return failed;
     }
     if (std::rename(tmp.c_str(), manifest.name.c_str()) != 0) {
-        std::fprintf(stderr, "%s: can't rename %s to %s: %s\n", who, tmp.c_str(), manifest.name.c_str(),
-                     std::strerror(errno));
+        const Status failed = failure("%s: can't rename %s to %s: %s\n", who, tmp.c_str(), manifest.name.c_str(),
+                                      std::strerror(errno));
         std::remove(tmp.c_str());
-        return false;
+        return failed;
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -95,25 +92,20 @@ uint64_t arrayHash(const void* data, uint64_t bytes)
     return mix(h, 0);
 }
 
-const char* manifestSuffix() { return ".manifest"; }
-
-bool manifestBegin(const char* basename, int64_t q, int64_t n)
+Status manifestBegin(const char* basename, int64_t q, int64_t n)
 {
     const char* who = "manifestBegin()";
     manifest = Manifest{};
     manifest.basename = basename;
-    manifest.name = std::string(basename) + manifestSuffix();
+    if (Status s = joinFilename(basename, ".manifest", &manifest.name); !s) return s;
     manifest.q = q;
     manifest.n = n;
     std::FILE* f = std::fopen(manifest.name.c_str(), "r");
     if (!f) {
-        if (errno != ENOENT) {
-            std::fprintf(stderr, "%s: can't open %s: %s. Giving up\n", who, manifest.name.c_str(),
-                         std::strerror(errno));
-            return false;
-        }
+        if (errno != ENOENT)
+            return failure("%s: can't open %s: %s. Giving up\n", who, manifest.name.c_str(), std::strerror(errno));
         manifest.begun = true;
-        return true;
+        return {};
     }
     char line[512];
     int number = 0;
@@ -133,42 +125,40 @@ bool manifestBegin(const char* basename, int64_t q, int64_t n)
     }
     if (ok && std::ferror(f)) ok = false;
     std::fclose(f);
-    if (!ok) {
-        std::fprintf(stderr, "%s: line %d of %s cannot be read; remove the file to use the array files "
-                     "without their check. Giving up\n", who, number, manifest.name.c_str());
-        return false;
-    }
+    if (!ok)
+        return failure("%s: line %d of %s cannot be read; remove the file to use the array files "
+                       "without their check. Giving up\n", who, number, manifest.name.c_str());
     manifest.begun = true;
-    return true;
+    return {};
 }
 
 void manifestEnd() { manifest = Manifest{}; }
 
-bool manifestRecord(const char* basename, const char* suffix, const void* data, uint64_t bytes)
+Status manifestRecord(const char* basename, const char* suffix, const void* data, uint64_t bytes)
 {
-    if (!manifest.begun || manifest.basename != basename) return true;
+    if (!manifest.begun || manifest.basename != basename) return {};
     Entry& e = manifest.entries[suffix];
     e.q = manifest.q;
-    e.build = buildName;
+    e.build = prof::buildName;
     e.n = manifest.n;
     e.hash = arrayHash(data, bytes);
-    return write("manifestRecord()");
+    return rewrite("manifestRecord()");
 }
 
-bool manifestVerify(const char* basename, const char* suffix, const void* data, uint64_t bytes)
+Status manifestVerify(const char* basename, const char* suffix, const void* data, uint64_t bytes)
 {
     const char* who = "manifestVerify()";
-    if (!manifest.begun || manifest.basename != basename) return true;
+    if (!manifest.begun || manifest.basename != basename) return {};
     const std::string file = manifest.basename + suffix;
     const auto it = manifest.entries.find(suffix);
     if (it == manifest.entries.end()) {
         std::fprintf(stderr, "%s: WARNING: %s has no line in %s: it is used unchecked\n", who, file.c_str(),
                      manifest.name.c_str());
-        return true;
+        return {};
     }
     const Entry& e = it->second;
     std::string why;
-    if (e.build != buildName)
+    if (e.build != prof::buildName)
         why = "was written by runsteps-" + e.build;
     else if (e.q != manifest.q)
         why = "belongs to q = " + std::to_string(e.q) + ", not to q = " + std::to_string(manifest.q);
@@ -176,7 +166,6 @@ bool manifestVerify(const char* basename, const char* suffix, const void* data, 
         why = "holds " + std::to_string(e.n) + " elements, not n = " + std::to_string(manifest.n);
     else if (arrayHash(data, bytes) != e.hash)
         why = "does not hold the bytes that were written to it (its hash differs from " + manifest.name + ")";
-    if (why.empty()) return true;
-    std::fprintf(stderr, "%s: %s %s. Giving up\n", who, file.c_str(), why.c_str());
-    return false;
+    if (why.empty()) return {};
+    return failure("%s: %s %s. Giving up\n", who, file.c_str(), why.c_str());
 }

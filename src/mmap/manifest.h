@@ -13,6 +13,8 @@
 // the mapping has already read in).
 #pragma once
 
+#include "type/status.h"
+
 #include <cstdint>
 
 // 64-bit multiply-xor hash of bytes (a multiple of 8; the array files of
@@ -21,10 +23,9 @@ uint64_t arrayHash(const void* data, uint64_t bytes);
 
 // Starts the manifest of this run: later calls record and check files
 // under basename for the prime q with n elements per array.  Reads the
-// manifest the base name has; false after a message when it exists and
-// cannot be read.  Until it is called (the unit tests of the array layer)
+// manifest the base name has; a failure when it exists and cannot be read.  Until it is called (the unit tests of the array layer)
 // nothing is recorded or checked.
-bool manifestBegin(const char* basename, int64_t q, int64_t n);
+Status manifestBegin(const char* basename, int64_t q, int64_t n);
 
 // Ends the manifest of the run: nothing more is recorded or checked.
 void manifestEnd();
@@ -32,15 +33,12 @@ void manifestEnd();
 // Records that this run wrote `bytes` bytes of data as basename + suffix
 // (a name under another base name than the run's is not the run's) and
 // rewrites the manifest (a temporary file, then a rename, so that a
-// failure leaves the old manifest whole).  false after a message when the
-// manifest cannot be written.
-bool manifestRecord(const char* basename, const char* suffix, const void* data, uint64_t bytes);
+// failure leaves the old manifest whole); a failure when the manifest
+// cannot be written.
+Status manifestRecord(const char* basename, const char* suffix, const void* data, uint64_t bytes);
 
-// Checks the mapped file basename + suffix against its line: true when it
-// matches, and (after a WARNING) when it has no line; false after a message
-// that says what is wrong when it belongs to another prime, build or length
-// or its bytes differ from those written.
-bool manifestVerify(const char* basename, const char* suffix, const void* data, uint64_t bytes);
-
-// The manifest's file name under basename (without the run started too).
-const char* manifestSuffix();
+// Checks the mapped file basename + suffix against its line: success when
+// it matches, and (after a WARNING) when it has no line; a failure that
+// says what is wrong when it belongs to another prime, build or length or
+// its bytes differ from those written.
+Status manifestVerify(const char* basename, const char* suffix, const void* data, uint64_t bytes);

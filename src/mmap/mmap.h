@@ -7,16 +7,43 @@
 #pragma once
 
 #include "precision/profile.h"
+#include "type/status.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
+#include <string>
 
 // --- names and mappings -------------------------------------------------
 
-// basename followed by suffix (either may be null), at most 255 characters;
-// a malloc'ed name the caller frees, or nullptr after a message.
+// The longest file name the program forms, basename and suffix together.
+inline constexpr std::size_t maxFilenameLength = 255;
+
+// The one joiner of file names: basename followed by suffix into *name
+// when the two have at most maxFilenameLength characters, otherwise the
+// failure "mallocFilename(): ERROR: filename <both> too big\n".
+Status joinFilename(const char* basename, const char* suffix, std::string* name);
+
+// basename followed by suffix (either may be null) by joinFilename; a
+// malloc'ed name the caller frees, or nullptr after a message.
 char* mallocFilename(const char* basename, const char* suffix);
 
+// A failure whose message is what a callee said followed by a line of its
+// caller's (who adds what the failure meant to it).
+Status addLine(const Status& said, const Status& line);
+
+// The three mappings of an array file (see files.cpp).  Each maps count
+// elements of typeSize bytes of the file name; *fd and *address are the
+// descriptor and the mapping, or -1 and nullptr with a failure.
+enum class Mapping {
+    ReadOnly,   // a private, pre-faulted view of an existing file
+    Created,    // the file created (or emptied) as count elements of zeros
+    ReadWrite,  // a shared view of an existing file, its elements kept
+};
+Status mapArray(Mapping kind, const char* name, uint64_t count, uint64_t typeSize, int* fd, void** address);
+
+// The three mappings by their own names: the address, or nullptr after the
+// failure's message on standard error.
 // Read-only private mapping of an existing file (pre-faulted).  The file
 // must hold at least arraySize elements of typeSize bytes.
 void* mapRO_File2Array(const char* name, int* fd, uint64_t arraySize, uint64_t typeSize);
@@ -25,9 +52,9 @@ void* mapRO_File2Array(const char* name, int* fd, uint64_t arraySize, uint64_t t
 void* mapRWCreate_File2Array(const char* name, int* fd, uint64_t count, uint64_t typeSize);
 // Shared read-write mapping of an existing file; its elements are kept.
 void* mapRW_File2Array(const char* name, int* fd, uint64_t count, uint64_t typeSize);
-// Releases a mapping of count Complex elements and closes fd; returns the
-// result of close.  Ends the process when the mapping cannot be released.
-int unmap_File2Array(void* address, uint64_t count, int fd);
+// Releases a mapping of count Complex elements and closes fd (a failure to
+// close a mapped file loses nothing, and is not one).
+Status unmap_File2Array(void* address, uint64_t count, int fd);
 
 // Gives a shared mapping's resident pages back to the page cache
 // (madvise MADV_DONTNEED): the file keeps its contents, a later access
@@ -41,27 +68,33 @@ void releasePages(void* address, uint64_t count, uint64_t typeSize);
 // flush and close succeeded, otherwise the error number of the failure.
 int finishWrite(FILE* f, bool written);
 
-// Writes count elements to the file in one call; ends the process on error.
-void writearray(const void* data, uint64_t count, uint64_t typeSize, const char* name);
-// Writes data to basename+suffix (timed), then maps it: mode 'r' read-only,
-// 'w' read-write, '-' not at all (returns nullptr).
-void* mkmmapcopy(const void* data, int64_t count, uint64_t typeSize, const char* basename,
-                 const char* suffix, char mode, int* fd);
-// Read-only mapping of basename+name as count Complex elements, or nullptr.
-Complex* mapfile(const char* name, const char* basename, int64_t count, int* fd);
+// Writes count elements to the file in one call.
+Status writearray(const void* data, uint64_t count, uint64_t typeSize, const char* name);
+// Writes data to basename+suffix (timed), then maps it into *address:
+// mode 'r' read-only, 'w' read-write, '-' not at all (nullptr).
+Status mkmmapcopy(const void* data, int64_t count, uint64_t typeSize, const char* basename, const char* suffix,
+                  char mode, int* fd, void** address);
+// Read-only mapping of basename+name as count Complex elements, checked
+// against the base name's manifest.
+Status mapfile(const char* name, const char* basename, int64_t count, int* fd, Complex** address);
 
 // --- element-wise loads and dumps -----------------------------------------
 
 // destination[i] = source[i] / n for the file basename+name of n elements.
-Complex* copyAndNormalizeFFTFileInMappedFile(Complex* destination, int64_t n, uint64_t elementSize,
-                                             const char* basename, const char* name);
+Status copyAndNormalizeFFTFileInMappedFile(Complex* destination, int64_t n, uint64_t elementSize,
+                                           const char* basename, const char* name);
 // destination[i] = conj(source[i]) / n.
-Complex* coniugateAndDivideFFTFileInMappedFile(Complex* destination, int64_t n,
-                                               uint64_t elementSize, const char* basename,
-                                               const char* name);
-void readLongDoubleValues(Real* destination, uint64_t q, int header, const char* filename);
-void writeRealValues(const Real* array, uint64_t count, const char* filename);
-int readComplexArray(Complex* destination, uint64_t count, const char* filename);
+Status coniugateAndDivideFFTFileInMappedFile(Complex* destination, int64_t n, uint64_t elementSize,
+                                             const char* basename, const char* name);
+// The Real values of a raw file into destination, which has room for
+// capacity of them; with header 1 the file starts with q as a Real, which
+// must truncate to q.  A file that holds more values than capacity is
+// refused before any is stored.
+Status readLongDoubleValues(Real* destination, uint64_t capacity, uint64_t q, int header, const char* filename);
+// count Real values to a raw file.
+Status writeRealValues(const Real* array, uint64_t count, const char* filename);
+// count Complex elements from the start of a raw file.
+Status readComplexArray(Complex* destination, uint64_t count, const char* filename);
 void prntc(const Complex* array, uint64_t count);
 void prntr(const Real* array, uint64_t count);
 int printcomplexvector(const Complex* array, int64_t first, int64_t step, int64_t end,

@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+#include <sys/stat.h>
 
-[[noreturn]] void giveUp() { std::exit(1); }
+namespace {
 
 const char* systemError() { return std::strerror(errno); }
 
@@ -24,160 +24,121 @@ const char* systemError() { return std::strerror(errno); }
 // one pass and releases the mapping again: the caller keeps only the
 // destination.
 template <bool conjugate>
-Complex* loadScaled(Complex* destination, int64_t n, const char* basename, const char* name)
+Status loadScaled(Complex* destination, int64_t n, const char* basename, const char* name)
 {
     const char* who = "copyFileInMappedFile()";
-    const char* refusal = nullptr;
-    if (!destination)
-        refusal = "%s: destination array == NULL. Giving up\n";
-    else if (n < 1)
-        refusal = "%s: destination array size < 1. Giving up\n";
-    else if (!basename)
-        refusal = "%s: input basename == NULL. Giving up\n";
-    else if (!name)
-        refusal = "%s: input suffix == NULL. Giving up\n";
-    if (refusal) {
-        std::fprintf(stderr, refusal, who);
-        giveUp();
-    }
+    if (!destination) return failure("%s: destination array == NULL. Giving up\n", who);
+    if (n < 1) return failure("%s: destination array size < 1. Giving up\n", who);
+    if (!basename) return failure("%s: input basename == NULL. Giving up\n", who);
+    if (!name) return failure("%s: input suffix == NULL. Giving up\n", who);
 
     int fd = -1;
-    const Complex* source = mapfile(name, basename, n, &fd);
-    if (!source) giveUp();  // the mapping has said why
-
-    const Real length = static_cast<Real>(n);
-    if constexpr (prof::relaxed) {
-        // One division in all: the reciprocal, then two products per
-        // element (each may differ from the quotient in the last bit).
-        const Real inverse = RL(1.0) / length;
-        for (int64_t i = 0; i < n; ++i) {
-            destination[i][0] = source[i][0] * inverse;
-            const Real im = source[i][1] * inverse;
-            destination[i][1] = conjugate ? -im : im;
-        }
-    } else {
-        for (int64_t i = 0; i < n; ++i) {
-            destination[i][0] = source[i][0] / length;
-            destination[i][1] = (conjugate ? -source[i][1] : source[i][1]) / length;
-        }
+    Complex* source = nullptr;
+    if (Status s = mapfile(name, basename, n, &fd, &source); !s) return s;
+    const prof::LengthDivision length(static_cast<Real>(n));
+    for (int64_t i = 0; i < n; ++i) {
+        destination[i][0] = length.divide(source[i][0]);
+        const Real im = length.divide(source[i][1]);
+        destination[i][1] = conjugate ? -im : im;
     }
-    unmap_File2Array(const_cast<Complex*>(source), static_cast<uint64_t>(n), fd);
-    return destination;
+    return unmap_File2Array(source, static_cast<uint64_t>(n), fd);
 }
 
-// One element of printcomplexvector as re, a blank, im and "i".  (A
-// template, so that only this build's branch is compiled.)
-template <typename R>
-void writeElement(FILE* stream, const R (&element)[2])
+// The whole file is read, or the stream is closed with the failure.
+Status closeAfter(std::FILE* f, Status status)
 {
-    if constexpr (prof::isQuad) {
-        // One fstr text alive at a time: write each before the next.
-        std::fprintf(stream, "%s ", fstr(element[0]));
-        std::fprintf(stream, "%s", fstr(element[1]));
-        std::fputs("i", stream);
-    } else {
-        std::fprintf(stream, "%LE %+LEi", element[0], element[1]);
-    }
+    std::fclose(f);
+    return status;
 }
 
 }  // namespace
 
-Complex* copyAndNormalizeFFTFileInMappedFile(Complex* destination, int64_t n, uint64_t,
-                                             const char* basename, const char* name)
+Status copyAndNormalizeFFTFileInMappedFile(Complex* destination, int64_t n, uint64_t, const char* basename,
+                                           const char* name)
 {
     return loadScaled<false>(destination, n, basename, name);
 }
 
-Complex* coniugateAndDivideFFTFileInMappedFile(Complex* destination, int64_t n, uint64_t,
-                                               const char* basename, const char* name)
+Status coniugateAndDivideFFTFileInMappedFile(Complex* destination, int64_t n, uint64_t, const char* basename,
+                                             const char* name)
 {
     return loadScaled<true>(destination, n, basename, name);
 }
 
-void readLongDoubleValues(Real* destination, uint64_t q, int header, const char* filename)
+Status readLongDoubleValues(Real* destination, uint64_t capacity, uint64_t q, int header, const char* filename)
 {
-    if (!destination) {
-        std::fputs("data is null!\n", stderr);
-        giveUp();
-    }
+    if (!destination) return failure("data is null!\n");
     std::FILE* f = std::fopen(filename, "r");
-    if (!f) {
-        std::fprintf(stderr, "Can't open %s: %s\n", filename, systemError());
-        giveUp();
-    }
+    if (!f) return failure("Can't open %s: %s\n", filename, systemError());
     Real first;
+    bool headed = false;
     if (header == 1 && std::fread(&first, sizeof(Real), 1, f) == 1) {
+        headed = true;
         // The header holds q as a Real; truncation toward zero gives the
         // integer back.  A value whose truncation is no unsigned 64-bit
         // integer (negative, too large, not a number) cannot be q.
         const bool inRange = first > RL(-1.0) && first < RL(18446744073709551616.0);
         const uint64_t dummy = inRange ? static_cast<uint64_t>(first) : 0;
-        if (!inRange || dummy != q) {
-            std::fprintf(stderr, "q=%lu, dummy=%lu. Giving up!\n", static_cast<unsigned long>(q),
-                         static_cast<unsigned long>(dummy));
-            giveUp();
-        }
+        if (!inRange || dummy != q)
+            return closeAfter(f, failure("q=%lu, dummy=%lu. Giving up!\n", static_cast<unsigned long>(q),
+                                         static_cast<unsigned long>(dummy)));
+    }
+    // The values the file announces by its size, checked against the room
+    // of the destination before any is stored.
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+        const uint64_t values = static_cast<uint64_t>(st.st_size) / sizeof(Real) - (headed ? 1 : 0);
+        if (values > capacity)
+            return closeAfter(f, failure("%s holds %lu values, more than the %lu the destination has room for. "
+                                         "Giving up!\n",
+                                         filename, static_cast<unsigned long>(values),
+                                         static_cast<unsigned long>(capacity)));
     }
     constexpr std::size_t chunk = 1024;
     Real buffer[chunk];
-    long count = 0;
+    uint64_t count = 0;
     std::size_t got;
     while ((got = std::fread(buffer, sizeof(Real), chunk, f)) > 0) {
-        for (std::size_t i = 0; i < got; ++i) {
-            // The extended build keeps only what a double holds.
-            if constexpr (prof::isQuad)
-                destination[count + static_cast<long>(i)] = buffer[i];
-            else
-                destination[count + static_cast<long>(i)] =
-                    static_cast<Real>(static_cast<double>(buffer[i]));
-        }
-        count += static_cast<long>(got);
+        // A stream whose size was not known (a pipe) is held to the room
+        // value by value.
+        if (got > capacity - count)
+            return closeAfter(f, failure("%s holds more than the %lu values the destination has room for. "
+                                         "Giving up!\n",
+                                         filename, static_cast<unsigned long>(capacity)));
+        for (std::size_t i = 0; i < got; ++i) destination[count + i] = prof::storedValue(buffer[i]);
+        count += got;
     }
     std::fclose(f);
-    std::printf(prof::isQuad ? "\nRead %ld float128\n" : "\nRead %ld doubles\n", count);
+    std::printf("\nRead %ld %s\n", static_cast<long>(count), prof::storedValueName);
+    return {};
 }
 
-void writeRealValues(const Real* array, uint64_t count, const char* filename)
+Status writeRealValues(const Real* array, uint64_t count, const char* filename)
 {
-    const char* who = prof::isQuad ? "writeFloat128Values()" : "writeLongDoubleValues()";
-    if (!array) {
-        std::fprintf(stderr, "%s: data == NULL. Giving up!\n", who);
-        giveUp();
-    }
+    const char* who = prof::writeRealValuesName;
+    if (!array) return failure("%s: data == NULL. Giving up!\n", who);
     std::FILE* f = std::fopen(filename, "w");
-    if (!f) {
-        std::fprintf(stderr, "%s: Can't open file %s: %s\n", who, filename, systemError());
-        giveUp();
-    }
+    if (!f) return failure("%s: Can't open file %s: %s\n", who, filename, systemError());
     // As with writearray: a write that fails only at the flush or the close
     // (a full disk) still leaves a truncated file, and is reported so.
     errno = 0;
     bool ok = std::fwrite(array, sizeof(Real), count, f) == count;
-    if (const int error = finishWrite(f, ok)) {
-        std::fprintf(stderr, "%s: Can't write array on file %s: %s\n", who, filename,
-                     std::strerror(error));
-        giveUp();
-    }
+    if (const int error = finishWrite(f, ok))
+        return failure("%s: Can't write array on file %s: %s\n", who, filename, std::strerror(error));
     std::printf("\nWrited %ld doubles\n", static_cast<long>(count));
+    return {};
 }
 
-int readComplexArray(Complex* destination, uint64_t count, const char* filename)
+Status readComplexArray(Complex* destination, uint64_t count, const char* filename)
 {
-    if (!destination) {
-        std::fputs("read_FFTWL_Comples_Array(): data == NULL. Giving up!\n", stderr);
-        giveUp();
-    }
+    if (!destination) return failure("read_FFTWL_Comples_Array(): data == NULL. Giving up!\n");
     std::FILE* f = std::fopen(filename, "r");
-    if (!f) {
-        std::fprintf(stderr, "Can't open file %s: %s\n", filename, systemError());
-        giveUp();
-    }
+    if (!f) return failure("Can't open file %s: %s\n", filename, systemError());
     errno = 0;
-    if (std::fread(destination, sizeof(Complex), count, f) < count) {
-        std::fprintf(stderr, "Can't read array on file %s: %s\n", filename, systemError());
-        giveUp();
-    }
-    return std::fclose(f);
+    if (std::fread(destination, sizeof(Complex), count, f) < count)
+        return closeAfter(f, failure("Can't read array on file %s: %s\n", filename, systemError()));
+    std::fclose(f);
+    return {};
 }
 
 void prntc(const Complex* array, uint64_t count)
@@ -198,7 +159,9 @@ int printcomplexvector(const Complex* array, int64_t first, int64_t step, int64_
 {
     int written = std::fprintf(stream, "%s = [ ", name);
     for (int64_t i = first; i < end; i += step) {
-        writeElement(stream, array[i]);
+        // One text alive at a time: each is written before the next.
+        std::fprintf(stream, "%s ", realText(prof::vectorReFormat, array[i][0]));
+        std::fprintf(stream, "%si", realText(prof::vectorImFormat, array[i][1]));
         written = std::fprintf(stream, "%s", i + step < end ? ", " : " ]\n");
     }
     return written;

@@ -90,3 +90,39 @@ int readReal(const char* text, Real* out);
 int formatReal(char* buf, std::size_t size, const char* fmt, int width, Real x);
 
 }  // namespace prof
+
+// --- array files, dumps and the entry: where the two programs differ ----
+// (one block, so that each difference is stated once, next to its twin in
+// quad.h)
+namespace prof {
+
+inline constexpr const char* buildName = "ext";
+inline constexpr const char* typeName = "x87 extended";
+// The series of S is summed to the bits the command line asks for.
+inline constexpr int forcedPrecision = 0;
+inline constexpr const char* describeAll = "";  // no such line
+inline constexpr const char* describeMKS = "compute the S value from 0 to q-1.";
+
+// x / n for many x and one n: a division per value.
+class LengthDivision {
+public:
+    explicit LengthDivision(Real n) : n_(n) {}
+    Real divide(Real x) const { return x / n_; }
+
+private:
+    Real n_;
+};
+
+// A value read from a raw Real file keeps only what a double holds.
+inline Real storedValue(Real x) { return static_cast<Real>(static_cast<double>(x)); }
+inline constexpr const char* storedValueName = "doubles";
+inline constexpr const char* writeRealValuesName = "writeLongDoubleValues()";
+
+inline constexpr RealFormat vectorReFormat{"%LE", -1, longText, false};
+inline constexpr RealFormat vectorImFormat{"%+LE", -1, longText, false};
+inline constexpr RealFormat plainDiffFormat{"%LE", -1, longText, false};
+inline constexpr const char* plainDiffSeparator = ", ";
+// The binary64 1e-6, widened exactly.
+inline constexpr Real plainRatioThreshold = static_cast<Real>(1e-6);
+
+}  // namespace prof

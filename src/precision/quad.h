@@ -98,6 +98,49 @@ int formatReal(char* buf, std::size_t size, const char* fmt, int width, Real x);
 
 }  // namespace prof
 
+// --- array files, dumps and the entry: where the two programs differ ----
+// (one block, so that each difference is stated once, next to its twin in
+// ext.h)
+namespace prof {
+
+// The build's name in the manifest and the companion record files.
+inline constexpr const char* buildName = "quad";
+// The working type as --version names it.
+inline constexpr const char* typeName = "binary128";
+// The bits the series of S is summed to: always 128 here, whatever the
+// command line asks (0 would mean: as asked).
+inline constexpr int forcedPrecision = 128;
+// The lines of --describe that only this build prints or words its own way.
+inline constexpr const char* describeAll = " All the following: ALL";
+inline constexpr const char* describeMKS = "compute the S values [(even) decimated in frequencies].";
+
+// x / n for many x and one n: one division in all, the reciprocal, then a
+// product per value (each may differ from the quotient in the last bit).
+class LengthDivision {
+public:
+    explicit LengthDivision(Real n) : inverse_(RL(1.0) / n) {}
+    Real divide(Real x) const { return x * inverse_; }
+
+private:
+    Real inverse_;
+};
+
+// A value read from a raw Real file is kept as it is.
+inline Real storedValue(Real x) { return x; }
+inline constexpr const char* storedValueName = "float128";  // "Read <count> float128"
+inline constexpr const char* writeRealValuesName = "writeFloat128Values()";
+
+// An element of printcomplexvector: re, a blank, im and "i".
+inline constexpr RealFormat vectorReFormat = fstrFormat;
+inline constexpr RealFormat vectorImFormat = fstrFormat;
+// The plain norms: each difference as "re + imi" and this after it, and
+// the ratio threshold at the build's precision.
+inline constexpr RealFormat plainDiffFormat = fstrFormat;
+inline constexpr const char* plainDiffSeparator = " ";
+inline constexpr Real plainRatioThreshold = RL(1e-6);
+
+}  // namespace prof
+
 // Quad-only printer: "%+-#*.30Qf" in 92 columns through a 512-byte buffer.
 extern char bufPrint[512];
 int printFloat128(Real x);

@@ -1,6 +1,7 @@
 // The entry of both programs: argument count, usage text, step list, the
 // numeric arguments and the processor time of the whole run.
 #include "compute/driver.h"
+#include "type/status.h"
 #include "table/table.h"
 #include "type/type.h"
 #include "version/version.h"
@@ -38,7 +39,7 @@ static void describe()
 {
     const char* fft = "  %s: compute the fft. Input: basename%s, Output: basename%s\n";
     std::puts("List of steps that can be requested");
-    if constexpr (prof::isQuad) std::puts(" All the following: ALL");
+    if (*prof::describeAll) std::puts(prof::describeAll);
     std::printf("%s: compute oddresult \n", "ODDRESULT");
     std::printf("  %s: compute the values of lngamma [(odd) decimated in frequencies] Output: basename%s\n",
                 "MKLGODD", ARRAY_SUFFIX("-LGodd"));
@@ -47,12 +48,7 @@ static void describe()
                 "MKAK", ARRAY_SUFFIX("-ak"));
     std::printf(fft, "FFTAK", ARRAY_SUFFIX("-ak"), ARRAY_SUFFIX("-fftAK"));
     std::printf("%s: compute evenresult \n", "EVENRESULT");
-    if constexpr (prof::isQuad)
-        std::printf("  %s: compute the S values [(even) decimated in frequencies]. Output: basename%s\n",
-                    "MKS", ARRAY_SUFFIX("-S"));
-    else
-        std::printf("  %s: compute the S value from 0 to q-1. Output: basename%s\n", "MKS",
-                    ARRAY_SUFFIX("-S"));
+    std::printf("  %s: %s Output: basename%s\n", "MKS", prof::describeMKS, ARRAY_SUFFIX("-S"));
     std::printf("  %s: compute the fft of S. Input: basename%s, Output: basename%s\n", "FFTS",
                 ARRAY_SUFFIX("-S"), ARRAY_SUFFIX("-fftS"));
     std::printf("  %s: compute the values of lngamma [(even) decimated in frequencies] Output: basename%s\n",
@@ -76,7 +72,7 @@ constexpr long maxPrecision = static_cast<long>(builtInCoefficients) - 10;
 // after them) and at most `limit`.  Anything else is refused with the text
 // as typed, since strtol would stop at the first non-digit or saturate and
 // the run would go on with a number the user never gave.
-static bool wholeNumber(const char* what, const char* text, uint64_t limit, uint64_t* out)
+static Status wholeNumber(const char* what, const char* text, uint64_t limit, uint64_t* out)
 {
     const char* why = nullptr;
     uint64_t v = 0;
@@ -90,12 +86,17 @@ static bool wholeNumber(const char* what, const char* text, uint64_t limit, uint
             else v = 10 * v + digit;
         }
     }
-    if (why) {
-        std::fprintf(stderr, "main(): %s = \"%s\" %s. Giving up\n", what, text, why);
-        return false;
-    }
+    if (why) return failure("main(): %s = \"%s\" %s. Giving up\n", what, text, why);
     *out = v;
-    return true;
+    return {};
+}
+
+// The way the program ends on refused input: the message, then status 1
+// (a run that had begun reports its time first, below).
+[[noreturn]] static void giveUp(const Status& status)
+{
+    std::fputs(status.message().c_str(), stderr);
+    std::exit(1);
 }
 
 int main(int argc, char** argv)
@@ -112,7 +113,7 @@ int main(int argc, char** argv)
         std::exit(0);
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("%s %s (%s)\n", prof::name, programVersion(), prof::isQuad ? "binary128" : "x87 extended");
+        std::printf("%s %s (%s)\n", prof::name, programVersion(), prof::typeName);
         std::exit(0);
     }
     if (argc == 2 && std::strncmp(argv[1], "--describe", 10) == 0) {
@@ -120,39 +121,43 @@ int main(int argc, char** argv)
         std::exit(0);
     }
     if (argc != 6) {
+        // The usage text is the message of a command line of the wrong length.
         usage(argv[0]);
-        std::exit(1);
+        giveUp(Status::failure(""));
     }
     const clock_t start = std::clock();
     uint64_t q = 0, g = 0, precisionArg = 0;
-    if (!wholeNumber("q", argv[1], INT64_MAX, &q) || !wholeNumber("g", argv[2], INT64_MAX, &g) ||
-        !wholeNumber("precision", argv[3], INT32_MAX, &precisionArg))
-        std::exit(1);
+    if (Status s = wholeNumber("q", argv[1], INT64_MAX, &q); !s) giveUp(s);
+    if (Status s = wholeNumber("g", argv[2], INT64_MAX, &g); !s) giveUp(s);
+    if (Status s = wholeNumber("precision", argv[3], INT32_MAX, &precisionArg); !s) giveUp(s);
     // runsteps-quad always works at 128 bits.  runsteps-ext sums the series
     // of S to the bits asked for: none is no series at all, and more than
     // the table holds would silently stop at its end.
-    if (!prof::isQuad && (precisionArg < 1 || precisionArg > static_cast<uint64_t>(maxPrecision))) {
-        std::fprintf(stderr, "main(): precision = %s is outside 1 ... %ld, the bits the series of S can carry. Giving up\n",
-                     argv[3], maxPrecision);
-        std::exit(1);
-    }
-    if (!stepsKnown(argv[5])) std::exit(1);
-    const int precision = prof::isQuad ? 128 : static_cast<int>(precisionArg);
-    if (!prof::isQuad && precision < 64)
+    const bool asAsked = prof::forcedPrecision == 0;
+    if (asAsked && (precisionArg < 1 || precisionArg > static_cast<uint64_t>(maxPrecision)))
+        giveUp(failure("main(): precision = %s is outside 1 ... %ld, the bits the series of S can carry. Giving up\n",
+                       argv[3], maxPrecision));
+    if (Status s = stepsKnown(argv[5]); !s) giveUp(s);
+    const int precision = asAsked ? static_cast<int>(precisionArg) : prof::forcedPrecision;
+    if (asAsked && precision < 64)
         std::fprintf(stderr,
                      "main(): WARNING: precision = %d: the series of S carries %d bits, fewer than the "
                      "64 of this build; the even half is right to about 2^-%d only\n",
                      precision, precision, precision);
-    if constexpr (prof::isQuad) std::puts(prof::banner);
+    if (*prof::banner) std::puts(prof::banner);
     std::printf("main steps: %s\n", argv[5]);
-    const int status = runComputation(static_cast<int64_t>(q), static_cast<int64_t>(g), precision, argv[4], argv[5]);
+    bool begun = false;
+    const Status run =
+        runComputation(static_cast<int64_t>(q), static_cast<int64_t>(g), precision, argv[4], argv[5], &begun);
+    // Refused input ends the program at once; a run that had begun and
+    // ended early says why, and reports its time like any other run.
+    if (!run && !begun) giveUp(run);
+    if (!run) std::fputs(run.message().c_str(), stderr);
     const clock_t end = std::clock();
     print_time("TOTAL TIME", static_cast<double>(start), static_cast<double>(end));
     // The report is the run's result: output that did not arrive (a closed
     // pipe, a full disk under a redirection) makes the run a failure.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "main(): unable to write the standard output: %s. Giving up\n", std::strerror(errno));
-        std::exit(1);
-    }
-    std::exit(status);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        giveUp(failure("main(): unable to write the standard output: %s. Giving up\n", std::strerror(errno)));
+    std::exit(run ? 0 : 1);
 }

@@ -9,40 +9,23 @@
 #include "type/type.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 
-// The members the file keeps, in file order, with the names its messages
-// use.
-struct Field {
-    const char* name;
-    Real ResultRecord::*member;
-};
-constexpr Field fields[] = {
-    {"res", &ResultRecord::res},
-    {"max", &ResultRecord::max},
-    {"min", &ResultRecord::min},
-    {"Kummer", &ResultRecord::Kummer},
-    {"maxL", &ResultRecord::maxL},
-    {"minL", &ResultRecord::minL},
-    {"maxLprime", &ResultRecord::maxLprime},
-    {"minLprime", &ResultRecord::minLprime},
-};
-
-// The name to show when mallocFilename could not form one, with the
-// reason set in errno: both parts absent, a name over its 255 characters,
-// or (errno already says so) no memory.
-std::string unformedName(const char* basename, const char* suffix)
+// Opens basename + suffix; a failure says "<who>: <verb> open <name>: <why>"
+// (with the joiner's message before it when the name is too long).
+Status openRecordFile(const char* who, const char* verb, const char* basename, const char* suffix, const char* mode,
+                      std::string* name, std::FILE** f)
 {
-    const std::string name = std::string(basename ? basename : "") + (suffix ? suffix : "");
-    if (!basename && !suffix)
-        errno = EINVAL;
-    else if (name.size() > 255)
-        errno = ENAMETOOLONG;
-    return name;
+    const char* base = basename ? basename : "";
+    const char* tail = suffix ? suffix : "";
+    if (Status joined = joinFilename(base, tail, name); !joined)
+        return addLine(joined, failure("%s: %s open %s%s: %s\n", who, verb, base, tail, std::strerror(ENAMETOOLONG)));
+    *f = std::fopen(name->c_str(), mode);
+    if (!*f) return failure("%s: %s open %s: %s\n", who, verb, name->c_str(), std::strerror(errno));
+    return {};
 }
 
 // One value of the file: a whitespace-delimited token (at most 1 KiB) that
@@ -66,79 +49,72 @@ bool readValue(std::FILE* f, Real* out, std::string* why)
 
 }  // namespace
 
+void printRecordRead(const ResultRecord& record, const char* file)
+{
+    // The text buffer holds one number at a time: write each before the next.
+    std::printf("readResult(): read ");
+    const char* separator = "";
+    for (const RecordMember& m : recordMembers) {
+        if (!m.inRecordFile) continue;
+        std::printf("%s%s", separator, realText(prof::recordFormat, record.*m.value));
+        separator = ", ";
+    }
+    std::printf(" from %s\n", file);
+}
+
 bool recordIsFinite(const ResultRecord& r)
 {
     // x - x is 0 for every finite x and NaN for NaN and the infinities.
     bool ok = true;
-    for (Real x : {r.res, r.max, r.min, r.Kummer, r.logh1, r.logPi, r.maxL, r.minL, r.maxLprime, r.minLprime})
-        ok = ok && x - x == 0;
+    for (const RecordMember& m : recordMembers)
+        if (m.value) ok = ok && r.*m.value - r.*m.value == 0;
     for (Real x : r.divisorSums) ok = ok && x - x == 0;
     return ok;
 }
 
-void writeResult(const char* basename, const char* suffix, const ResultRecord& record)
+Status writeResult(const char* basename, const char* suffix, const ResultRecord& record)
 {
     const char* who = "writeResult()";
-    if (!recordIsFinite(record)) {
-        std::fprintf(stderr, "%s: the record of %s%s holds a value that is not a finite number; it is not written. Giving up\n",
-                     who, basename ? basename : "", suffix ? suffix : "");
-        std::exit(1);
-    }
-    char* name = mallocFilename(basename, suffix);
-    std::FILE* f = name ? std::fopen(name, "w") : nullptr;
-    if (!f) {
-        const std::string shown = name ? std::string(name) : unformedName(basename, suffix);
-        std::fprintf(stderr, "%s: san't open %s: %s\n", who, shown.c_str(), std::strerror(errno));
-        std::exit(1);
-    }
+    if (!recordIsFinite(record))
+        return failure("%s: the record of %s%s holds a value that is not a finite number; it is not written. "
+                       "Giving up\n",
+                       who, basename ? basename : "", suffix ? suffix : "");
+    std::string name;
+    std::FILE* f = nullptr;
+    if (Status s = openRecordFile(who, "san't", basename, suffix, "w", &name, &f); !s) return s;
     // Every failure of the writes, the flush or the close means a record
     // file that does not hold the eight values: a later run would read
     // zeros or a truncated number as the half's result.
     errno = 0;
     bool ok = true;
-    for (const Field& field : fields)
-        ok = ok && std::fprintf(f, "%s\n", realText(prof::recordFormat, record.*field.member)) >= 0;
-    if (const int error = finishWrite(f, ok)) {
-        std::fprintf(stderr, "%s: can't write %s: %s\n", who, name, std::strerror(error));
-        std::exit(1);
-    }
-    std::free(name);
+    for (const RecordMember& m : recordMembers)
+        if (m.inRecordFile) ok = ok && std::fprintf(f, "%s\n", realText(prof::recordFormat, record.*m.value)) >= 0;
+    if (const int error = finishWrite(f, ok))
+        return failure("%s: can't write %s: %s\n", who, name.c_str(), std::strerror(error));
+    return {};
 }
 
-ResultRecord readResult(const char* basename, const char* suffix)
+Status readResult(const char* basename, const char* suffix, ResultRecord* record)
 {
     const char* who = "readResult()";
-    // The record lives in the caller's storage; with divisorSums empty its
-    // construction allocates nothing and so cannot fail.
-    ResultRecord record;
-    char* name = mallocFilename(basename, suffix);
-    std::FILE* f = name ? std::fopen(name, "r") : nullptr;
-    if (!f) {
-        const std::string shown = name ? std::string(name) : unformedName(basename, suffix);
-        std::fprintf(stderr, "%s: can't open %s: %s\n", who, shown.c_str(), std::strerror(errno));
-        std::exit(1);
-    }
+    *record = ResultRecord{};
+    std::string name;
+    std::FILE* f = nullptr;
+    if (Status s = openRecordFile(who, "can't", basename, suffix, "r", &name, &f); !s) return s;
+    Status read;
     std::string why;
-    for (const Field& field : fields) {
-        if (!readValue(f, &(record.*field.member), &why)) {
-            std::fprintf(stderr, "%s: unable to read '%s' from %s: %s. Giving up\n", who, field.name, name,
-                         why.c_str());
-            std::exit(1);
+    for (const RecordMember& m : recordMembers) {
+        if (!m.inRecordFile) continue;
+        if (!readValue(f, &(record->*m.value), &why)) {
+            read = failure("%s: unable to read '%s' from %s: %s. Giving up\n", who, m.name, name.c_str(), why.c_str());
+            break;
         }
     }
     char extra[2];
-    if (std::fscanf(f, "%1s", extra) == 1) {
-        std::fprintf(stderr, "%s: %s holds more than eight values. Giving up\n", who, name);
-        std::exit(1);
-    }
+    if (read && std::fscanf(f, "%1s", extra) == 1)
+        read = failure("%s: %s holds more than eight values. Giving up\n", who, name.c_str());
     std::fclose(f);
-
-    // The text buffer holds one number at a time: write each before the next.
-    std::printf("%s: read ", who);
-    for (std::size_t i = 0; i < std::size(fields); ++i)
-        std::printf(i + 1 < std::size(fields) ? "%s, " : "%s",
-                    realText(prof::recordFormat, record.*fields[i].member));
-    std::printf(" from %s\n", name);
-    std::free(name);
-    return record;
+    if (!read) return read;
+    printRecordRead(*record, name.c_str());
+    return {};
 }

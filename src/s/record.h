@@ -2,6 +2,7 @@
 #pragma once
 
 #include "precision/profile.h"
+#include "type/status.h"
 
 #include <cstdint>
 #include <vector>
@@ -24,34 +25,59 @@ struct ResultRecord {
     long kmin = 0, kmax = 0, kminL = 0, kmaxL = 0, kminLprime = 0, kmaxLprime = 0;
 };
 
+// Every number of a record, in the order of the companion file, with the
+// name its files and messages use.  The record file keeps the eight marked
+// inRecordFile, in this order too.
+struct RecordMember {
+    const char* name;
+    Real ResultRecord::*value;  // nullptr for divisorSums, the one array
+    bool inRecordFile;
+};
+inline constexpr RecordMember recordMembers[] = {
+    {"res", &ResultRecord::res, true},
+    {"max", &ResultRecord::max, true},
+    {"min", &ResultRecord::min, true},
+    {"Kummer", &ResultRecord::Kummer, true},
+    {"logh1", &ResultRecord::logh1, false},
+    {"logPi", &ResultRecord::logPi, false},
+    {"divisorSums", nullptr, false},
+    {"maxL", &ResultRecord::maxL, true},
+    {"minL", &ResultRecord::minL, true},
+    {"maxLprime", &ResultRecord::maxLprime, true},
+    {"minLprime", &ResultRecord::minLprime, true},
+};
+
+// Prints the line that tells what was read for a half:
+// "readResult(): read <the eight values of the record file> from <file>".
+void printRecordRead(const ResultRecord& record, const char* file);
+
 // Every Real member of the record, divisorSums included, is a finite
 // number.  A NaN or an infinity (from a damaged array file, say) would
 // print as a result, so none is written or reported.
 bool recordIsFinite(const ResultRecord& record);
 
 // Eight text lines: res, max, min, Kummer, maxL, minL, maxLprime, minLprime.
-// Ends the process (status 1) when the file cannot be written, or, before
-// the file is opened, when the record is not finite.
-void writeResult(const char* basename, const char* suffix, const ResultRecord& record);
-// Reads the eight values back; logh1, logPi, divisorSums and the indexes
-// stay empty.  Ends the process (status 1), after a message, when the file
-// cannot be opened or does not hold exactly eight numbers (empty, short,
-// text that is no number, a directory): a record read as zeros would give
-// wrong constants.
-ResultRecord readResult(const char* basename, const char* suffix);
+// A failure when the file cannot be written, or, before the file is
+// opened, when the record is not finite.
+Status writeResult(const char* basename, const char* suffix, const ResultRecord& record);
+// Reads the eight values back into *record; logh1, logPi, divisorSums and
+// the indexes stay empty.  A failure when the file cannot be opened or
+// does not hold exactly eight numbers (empty, short, text that is no
+// number, a directory): a record read as zeros would give wrong constants.
+Status readResult(const char* basename, const char* suffix, ResultRecord* record);
 
 // The complete record beside the record file.  The record file keeps eight
 // of the members, and only six decimals in runsteps-ext; so that a half
 // computed in one run is reported whole by a later run, every member is
 // also written exactly, with q, the build, the half and the divisor list it
 // belongs to, to basename + suffix + ".aux".
-void writeResultAux(const char* basename, const char* suffix, int64_t q, uint64_t N,
-                    const int64_t* divisors, const ResultRecord& record);
+Status writeResultAux(const char* basename, const char* suffix, int64_t q, uint64_t N, const int64_t* divisors,
+                      const ResultRecord& record);
 // The record of a half that is not computed in this run, from its ".aux"
 // file, with the line "readResult(): read ... from <that file>".  When the
 // companion is missing, from the record file (readResult) after a warning
 // that it cannot be checked against q; its divisorSums is then empty.  A
 // companion of another prime, build, half or divisor list, or one that
-// cannot be read whole, ends the process (status 1) with a message.
-ResultRecord readHalfRecord(const char* basename, const char* suffix, int64_t q, uint64_t N,
-                            const int64_t* divisors);
+// cannot be read whole, is a failure.
+Status readHalfRecord(const char* basename, const char* suffix, int64_t q, uint64_t N, const int64_t* divisors,
+                      ResultRecord* record);

@@ -34,30 +34,12 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The members in file order; divisorSums is the one array.
-struct Member {
-    const char* name;
-    Real ResultRecord::*value;  // nullptr for divisorSums
-};
-constexpr Member members[] = {
-    {"res", &ResultRecord::res},
-    {"max", &ResultRecord::max},
-    {"min", &ResultRecord::min},
-    {"Kummer", &ResultRecord::Kummer},
-    {"logh1", &ResultRecord::logh1},
-    {"logPi", &ResultRecord::logPi},
-    {"divisorSums", nullptr},
-    {"maxL", &ResultRecord::maxL},
-    {"minL", &ResultRecord::minL},
-    {"maxLprime", &ResultRecord::maxLprime},
-    {"minLprime", &ResultRecord::minLprime},
-};
 
 // The character indexes of the extremes, after the members.
 struct Index {
@@ -70,7 +52,6 @@ constexpr Index indexes[] = {
     {"kminLprime", &ResultRecord::kminLprime}, {"kmaxLprime", &ResultRecord::kmaxLprime},
 };
 
-const char* const buildName = prof::isQuad ? "quad" : "ext";
 
 // The half a record suffix names ("-oddresult" is the odd half).
 std::string halfName(const char* suffix)
@@ -81,18 +62,15 @@ std::string halfName(const char* suffix)
     return s;
 }
 
-// The fields that the record file also keeps, in its order, for the line
-// that tells what was read.
-constexpr Real ResultRecord::*recordFileOrder[] = {
-    &ResultRecord::res,  &ResultRecord::max,  &ResultRecord::min,       &ResultRecord::Kummer,
-    &ResultRecord::maxL, &ResultRecord::minL, &ResultRecord::maxLprime, &ResultRecord::minLprime,
-};
-
-// basename + suffix + ".aux", or nullptr after mallocFilename's message.
-char* auxName(const char* basename, const char* suffix)
+// basename + suffix + ".aux"; a failure names the companion that could
+// not be named.
+Status formAuxName(const char* who, const char* basename, const char* suffix, std::string* name)
 {
-    const std::string s = std::string(suffix ? suffix : "") + ".aux";
-    return mallocFilename(basename, s.c_str());
+    const std::string tail = std::string(suffix ? suffix : "") + ".aux";
+    if (Status s = joinFilename(basename ? basename : "", tail.c_str(), name); !s)
+        return addLine(s, failure("%s: can't form the name of the companion of %s%s. Giving up\n", who,
+                                  basename ? basename : "", suffix ? suffix : ""));
+    return {};
 }
 
 // Whitespace-separated tokens of a file, read front to back one at a time
@@ -164,7 +142,7 @@ AuxRead parseAux(Tokens& tok, int64_t q, const char* suffix, uint64_t N, const i
         return bad("belongs to q = " + std::to_string(fileQ) + ", not to q = " + std::to_string(q));
     std::string build;
     if (tok.next() != "build" || (build = tok.next()).empty()) return bad("no build after q");
-    if (build != buildName) return bad("was written by runsteps-" + build + ", not by runsteps-" + buildName);
+    if (build != prof::buildName) return bad("was written by runsteps-" + build + ", not by runsteps-" + prof::buildName);
     std::string half;
     if (tok.next() != "half" || (half = tok.next()).empty()) return bad("no half after the build");
     if (half != halfName(suffix)) return bad("belongs to the " + half + " half, not to the " + halfName(suffix) + " half");
@@ -183,7 +161,7 @@ AuxRead parseAux(Tokens& tok, int64_t q, const char* suffix, uint64_t N, const i
     }
 
     ResultRecord& rec = r.record;
-    for (const Member& m : members) {
+    for (const RecordMember& m : recordMembers) {
         if (tok.next() != m.name) return bad(std::string("no '") + m.name + "' where it should be");
         if (m.value) {
             if (!parseNumber(tok.next(), &(rec.*m.value)))
@@ -207,29 +185,22 @@ AuxRead parseAux(Tokens& tok, int64_t q, const char* suffix, uint64_t N, const i
 
 }  // namespace
 
-void writeResultAux(const char* basename, const char* suffix, int64_t q, uint64_t N,
-                    const int64_t* divisors, const ResultRecord& record)
+Status writeResultAux(const char* basename, const char* suffix, int64_t q, uint64_t N, const int64_t* divisors,
+                      const ResultRecord& record)
 {
     const char* who = "writeResultAux()";
-    char* name = auxName(basename, suffix);
-    if (!name) {
-        std::fprintf(stderr, "%s: can't form the name of the companion of %s%s. Giving up\n", who,
-                     basename ? basename : "", suffix ? suffix : "");
-        std::exit(1);
-    }
-    std::FILE* f = std::fopen(name, "w");
-    if (!f) {
-        std::fprintf(stderr, "%s: can't open %s: %s\n", who, name, std::strerror(errno));
-        std::exit(1);
-    }
+    std::string name;
+    if (Status s = formAuxName(who, basename, suffix, &name); !s) return s;
+    std::FILE* f = std::fopen(name.c_str(), "w");
+    if (!f) return failure("%s: can't open %s: %s\n", who, name.c_str(), std::strerror(errno));
     // A companion that does not hold the whole record would be read as one
     // by a later run; every failure to write it ends the run.
     errno = 0;
-    bool ok = std::fprintf(f, "q %" PRId64 "\nbuild %s\nhalf %s\ndivisors %" PRIu64, q, buildName,
+    bool ok = std::fprintf(f, "q %" PRId64 "\nbuild %s\nhalf %s\ndivisors %" PRIu64, q, prof::buildName,
                            halfName(suffix).c_str(), N) >= 0;
     for (uint64_t i = 0; ok && i < N; ++i) ok = std::fprintf(f, " %" PRId64, divisors[i]) >= 0;
     ok = ok && std::fputc('\n', f) != EOF;
-    for (const Member& m : members) {
+    for (const RecordMember& m : recordMembers) {
         ok = ok && std::fputs(m.name, f) >= 0;
         if (m.value) {
             ok = ok && std::fprintf(f, " %s", realText(prof::exactFormat, record.*m.value)) >= 0;
@@ -242,53 +213,36 @@ void writeResultAux(const char* basename, const char* suffix, int64_t q, uint64_
         ok = ok && std::fputc('\n', f) != EOF;
     }
     for (const Index& k : indexes) ok = ok && std::fprintf(f, "%s %ld\n", k.name, record.*k.value) >= 0;
-    if (const int error = finishWrite(f, ok)) {
-        std::fprintf(stderr, "%s: can't write %s: %s\n", who, name, std::strerror(error));
-        std::exit(1);
-    }
-    std::free(name);
+    if (const int error = finishWrite(f, ok))
+        return failure("%s: can't write %s: %s\n", who, name.c_str(), std::strerror(error));
+    return {};
 }
 
-ResultRecord readHalfRecord(const char* basename, const char* suffix, int64_t q, uint64_t N,
-                            const int64_t* divisors)
+Status readHalfRecord(const char* basename, const char* suffix, int64_t q, uint64_t N, const int64_t* divisors,
+                      ResultRecord* record)
 {
     const char* who = "readHalfRecord()";
-    char* name = auxName(basename, suffix);
-    if (!name) {
-        std::fprintf(stderr, "%s: can't form the name of the companion of %s%s. Giving up\n", who,
-                     basename ? basename : "", suffix ? suffix : "");
-        std::exit(1);
-    }
-    const std::string shown = name;
-    std::free(name);
+    std::string shown;
+    if (Status s = formAuxName(who, basename, suffix, &shown); !s) return s;
     std::FILE* f = std::fopen(shown.c_str(), "r");
     if (!f) {
-        if (errno != ENOENT) {
-            std::fprintf(stderr, "%s: can't open %s: %s. Giving up\n", who, shown.c_str(), std::strerror(errno));
-            std::exit(1);
-        }
+        if (errno != ENOENT)
+            return failure("%s: can't open %s: %s. Giving up\n", who, shown.c_str(), std::strerror(errno));
         // A record file without its companion (written by an older run)
         // holds no prime to check against: it is used, with a warning.
         std::fprintf(stderr,
                      "%s: WARNING: %s is missing: the record file %s%s cannot be checked against q = %" PRId64
                      " and is read without log h1, log Pi, the per-divisor sums and the characters of the extremes\n",
                      who, shown.c_str(), basename, suffix, q);
-        return readResult(basename, suffix);
+        return readResult(basename, suffix, record);
     }
     Tokens tok(f);
     AuxRead r = parseAux(tok, q, suffix, N, divisors);
     std::fclose(f);
-    if (!r.problem.empty()) {
-        std::fprintf(stderr, "%s: %s %s. Giving up\n", who, shown.c_str(), r.problem.c_str());
-        std::exit(1);
-    }
+    if (!r.problem.empty()) return failure("%s: %s %s. Giving up\n", who, shown.c_str(), r.problem.c_str());
     // The same line as a record read from the record file, naming the
-    // file actually read.  The text buffer holds one number at a time:
-    // write each before the next.
-    std::printf("readResult(): read ");
-    for (std::size_t i = 0; i < std::size(recordFileOrder); ++i)
-        std::printf(i + 1 < std::size(recordFileOrder) ? "%s, " : "%s",
-                    realText(prof::recordFormat, r.record.*recordFileOrder[i]));
-    std::printf(" from %s\n", shown.c_str());
-    return r.record;
+    // file actually read.
+    printRecordRead(r.record, shown.c_str());
+    *record = std::move(r.record);
+    return {};
 }

@@ -3,6 +3,7 @@
 #include "compute/norms.h"
 
 #include "support/scratch.h"
+#include "support/status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ TEST(Norms, ComputedFromTheTwoFiles)
         writeArray(suffixA, t.a);
         writeArray(suffixB, t.b);
         Norms m = filled(unset);
-        EXPECT_EQ(computenormskahan(base, suffixA, suffixB, static_cast<int64_t>(t.a.size()), &m, t.split), 1)
+        EXPECT_TRUE(said(computenormskahan(base, suffixA, suffixB, static_cast<int64_t>(t.a.size()), &m, t.split)))
             << t.what;
         const std::vector<Real> got = members(m);
         for (size_t k = 0; k < got.size(); ++k)
@@ -137,7 +138,7 @@ TEST(Norms, BlocksGiveTheSameBitsForEveryThreadCount)
     for (int k = 0; k < 2; ++k) {
         omp_set_num_threads(counts[k]);
         Norms m{};
-        ASSERT_EQ(computenormskahan(base, suffixA, suffixB, n, &m, 1), 1);
+        ASSERT_TRUE(said(computenormskahan(base, suffixA, suffixB, n, &m, 1)));
         byCount[k] = members(m);
     }
     omp_set_num_threads(1);
@@ -167,7 +168,7 @@ TEST(Norms, SumsKeepEveryTinyTerm)
     writeArray(suffixA, a);
     writeArray(suffixB, b);
     Norms m{};
-    ASSERT_EQ(computenormskahan(base, suffixA, suffixB, static_cast<int64_t>(a.size()), &m, 1), 1);
+    ASSERT_TRUE(said(computenormskahan(base, suffixA, suffixB, static_cast<int64_t>(a.size()), &m, 1)));
     const Real bound = tiny * 8;  // 2^-62
     auto near = [&](Real got, Real want) { return got - want <= bound && want - got <= bound; };
     EXPECT_TRUE(near(m.NBASE_1, 1 + tiny * 64));
@@ -186,9 +187,9 @@ TEST(Norms, MissingFileGivesZeroMeasureAndMessage)
         Norms m = filled(RL(7.0));
         CaptureOutput cap;
         cap.start();
-        const int result = computenormskahan(base, suffixA, suffixB, 2, &m, 1);
+        const bool measured = said(computenormskahan(base, suffixA, suffixB, 2, &m, 1));
         cap.stop();
-        EXPECT_EQ(result, 0);
+        EXPECT_FALSE(measured);
         for (Real v : members(m)) EXPECT_TRUE(v == 0) << missing;
         EXPECT_NE(cap.err().find(std::string("norm2diff(): unable to map file nt") + missing + "\n"),
                   std::string::npos)
@@ -200,7 +201,7 @@ TEST(Norms, EmptySequenceNeedsNoFile)
 {
     ScratchDir dir;
     Norms m = filled(RL(7.0));
-    EXPECT_EQ(computenormskahan(base, suffixA, suffixB, 0, &m, 1), 1);
+    EXPECT_TRUE(said(computenormskahan(base, suffixA, suffixB, 0, &m, 1)));
     for (Real v : members(m)) EXPECT_TRUE(v == 0);
 }
 
@@ -275,7 +276,7 @@ TEST(Norms, PrintedLinesAndFormats)
     for (int withSplit : {0, 1}) {
         CaptureOutput cap;
         cap.start();
-        EXPECT_EQ(printMeasure("S", stdout, withSplit, m), 1);
+        printMeasure("S", stdout, withSplit, m);
         cap.stop();
         EXPECT_EQ(cap.out(), main + (withSplit ? split : "") + "\n");
     }
@@ -305,7 +306,7 @@ TEST(Norms, PrintNormsShowsSAkLGoddLGevenInThatOrder)
     printMeasure("LGeven", stdout, 0, lgeven);
     each.stop();
     all.start();
-    EXPECT_EQ(printNorms(ak, lgodd, lgeven, s), 1);
+    printNorms(ak, lgodd, lgeven, s);
     all.stop();
     EXPECT_EQ(all.out(), each.out());
     EXPECT_NE(all.out().find("Measures for S\n NDIFF_2 = Norm2(S - fft(fft(S)) = " + numberText(4)),
@@ -320,7 +321,7 @@ TEST(Norms, PlainVariantPrintsDifferencesAndKeepsItsThreshold)
     Norms m = filled(RL(7.0));
     CaptureOutput cap;
     cap.start();
-    EXPECT_EQ(computenorms(base, suffixA, suffixB, 2, &m), 1);
+    EXPECT_TRUE(said(computenorms(base, suffixA, suffixB, 2, &m)));
     cap.stop();
     const std::string zero = prof::isQuad ? "+0." + std::string(28, '0') + std::string(11, ' ') : "";
     const std::string minusOne = "-1." + std::string(28, '0') + std::string(11, ' ');
@@ -335,7 +336,7 @@ TEST(Norms, PlainVariantPrintsDifferencesAndKeepsItsThreshold)
     writeArray(suffixA, {c(RL(1e-6), 0)});
     writeArray(suffixB, {c(0, 0)});
     cap.start();
-    EXPECT_EQ(computenorms(base, suffixA, suffixB, 1, &m), 1);
+    EXPECT_TRUE(said(computenorms(base, suffixA, suffixB, 1, &m)));
     cap.stop();
     const Real ratio = prof::isQuad ? 0 : 1;
     EXPECT_TRUE(m.invprec2 == ratio && m.invprec1 == ratio && m.invprec0 == ratio);
@@ -343,7 +344,7 @@ TEST(Norms, PlainVariantPrintsDifferencesAndKeepsItsThreshold)
     // A file it cannot map: the message, result 0, the record untouched.
     Norms kept = filled(RL(7.0));
     cap.start();
-    EXPECT_EQ(computenorms(base, ARRAY_SUFFIX("-none"), suffixB, 1, &kept), 0);
+    EXPECT_FALSE(said(computenorms(base, ARRAY_SUFFIX("-none"), suffixB, 1, &kept)));
     cap.stop();
     EXPECT_NE(cap.err().find(std::string("norm2diff(): unable to map file nt") + ARRAY_SUFFIX("-none")),
               std::string::npos);

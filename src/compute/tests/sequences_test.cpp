@@ -4,6 +4,7 @@
 #include "type/type.h"
 
 #include "support/scratch.h"
+#include "support/status.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +32,25 @@ struct Maker {
     MakerFn make;
 };
 
-const Maker lgodd{"LGodd", "LNGammaOdd computation\n", ARRAY_SUFFIX("-LGodd"), mkLGodd};
-const Maker ak{"AK", "AK computation\n", ARRAY_SUFFIX("-ak"), mkAK};
+// A maker as these tests call it: the mapping it gives, nullptr without
+// one (a failure's message is on standard error).
+using Make = Status (*)(Complex*, int64_t, int64_t, int64_t, const char*, int*, Complex**);
+MakerFn mapping(Make make)
+{
+    return [make](Complex* in, int64_t n, int64_t q, int64_t g, const char* base, int* fd) {
+        Complex* sequence = nullptr;
+        said(make(in, n, q, g, base, fd, &sequence));
+        return sequence;
+    };
+}
+
+const Maker lgodd{"LGodd", "LNGammaOdd computation\n", ARRAY_SUFFIX("-LGodd"), mapping(mkLGodd)};
+const Maker ak{"AK", "AK computation\n", ARRAY_SUFFIX("-ak"), mapping(mkAK)};
 const Maker sseq{"S", "S computation\n", ARRAY_SUFFIX("-S"),
-                 [](Complex* in, int64_t n, int64_t q, int64_t g, const char* base, int* fd) {
-                     return mkS(in, n, q, g, bits, base, fd);
-                 }};
-const Maker lgeven{"LGeven", "mkLGeven\n", ARRAY_SUFFIX("-LGeven"), mkLGeven};
+                 mapping([](Complex* in, int64_t n, int64_t q, int64_t g, const char* base, int* fd, Complex** out) {
+                     return mkS(in, n, q, g, bits, base, fd, out);
+                 })};
+const Maker lgeven{"LGeven", "mkLGeven\n", ARRAY_SUFFIX("-LGeven"), mapping(mkLGeven)};
 const Maker* const makers[] = {&lgodd, &ak, &sseq, &lgeven};
 
 // A Complex element as a copyable value (same layout: re, then im).
@@ -203,6 +216,6 @@ TEST(Sequences, SavedCopyIsMappedBack)
         const auto label = cap.out().find(maker->timeLabel);
         EXPECT_NE(label, std::string::npos) << cap.out();
         EXPECT_LT(label, cap.out().find(file + "\n")) << cap.out();
-        EXPECT_EQ(unmap_File2Array(mapped, 3, fd), 0);
+        EXPECT_TRUE(unmap_File2Array(mapped, 3, fd).ok());
     }
 }

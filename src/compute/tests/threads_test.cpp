@@ -89,10 +89,11 @@ TEST(Threads, MakersGiveTheSameBitsForAnyThreadCount)
         const char* name;
         Maker m;
     } makers[] = {
-        {"LGodd", [](Complex* in) { mkLGodd(in, n, q, g, nullptr, nullptr); }},
-        {"AK", [](Complex* in) { mkAK(in, n, q, g, nullptr, nullptr); }},
-        {"S", [bits](Complex* in) { mkS(in, n, q, g, bits, nullptr, nullptr); }},
-        {"LGeven", [](Complex* in) { mkLGeven(in, n, q, g, nullptr, nullptr); }},
+        // Without a base name a maker only fills the array: nothing can fail.
+        {"LGodd", [](Complex* in) { Complex* none; EXPECT_TRUE(mkLGodd(in, n, q, g, nullptr, nullptr, &none).ok()); }},
+        {"AK", [](Complex* in) { Complex* none; EXPECT_TRUE(mkAK(in, n, q, g, nullptr, nullptr, &none).ok()); }},
+        {"S", [bits](Complex* in) { Complex* none; EXPECT_TRUE(mkS(in, n, q, g, bits, nullptr, nullptr, &none).ok()); }},
+        {"LGeven", [](Complex* in) { Complex* none; EXPECT_TRUE(mkLGeven(in, n, q, g, nullptr, nullptr, &none).ok()); }},
     };
     for (const auto& mk : makers) expectSameArrays(make(1, mk.m), make(4, mk.m), mk.name);
 }

@@ -5,6 +5,7 @@
 #include "type/type.h"
 
 #include "support/scratch.h"
+#include "support/status.h"
 
 #include <gtest/gtest.h>
 
@@ -39,13 +40,13 @@ struct Work {
     int fdIn = -1, fdOut = -1;
     Work(int64_t n_, const char* base) : n(n_)
     {
-        in = mkfftin(n, base, &fdIn);
-        out = mkfftout(n, base, &fdOut);
+        said(mkfftin(n, base, &fdIn, &in));
+        said(mkfftout(n, base, &fdOut, &out));
     }
     ~Work()
     {
-        if (in) unmap_File2Array(in, static_cast<uint64_t>(n), fdIn);
-        if (out) unmap_File2Array(out, static_cast<uint64_t>(n), fdOut);
+        if (in) said(unmap_File2Array(in, static_cast<uint64_t>(n), fdIn));
+        if (out) said(unmap_File2Array(out, static_cast<uint64_t>(n), fdOut));
     }
 };
 
@@ -70,7 +71,7 @@ TEST(WorkArrays, MadeOverNewFiles)
     ScratchDir dir;
     const struct {
         const char* who;
-        Complex* (*make)(int64_t, const char*, int*);
+        Status (*make)(int64_t, const char*, int*, Complex**);
         const char* suffix;
     } makers[] = {
         {"mkfftin()", mkfftin, ARRAY_SUFFIX("-IN")},
@@ -81,8 +82,8 @@ TEST(WorkArrays, MadeOverNewFiles)
         const std::string file = std::string("w") + m.suffix;
         writeFile(file, std::string(1000, 'x'));
         int fd = -1;
-        Complex* a = m.make(5, "w", &fd);
-        ASSERT_NE(a, nullptr) << m.who;
+        Complex* a = nullptr;
+        ASSERT_TRUE(said(m.make(5, "w", &fd, &a))) << m.who;
         EXPECT_EQ(fileSize(file), 5 * 32) << file;
         bool zero = true;
         for (int i = 0; i < 5; ++i) zero = zero && a[i][0] == 0 && a[i][1] == 0;
@@ -92,21 +93,23 @@ TEST(WorkArrays, MadeOverNewFiles)
         Real last;
         std::memcpy(&last, bytes.data() + 4 * 32 + 16, sizeof last);
         EXPECT_TRUE(last == RL(0.5)) << file << ": writes must reach the file";
-        EXPECT_EQ(unmap_File2Array(a, 5, fd), 0);
+        EXPECT_TRUE(unmap_File2Array(a, 5, fd).ok());
 
         // A file that cannot be created: the array layer's message, then the maker's.
         CaptureOutput cap;
         cap.start();
-        EXPECT_EQ(m.make(5, "missing/w", &fd), nullptr);
+        EXPECT_FALSE(said(m.make(5, "missing/w", &fd, &a)));
         cap.stop();
+        EXPECT_EQ(a, nullptr);
         const std::string line = std::string(m.who) + ": unable to map file(missing/w" + m.suffix + ")\n";
         EXPECT_NE(cap.err().find("mapRWCreate_File2Array()"), std::string::npos) << cap.err();
         EXPECT_TRUE(cap.err().ends_with(line)) << cap.err();
         // A name longer than any file name: no file is tried, same report.
         const std::string longBase(300, 'b');
         cap.start();
-        EXPECT_EQ(m.make(5, longBase.c_str(), &fd), nullptr);
+        EXPECT_FALSE(said(m.make(5, longBase.c_str(), &fd, &a)));
         cap.stop();
+        EXPECT_EQ(a, nullptr);
         EXPECT_TRUE(cap.err().ends_with(std::string(m.who) + ": unable to map file(" + longBase + m.suffix + ")\n"))
             << cap.err();
     }
@@ -125,7 +128,7 @@ TEST(Plans, WisdomFilesPerBuildAndDirection)
     for (const auto& f : foreign) writeFile(f, "not ours\n");
 
     const struct {
-        Plan (*make)(Complex*, Complex*, int64_t);
+        Status (*make)(Complex*, Complex*, int64_t, Plan*);
         std::string stem, label, otherFile;
     } directions[] = {
         {mkplan, "wisdom-outplace-" + variant + "-estimate", "Plan generation\n",
@@ -140,7 +143,8 @@ TEST(Plans, WisdomFilesPerBuildAndDirection)
             X(forget_wisdom)();
             CaptureOutput cap;
             cap.start();
-            Plan p = d.make(work.in, work.out, work.n);
+            Plan p = nullptr;
+            said(d.make(work.in, work.out, work.n, &p));
             cap.stop();
             EXPECT_NE(p, nullptr) << file;
             EXPECT_EQ(cap.err(), expectedErr);
@@ -177,8 +181,10 @@ TEST(Plans, SameArrayIsRefused)
     for (auto make : {mkplan, mkinverseplan}) {
         CaptureOutput cap;
         cap.start();
-        EXPECT_EQ(make(work.in, work.in, work.n), nullptr);
+        Plan p = nullptr;
+        EXPECT_FALSE(said(make(work.in, work.in, work.n, &p)));
         cap.stop();
+        EXPECT_EQ(p, nullptr);
         EXPECT_EQ(cap.err(),
                   "*************************************************\n"
                   "*** ERROR: fftin == fftout. FFT in not INPLACE. *\n"
@@ -197,7 +203,7 @@ TEST(Plans, LibraryRefusalIsReported)
     Work work(4, "f");
     ASSERT_TRUE(work.in && work.out);
     const struct {
-        Plan (*make)(Complex*, Complex*, int64_t);
+        Status (*make)(Complex*, Complex*, int64_t, Plan*);
         std::string err;
     } cases[] = {
         {mkplan, "*** Generating wisdom-outplace-" + variant + "-estimate \nplan creation failed\n"},
@@ -208,8 +214,10 @@ TEST(Plans, LibraryRefusalIsReported)
         X(forget_wisdom)();
         CaptureOutput cap;
         cap.start();
-        EXPECT_EQ(c.make(work.in, work.out, 0), nullptr);
+        Plan p = nullptr;
+        EXPECT_FALSE(said(c.make(work.in, work.out, 0, &p)));
         cap.stop();
+        EXPECT_EQ(p, nullptr);
         EXPECT_EQ(cap.err(), c.err);
         EXPECT_EQ(cap.out(), "");
     }
@@ -231,13 +239,15 @@ TEST(ForwardSteps, TransformAndSaveUnderTheirSuffixes)
     int fd = -1;
     CaptureOutput cap;
     cap.start();
-    mkAK(work.in, 3, 7, 3, nullptr, &fd);
-    Plan plan = mkplan(work.in, work.out, 3);
+    Complex* none = nullptr;
+    said(mkAK(work.in, 3, 7, 3, nullptr, &fd, &none));
+    Plan plan = nullptr;
+    said(mkplan(work.in, work.out, 3, &plan));
     cap.stop();
     ASSERT_NE(plan, nullptr);
 
     const struct {
-        Complex* (*step)(Complex*, Complex*, Plan, int64_t, const char*, int*);
+        Status (*step)(Complex*, Complex*, Plan, int64_t, const char*, int*, Complex**);
         const char* label;
         const char* suffix;
     } steps[] = {
@@ -252,7 +262,8 @@ TEST(ForwardSteps, TransformAndSaveUnderTheirSuffixes)
     for (const auto& s : steps) {
         std::memset(work.out, 0, 3 * sizeof(Complex));
         cap.start();
-        Complex* saved = s.step(work.in, work.out, plan, 3, "t", &fd);
+        Complex* saved = nullptr;
+        said(s.step(work.in, work.out, plan, 3, "t", &fd, &saved));
         cap.stop();
         const std::string file = std::string("t") + s.suffix;
         ASSERT_NE(saved, nullptr) << file << cap.err();
@@ -262,13 +273,14 @@ TEST(ForwardSteps, TransformAndSaveUnderTheirSuffixes)
                 EXPECT_LE(num(prof::rfabs(work.out[j][k] - want[j][k])), num(tol)) << file << " Y" << j << "," << k;
         EXPECT_EQ(std::memcmp(saved, work.out, 3 * sizeof(Complex)), 0) << file;
         EXPECT_EQ(readFile(file), std::string(reinterpret_cast<const char*>(work.out), 3 * sizeof(Complex)));
-        EXPECT_EQ(unmap_File2Array(saved, 3, fd), 0);
+        EXPECT_TRUE(unmap_File2Array(saved, 3, fd).ok());
 
         const auto entries = std::distance(std::filesystem::directory_iterator(dir.path()), {});
         fd = 4711;
         cap.start();
-        EXPECT_EQ(s.step(work.in, work.out, plan, 3, nullptr, &fd), nullptr);
+        EXPECT_TRUE(said(s.step(work.in, work.out, plan, 3, nullptr, &fd, &saved)));
         cap.stop();
+        EXPECT_EQ(saved, nullptr);
         EXPECT_EQ(fd, 4711);
         EXPECT_EQ(cap.out().find(s.suffix), std::string::npos) << cap.out();
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), entries);
@@ -290,18 +302,19 @@ TEST(InverseStep, ReturnsSavedTransformToItsSequence)
     int fdSeq = -1, fdTr = -1, fd = -1;
     CaptureOutput cap;
     cap.start();
-    Complex* seq = mkLGodd(work.in, n, q, 3, "r", &fdSeq);
-    Plan forward = mkplan(work.in, work.out, n);
-    Complex* tr = fftLGodd(work.in, work.out, forward, n, "r", &fdTr);
-    Plan inverse = mkinverseplan(work.in, work.out, n);
+    Complex *seq = nullptr, *tr = nullptr;
+    Plan forward = nullptr, inverse = nullptr;
+    said(mkLGodd(work.in, n, q, 3, "r", &fdSeq, &seq));
+    said(mkplan(work.in, work.out, n, &forward));
+    said(fftLGodd(work.in, work.out, forward, n, "r", &fdTr, &tr));
+    said(mkinverseplan(work.in, work.out, n, &inverse));
     cap.stop();
     ASSERT_TRUE(seq && forward && tr && inverse) << cap.err();
 
     cap.start();
-    Complex* back = fft_INV(work.in, work.out, inverse, n, "r", ARRAY_SUFFIX("-fftLGodd"),
-                            ARRAY_SUFFIX("-fftLGodd_INV"), &fd);
+    EXPECT_TRUE(said(fft_INV(work.in, work.out, inverse, n, "r", ARRAY_SUFFIX("-fftLGodd"),
+                             ARRAY_SUFFIX("-fftLGodd_INV"), &fd)));
     cap.stop();
-    EXPECT_EQ(back, work.out);
     const std::string& out = cap.out();
     const auto a = out.find("FFT_INV(): Initial copy and normalization time\n\n");
     const auto b = out.find("FFT_INV(): " + variant + " inverse plan execute time\n");
@@ -309,14 +322,14 @@ TEST(InverseStep, ReturnsSavedTransformToItsSequence)
     EXPECT_TRUE(a == 0 && a < b && b < c && c != std::string::npos) << out;
 
     int fdBack = -1;
-    Complex* file = mapfile(ARRAY_SUFFIX("-fftLGodd_INV"), "r", n, &fdBack);
-    ASSERT_NE(file, nullptr);
+    Complex* file = nullptr;
+    ASSERT_TRUE(said(mapfile(ARRAY_SUFFIX("-fftLGodd_INV"), "r", n, &fdBack, &file)));
     const double limit = prof::isQuad ? 1e-30 : 1e-17;
     EXPECT_LT(num(relativeDifference(file, seq, n)), limit);
     EXPECT_EQ(std::memcmp(file, work.out, n * sizeof(Complex)), 0);
-    unmap_File2Array(file, n, fdBack);
-    unmap_File2Array(seq, n, fdSeq);
-    unmap_File2Array(tr, n, fdTr);
+    said(unmap_File2Array(file, n, fdBack));
+    said(unmap_File2Array(seq, n, fdSeq));
+    said(unmap_File2Array(tr, n, fdTr));
     X(destroy_plan)(forward);
     X(destroy_plan)(inverse);
 }
@@ -337,10 +350,12 @@ TEST(InverseStep, ConstantSequenceComesBack)
     int fdTr = -1, fd = -1;
     CaptureOutput cap;
     cap.start();
-    Plan forward = mkplan(work.in, work.out, n);
-    Complex* tr = fftS(work.in, work.out, forward, n, "c", &fdTr);
-    Plan inverse = mkinverseplan(work.in, work.out, n);
-    fft_INV(work.in, work.out, inverse, n, "c", ARRAY_SUFFIX("-fftS"), ARRAY_SUFFIX("-fftS_INV"), &fd);
+    Plan forward = nullptr, inverse = nullptr;
+    Complex* tr = nullptr;
+    said(mkplan(work.in, work.out, n, &forward));
+    said(fftS(work.in, work.out, forward, n, "c", &fdTr, &tr));
+    said(mkinverseplan(work.in, work.out, n, &inverse));
+    said(fft_INV(work.in, work.out, inverse, n, "c", ARRAY_SUFFIX("-fftS"), ARRAY_SUFFIX("-fftS_INV"), &fd));
     cap.stop();
     ASSERT_TRUE(forward && tr && inverse) << cap.err();
 
@@ -352,14 +367,14 @@ TEST(InverseStep, ConstantSequenceComesBack)
     EXPECT_LE(num(off / nc), num(tol));
 
     int fdBack = -1;
-    Complex* back = mapfile(ARRAY_SUFFIX("-fftS_INV"), "c", n, &fdBack);
-    ASSERT_NE(back, nullptr);
+    Complex* back = nullptr;
+    ASSERT_TRUE(said(mapfile(ARRAY_SUFFIX("-fftS_INV"), "c", n, &fdBack, &back)));
     Real worst = 0;
     for (int64_t i = 0; i < n; ++i)
         worst = prof::rfmax(worst, prof::rfmax(prof::rfabs(back[i][0] - c), prof::rfabs(back[i][1])));
     EXPECT_LE(num(worst / c), num(tol));
-    unmap_File2Array(back, n, fdBack);
-    unmap_File2Array(tr, n, fdTr);
+    said(unmap_File2Array(back, n, fdBack));
+    said(unmap_File2Array(tr, n, fdTr));
     X(destroy_plan)(forward);
     X(destroy_plan)(inverse);
 }
@@ -408,7 +423,8 @@ TEST(PackedPair, EqualsTheTwoSeparateTransforms)
                 ASSERT_TRUE(work.in && work.out);
                 CaptureOutput cap;
                 cap.start();
-                Plan plan = mkplan(work.in, work.out, n);
+                Plan plan = nullptr;
+                said(mkplan(work.in, work.out, n, &plan));
                 cap.stop();
                 ASSERT_NE(plan, nullptr) << cap.err();
 

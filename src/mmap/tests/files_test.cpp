@@ -2,6 +2,7 @@
 
 #include "mmap/tests/arrays.h"
 #include "support/scratch.h"
+#include "support/status.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ TEST(ReadOnlyMapping, AcceptsOnlyFilesHoldingTheArray)
         // A private read-only view of the first four elements.
         EXPECT_EQ(mappingPerms(a), "r--p");
         EXPECT_EQ(bytesOf(a, 4 * C), bytes.substr(0, 4 * C));
-        EXPECT_EQ(unmap_File2Array(a, 4, fd), 0);
+        EXPECT_TRUE(said(unmap_File2Array(a, 4, fd)));
     }
 
     int fd = 0;
@@ -117,7 +118,7 @@ TEST(CreatedMapping, EmptiesTheFileAndWritesThrough)
     EXPECT_EQ(mappingPerms(a), "rw-s");
     a[2][0] = RL(1.25);
     a[3][1] = RL(-8.0);
-    EXPECT_EQ(unmap_File2Array(a, 4, fd), 0);
+    EXPECT_TRUE(said(unmap_File2Array(a, 4, fd)));
 
     // Only the two written components differ from zero; compared as
     // values, since the extended build's padding is not part of them.
@@ -134,7 +135,7 @@ TEST(CreatedMapping, EmptiesTheFileAndWritesThrough)
     struct stat st;
     ASSERT_EQ(stat("new", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    unmap_File2Array(a, 2, fd);
+    said(unmap_File2Array(a, 2, fd));
 }
 
 TEST(CreatedMapping, ReportsFailures)
@@ -171,14 +172,14 @@ TEST(ReadWriteMapping, KeepsEveryByteTheFileHolds)
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(mappingPerms(a), "rw-s");
     EXPECT_EQ(bytesOf(a, 4 * C), bytes);
-    unmap_File2Array(a, 4, fd);
+    said(unmap_File2Array(a, 4, fd));
     EXPECT_EQ(readFile("f"), bytes);
 
     // Writes reach the file.
     a = static_cast<Complex*>(mapRW_File2Array("f", &fd, 4, C));
     ASSERT_NE(a, nullptr);
     std::memset(a[1], 0xAB, C);
-    unmap_File2Array(a, 4, fd);
+    said(unmap_File2Array(a, 4, fd));
     std::string changed = bytes;
     changed.replace(C, C, std::string(C, '\xAB'));
     EXPECT_EQ(readFile("f"), changed);
@@ -196,7 +197,7 @@ TEST(ReadWriteMapping, ExtendsAShortFileWithZeros)
         void* a = mapRW_File2Array("f", &fd, 4, C);
         ASSERT_NE(a, nullptr) << bytes;
         EXPECT_EQ(bytesOf(a, 4 * C), held + std::string(4 * C - bytes, '\0')) << bytes;
-        unmap_File2Array(a, 4, fd);
+        said(unmap_File2Array(a, 4, fd));
         EXPECT_EQ(fileSize("f"), 4 * C);
     }
 
@@ -216,23 +217,27 @@ TEST(Unmap, ReleasesTheMappingAndClosesTheFile)
     int fd = -1;
     void* a = mapRO_File2Array("f", &fd, 3, C);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(unmap_File2Array(a, 3, fd), 0);
+    EXPECT_TRUE(said(unmap_File2Array(a, 3, fd)));
     EXPECT_EQ(mappingPerms(a), "");
     EXPECT_EQ(fcntl(fd, F_GETFD), -1);
 
+    // An address that is no mapping's start is refused, and the mapping
+    // and its descriptor stay as they are.
     a = mapRO_File2Array("f", &fd, 3, C);
     ASSERT_NE(a, nullptr);
-    EXPECT_EXIT(unmap_File2Array(static_cast<char*>(a) + 1, 3, fd), ::testing::ExitedWithCode(1),
-                literally("unmap_File2Array(): munmap() failed: Invalid argument\n"));
-    unmap_File2Array(a, 3, fd);
+    EXPECT_EQ(unmap_File2Array(static_cast<char*>(a) + 1, 3, fd).message(),
+              "unmap_File2Array(): munmap() failed: Invalid argument\n");
+    EXPECT_EQ(mappingPerms(a), "r--p");
+    EXPECT_NE(fcntl(fd, F_GETFD), -1);
+    EXPECT_TRUE(said(unmap_File2Array(a, 3, fd)));
 }
 
-TEST(WriteArray, WritesTheWholeArrayOrEndsTheProcess)
+TEST(WriteArray, WritesTheWholeArrayOrSaysWhyNot)
 {
     ScratchDir dir;
     const std::string data = pattern(5 * C, 11);
     writeFile("f", pattern(9 * C, 1));  // emptied first
-    writearray(data.data(), 5, C, "f");
+    EXPECT_TRUE(said(writearray(data.data(), 5, C, "f")));
     EXPECT_EQ(readFile("f"), data);
 
     const std::string big = pattern(1000 * C, 2);
@@ -253,9 +258,7 @@ TEST(WriteArray, WritesTheWholeArrayOrEndsTheProcess)
         {big.data(), 1000, "/dev/full",
          "Can't write array on file /dev/full: No space left on device\n"},
     };
-    for (const auto& c : failures)
-        EXPECT_EXIT(writearray(c.data, c.count, C, c.name), ::testing::ExitedWithCode(1),
-                    exactly(c.err));
+    for (const auto& c : failures) EXPECT_EQ(writearray(c.data, c.count, C, c.name).message(), c.err);
 }
 
 TEST(Copy, WritesTimesAndMapsByMode)
@@ -267,8 +270,10 @@ TEST(Copy, WritesTimesAndMapsByMode)
         int fd = 77;
         CaptureOutput cap;
         cap.start();
-        void* a = mkmmapcopy(data.data(), 3, C, "base", suffix.c_str(), mode, &fd);
+        void* a = nullptr;
+        const bool copied = said(mkmmapcopy(data.data(), 3, C, "base", suffix.c_str(), mode, &fd, &a));
         cap.stop();
+        EXPECT_TRUE(copied) << cap.err();
         const std::string name = "base" + suffix;
         EXPECT_EQ(readFile(name), data) << mode;
         // The writing time under the file's name.
@@ -282,20 +287,19 @@ TEST(Copy, WritesTimesAndMapsByMode)
         ASSERT_NE(a, nullptr) << mode;
         EXPECT_EQ(mappingPerms(a), mode == 'r' ? "r--p" : "rw-s");
         EXPECT_EQ(bytesOf(a, 3 * C), data);
-        unmap_File2Array(a, 3, fd);
+        said(unmap_File2Array(a, 3, fd));
     }
 
-    // The name is not held to the 255 characters of mallocFilename.
-    std::string deep = std::string(120, 'd');
-    std::filesystem::create_directories(deep + "/" + deep);
-    const std::string base = deep + "/" + deep + "/" + std::string(100, 'b');
+    // The name is held to the 255 characters of every file name, before
+    // anything is written.
+    const std::string base(254, 'b');
     int fd = -1;
-    CaptureOutput cap;
-    cap.start();
-    void* a = mkmmapcopy(data.data(), 3, C, base.c_str(), "-S", 'r', &fd);
-    cap.stop();
-    ASSERT_NE(a, nullptr) << cap.err();
-    unmap_File2Array(a, 3, fd);
+    void* a = nullptr;
+    EXPECT_EQ(mkmmapcopy(data.data(), 3, C, base.c_str(), "-S", 'r', &fd, &a).message(),
+              "mallocFilename(): ERROR: filename " + base + "-S too big\n");
+    EXPECT_EQ(a, nullptr);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_LT(e.path().filename().string().size(), 200u) << "a file was written";
 }
 
 TEST(Copy, RefusesBadArgumentsBeforeWriting)
@@ -319,8 +323,8 @@ TEST(Copy, RefusesBadArgumentsBeforeWriting)
     };
     for (const auto& c : cases) {
         int fd = -1;
-        EXPECT_EXIT(mkmmapcopy(c.data, c.count, C, c.basename, c.suffix, c.mode, &fd),
-                    ::testing::ExitedWithCode(1), exactly(c.err));
+        void* a = nullptr;
+        EXPECT_EQ(mkmmapcopy(c.data, c.count, C, c.basename, c.suffix, c.mode, &fd, &a).message(), c.err);
         EXPECT_FALSE(fileExists("m-a"));
     }
 }
@@ -331,17 +335,18 @@ TEST(Mapfile, MapsBasePlusNameAsComplexArray)
     const std::string bytes = pattern(5 * C, 6);
     writeFile("run-S.qd", bytes);
     int fd = -1;
-    Complex* a = mapfile("-S.qd", "run", 5, &fd);
-    ASSERT_NE(a, nullptr);
+    Complex* a = nullptr;
+    ASSERT_TRUE(said(mapfile("-S.qd", "run", 5, &fd, &a)));
     EXPECT_EQ(mappingPerms(a), "r--p");
     EXPECT_EQ(bytesOf(a, 5 * C), bytes);
-    unmap_File2Array(a, 5, fd);
+    said(unmap_File2Array(a, 5, fd));
 
     // A failed mapping is the caller's to handle.
     CaptureOutput cap;
     cap.start();
-    EXPECT_EQ(mapfile("-S.qd", "run", 6, &fd), nullptr);
+    EXPECT_FALSE(said(mapfile("-S.qd", "run", 6, &fd, &a)));
     cap.stop();
+    EXPECT_EQ(a, nullptr);
     EXPECT_EQ(cap.err(),
               "mapRO_File2Array(): ERROR: size of run-S.qd smaller than arraySize (6 < 160/32)\n");
 
@@ -357,7 +362,5 @@ TEST(Mapfile, MapsBasePlusNameAsComplexArray)
         {"-S.qd", "run", 0, &fd, "mapfile(): size < 1. Giving up\n"},
         {"-S.qd", "run", 5, nullptr, "mapfile(): fd == NULL. Giving up\n"},
     };
-    for (const auto& c : refused)
-        EXPECT_EXIT(mapfile(c.name, c.basename, c.count, c.fd), ::testing::ExitedWithCode(1),
-                    exactly(c.err));
+    for (const auto& c : refused) EXPECT_EQ(mapfile(c.name, c.basename, c.count, c.fd, &a).message(), c.err);
 }

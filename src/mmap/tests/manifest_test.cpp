@@ -4,6 +4,7 @@
 #include "mmap/mmap.h"
 
 #include "support/scratch.h"
+#include "support/status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ Checked verify(const char* suffix, const void* data, uint64_t bytes)
 {
     CaptureOutput cap;
     cap.start();
-    const bool ok = manifestVerify("b", suffix, data, bytes);
+    const bool ok = said(manifestVerify("b", suffix, data, bytes));
     cap.stop();
     return {ok, cap.err()};
 }
@@ -75,17 +76,17 @@ TEST(Manifest, ARecordedArrayIsCheckedWhenMapped)
     std::vector<Complex> a = sampleArray(n);
     const uint64_t bytes = static_cast<uint64_t>(n) * sizeof(Complex);
 
-    ASSERT_TRUE(manifestBegin("b", 11, n));
-    ASSERT_TRUE(manifestRecord("b", ARRAY_SUFFIX("-S"), a.data(), bytes));
+    ASSERT_TRUE(said(manifestBegin("b", 11, n)));
+    ASSERT_TRUE(said(manifestRecord("b", ARRAY_SUFFIX("-S"), a.data(), bytes)));
     // Files under another base name are not this run's.
-    ASSERT_TRUE(manifestRecord("c", ARRAY_SUFFIX("-ak"), a.data(), bytes));
+    ASSERT_TRUE(said(manifestRecord("c", ARRAY_SUFFIX("-ak"), a.data(), bytes)));
     const std::string text = readFile("b.manifest");
     EXPECT_THAT(text, ::testing::MatchesRegex(std::string("-S") + (prof::isQuad ? "\\.qd" : "\\.ld") + " q 11 build " +
                                               (prof::isQuad ? "quad" : "ext") + " n 5 hash [0-9a-f]{16}\n"));
     EXPECT_FALSE(fileExists("b.manifest.tmp"));
 
     // A later run of the same prime reads the manifest back.
-    ASSERT_TRUE(manifestBegin("b", 11, n));
+    ASSERT_TRUE(said(manifestBegin("b", 11, n)));
     Checked c = verify(ARRAY_SUFFIX("-S"), a.data(), bytes);
     EXPECT_TRUE(c.ok);
     EXPECT_EQ(c.err, "");
@@ -102,7 +103,7 @@ TEST(Manifest, ARecordedArrayIsCheckedWhenMapped)
     EXPECT_THAT(c.err, HasSubstr("WARNING: b-ak"));
 
     // Another prime (or length) under the same base name.
-    ASSERT_TRUE(manifestBegin("b", 13, 6));
+    ASSERT_TRUE(said(manifestBegin("b", 13, 6)));
     c = verify(ARRAY_SUFFIX("-S"), a.data(), bytes);
     EXPECT_FALSE(c.ok);
     EXPECT_THAT(c.err, HasSubstr("belongs to q = 11, not to q = 13"));
@@ -115,7 +116,7 @@ TEST(Manifest, AnUnreadableManifestIsRefused)
     writeFile("b.manifest", "-S.qd q 11 build quad n 5 hash 0123456789abcdef\nnonsense\n");
     CaptureOutput cap;
     cap.start();
-    const bool ok = manifestBegin("b", 11, 5);
+    const bool ok = said(manifestBegin("b", 11, 5));
     cap.stop();
     EXPECT_FALSE(ok);
     EXPECT_THAT(cap.err(), HasSubstr("manifestBegin(): line 2 of b.manifest cannot be read"));

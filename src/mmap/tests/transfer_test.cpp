@@ -2,7 +2,9 @@
 
 #include "mmap/tests/arrays.h"
 #include "support/scratch.h"
+#include "support/status.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +13,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace arrays;
 
@@ -24,7 +28,7 @@ const std::vector<Value> example{{4, -8}, {0, 4}, {2, 2}, {-4, 0}};
 
 struct Load {
     const char* what;
-    Complex* (*load)(Complex*, int64_t, uint64_t, const char*, const char*);
+    Status (*load)(Complex*, int64_t, uint64_t, const char*, const char*);
     Real imSign;  // +1 plain copy, -1 conjugate
 };
 const Load loads[] = {
@@ -53,7 +57,7 @@ TEST(LoadScaled, DividesByTheLengthAndReleasesTheSource)
     const Value normalised[] = {{1, -2}, {0, 1}, {RL(0.5), RL(0.5)}, {-1, 0}};
     for (const Load& l : loads) {
         std::vector<Complex> out(4);
-        ASSERT_EQ(l.load(out.data(), 4, C, "run", "-fftS"), out.data());
+        ASSERT_TRUE(said(l.load(out.data(), 4, C, "run", "-fftS")));
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(out[i][0], normalised[i].re) << l.what << i;
             EXPECT_EQ(out[i][1], l.imSign * normalised[i].im) << l.what << i;
@@ -84,7 +88,7 @@ TEST(LoadScaled, QuadMultipliesByTheReciprocalExtDivides)
         expected = RL(0xd555555555555555p-63);
     for (const Load& l : loads) {
         std::vector<Complex> out(3);
-        l.load(out.data(), 3, C, "b", "-x");
+        ASSERT_TRUE(said(l.load(out.data(), 3, C, "b", "-x")));
         EXPECT_EQ(out[0][0], expected) << l.what;
         EXPECT_EQ(out[0][1], l.imSign * expected) << l.what;
         EXPECT_EQ(out[1][0], RL(1.0));
@@ -92,7 +96,7 @@ TEST(LoadScaled, QuadMultipliesByTheReciprocalExtDivides)
     }
 }
 
-TEST(LoadScaled, EndsTheProcessOnAnyError)
+TEST(LoadScaled, RefusesBadArgumentsAndShortFiles)
 {
     ScratchDir dir;
     writeFile("run-fftS", elementBytes(example));
@@ -114,10 +118,7 @@ TEST(LoadScaled, EndsTheProcessOnAnyError)
          "mapRO_File2Array(): ERROR: size of run-fftS smaller than arraySize (5 < 128/32)\n"},
     };
     for (const Load& l : loads)
-        for (const auto& c : cases)
-            EXPECT_EXIT(l.load(c.destination, c.n, C, c.basename, c.name),
-                        ::testing::ExitedWithCode(1), exactly(c.err))
-                << l.what;
+        for (const auto& c : cases) EXPECT_EQ(l.load(c.destination, c.n, C, c.basename, c.name).message(), c.err) << l.what;
 }
 
 TEST(RealValues, ReadWithAndWithoutHeader)
@@ -142,8 +143,9 @@ TEST(RealValues, ReadWithAndWithoutHeader)
         Real out[4] = {};
         CaptureOutput cap;
         cap.start();
-        readLongDoubleValues(out, 13, c.header, "v");
+        const bool read = said(readLongDoubleValues(out, 4, 13, c.header, "v"));
         cap.stop();
+        EXPECT_TRUE(read) << cap.err();
         char line[64];
         std::snprintf(line, sizeof line, readLine, static_cast<int>(c.values.size()));
         EXPECT_EQ(cap.out(), line);
@@ -152,38 +154,92 @@ TEST(RealValues, ReadWithAndWithoutHeader)
     }
 
     Real out[4];
-    EXPECT_EXIT(readLongDoubleValues(out, 14, 1, "v"), ::testing::ExitedWithCode(1),
-                exactly("q=14, dummy=13. Giving up!\n"));
-    EXPECT_EXIT(readLongDoubleValues(nullptr, 13, 1, "v"), ::testing::ExitedWithCode(1),
-                "^data is null!\n$");
-    EXPECT_EXIT(readLongDoubleValues(out, 13, 1, "nofile"), ::testing::ExitedWithCode(1),
-                exactly("Can't open nofile: No such file or directory\n"));
+    EXPECT_EQ(readLongDoubleValues(out, 4, 14, 1, "v").message(), "q=14, dummy=13. Giving up!\n");
+    EXPECT_EQ(readLongDoubleValues(nullptr, 4, 13, 1, "v").message(), "data is null!\n");
+    EXPECT_EQ(readLongDoubleValues(out, 4, 13, 1, "nofile").message(), "Can't open nofile: No such file or directory\n");
     // A header that is no unsigned integer is no q.
     const Real negative[] = {RL(-3.0)};
     writeFile("neg", bytesOf(negative, sizeof negative));
-    EXPECT_EXIT(readLongDoubleValues(out, 13, 1, "neg"), ::testing::ExitedWithCode(1),
-                "Giving up!\n$");
+    EXPECT_EQ(readLongDoubleValues(out, 4, 13, 1, "neg").message(), "q=13, dummy=0. Giving up!\n");
 }
 
-TEST(RealValues, WriteAllOrEndTheProcess)
+// The destination is as large as its caller says, and not one value more:
+// a file that announces more values than it has room for is refused
+// before any is stored, header or not, from a regular file or a stream.
+TEST(RealValues, NeverWritePastTheDestination)
+{
+    ScratchDir dir;
+    const Real values[] = {RL(13.0), RL(1.0), RL(2.0), RL(3.0)};
+    writeFile("v", bytesOf(values, sizeof values));
+    const Real sentinel = RL(-7.0);
+    const struct {
+        int header;
+        uint64_t capacity;
+        bool fits;
+        const char* file;
+    } cases[] = {
+        {1, 3, true, "v"},   // three values after the header
+        {1, 2, false, "v"},
+        {0, 4, true, "v"},
+        {0, 3, false, "v"},
+        {0, 0, false, "v"},
+        {0, 3, false, "/dev/stdin"},  // a pipe: its size is not known in advance
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " header " + std::to_string(c.header) + " capacity " +
+                     std::to_string(c.capacity));
+        Real out[5] = {sentinel, sentinel, sentinel, sentinel, sentinel};
+        // The stream case reads the file through a pipe on standard input.
+        FILE* pipe = nullptr;
+        int saved = -1;
+        if (std::string(c.file) == "/dev/stdin") {
+            pipe = popen("cat v", "r");
+            ASSERT_NE(pipe, nullptr);
+            saved = dup(0);
+            dup2(fileno(pipe), 0);
+        }
+        CaptureOutput cap;
+        cap.start();
+        const Status st = readLongDoubleValues(out, c.capacity, 13, c.header, c.file);
+        cap.stop();
+        if (pipe) {
+            dup2(saved, 0);
+            close(saved);
+            pclose(pipe);
+        }
+        EXPECT_EQ(st.ok(), c.fits) << st.message();
+        if (!c.fits) {
+            EXPECT_THAT(st.message(), ::testing::HasSubstr("the destination has room for. Giving up!\n"));
+            EXPECT_THAT(st.message(), ::testing::StartsWith(c.file));
+        }
+        // Nothing past the capacity is touched, whatever the outcome.
+        for (uint64_t i = c.capacity; i < 5; ++i) EXPECT_TRUE(out[i] == sentinel) << i;
+    }
+    // The message names the count the file announces and the room.
+    Real out[2];
+    EXPECT_EQ(readLongDoubleValues(out, 2, 13, 1, "v").message(),
+              "v holds 3 values, more than the 2 the destination has room for. Giving up!\n");
+}
+
+TEST(RealValues, WriteAllOrSayWhyNot)
 {
     ScratchDir dir;
     const Real values[] = {RL(1.5), RL(-2.0), RL(0x1p-100)};
     CaptureOutput cap;
     cap.start();
-    writeRealValues(values, 3, "w");
+    const bool written = said(writeRealValues(values, 3, "w"));
     cap.stop();
+    EXPECT_TRUE(written);
     EXPECT_EQ(readFile("w"), bytesOf(values, sizeof values));
     EXPECT_EQ(cap.out(), "\nWrited 3 doubles\n");
 
     const std::string who = prof::isQuad ? "writeFloat128Values()" : "writeLongDoubleValues()";
-    EXPECT_EXIT(writeRealValues(nullptr, 3, "w"), ::testing::ExitedWithCode(1),
-                exactly(who + ": data == NULL. Giving up!\n"));
-    EXPECT_EXIT(writeRealValues(values, 3, "nodir/w"), ::testing::ExitedWithCode(1),
-                exactly(who + ": Can't open file nodir/w: No such file or directory\n"));
+    EXPECT_EQ(writeRealValues(nullptr, 3, "w").message(), who + ": data == NULL. Giving up!\n");
+    EXPECT_EQ(writeRealValues(values, 3, "nodir/w").message(),
+              who + ": Can't open file nodir/w: No such file or directory\n");
     // Three values fit the stream's buffer: the full disk shows at the close.
-    EXPECT_EXIT(writeRealValues(values, 3, "/dev/full"), ::testing::ExitedWithCode(1),
-                exactly(who + ": Can't write array on file /dev/full: No space left on device\n"));
+    EXPECT_EQ(writeRealValues(values, 3, "/dev/full").message(),
+              who + ": Can't write array on file /dev/full: No space left on device\n");
 }
 
 TEST(ComplexArray, ReadsCountElements)
@@ -192,15 +248,13 @@ TEST(ComplexArray, ReadsCountElements)
     const std::string bytes = elementBytes(example);
     writeFile("c", bytes);
     Complex out[4];
-    EXPECT_EQ(readComplexArray(out, 4, "c"), 0);
+    EXPECT_TRUE(said(readComplexArray(out, 4, "c")));
     EXPECT_EQ(bytesOf(out, sizeof out), bytes);
 
-    EXPECT_EXIT(readComplexArray(out, 5, "c"), ::testing::ExitedWithCode(1),
-                std::string("^") + literally("Can't read array on file c: ") + ".*\n$");
-    EXPECT_EXIT(readComplexArray(out, 4, "nofile"), ::testing::ExitedWithCode(1),
-                exactly("Can't open file nofile: No such file or directory\n"));
-    EXPECT_EXIT(readComplexArray(nullptr, 4, "c"), ::testing::ExitedWithCode(1),
-                exactly("read_FFTWL_Comples_Array(): data == NULL. Giving up!\n"));
+    Complex five[5];
+    EXPECT_THAT(readComplexArray(five, 5, "c").message(), ::testing::StartsWith("Can't read array on file c: "));
+    EXPECT_EQ(readComplexArray(out, 4, "nofile").message(), "Can't open file nofile: No such file or directory\n");
+    EXPECT_EQ(readComplexArray(nullptr, 4, "c").message(), "read_FFTWL_Comples_Array(): data == NULL. Giving up!\n");
 }
 
 TEST(Dumps, OneComponentPerLine)

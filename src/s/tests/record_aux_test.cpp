@@ -5,6 +5,7 @@
 
 #include "mmap/tests/arrays.h"
 #include "support/scratch.h"
+#include "support/status.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -71,8 +72,10 @@ Read readHalf(int64_t q, const std::vector<int64_t>& divisors)
 {
     CaptureOutput cap;
     cap.start();
-    ResultRecord r = readHalfRecord("base", "-oddresult", q, divisors.size(), divisors.data());
+    ResultRecord r;
+    const bool read = said(readHalfRecord("base", "-oddresult", q, divisors.size(), divisors.data(), &r));
     cap.stop();
+    EXPECT_TRUE(read) << cap.err();
     return {r, cap.out(), cap.err()};
 }
 
@@ -84,7 +87,7 @@ const char* const otherBuild = prof::isQuad ? "ext" : "quad";
 TEST(CompanionRecord, KeepsEveryMemberExactly)
 {
     ScratchDir dir;
-    writeResultAux("base", "-oddresult", 13, divisors13.size(), divisors13.data(), sample());
+    ASSERT_TRUE(said(writeResultAux("base", "-oddresult", 13, divisors13.size(), divisors13.data(), sample())));
     const std::string text = readFile("base-oddresult.aux");
     EXPECT_THAT(text, StartsWith("q 13\nbuild " + std::string(thisBuild) + "\nhalf odd\ndivisors 6 1 2 3 4 6 12\nres 0x"));
     EXPECT_THAT(text, HasSubstr("\ndivisorSums 0x"));
@@ -105,7 +108,7 @@ TEST(CompanionRecord, WithoutItTheRecordFileIsReadWithAWarning)
 {
     ScratchDir dir;
     const ResultRecord full = sample();
-    writeResult("base", "-oddresult", full);
+    ASSERT_TRUE(said(writeResult("base", "-oddresult", full)));
     const Read r = readHalf(13, divisors13);
     EXPECT_THAT(r.err, StartsWith("readHalfRecord(): WARNING: base-oddresult.aux is missing: the record file "
                                   "base-oddresult cannot be checked against q = 13"));
@@ -162,24 +165,25 @@ TEST(CompanionRecord, AnotherRunsOrADamagedCompanionIsRefused)
     };
     for (const auto& c : cases) {
         ScratchDir dir;
-        writeResult("base", "-oddresult", sample());
+        ASSERT_TRUE(said(writeResult("base", "-oddresult", sample())));
         writeFile("base-oddresult.aux", c.aux);
-        EXPECT_EXIT(readHalfRecord("base", "-oddresult", c.q, c.divisors.size(), c.divisors.data()),
-                    ::testing::ExitedWithCode(1),
-                    arrays::literally("readHalfRecord(): base-oddresult.aux ") + ".*" + arrays::literally(c.why))
-            << c.what;
+        ResultRecord r;
+        const std::string message =
+            readHalfRecord("base", "-oddresult", c.q, c.divisors.size(), c.divisors.data(), &r).message();
+        EXPECT_THAT(message, StartsWith("readHalfRecord(): base-oddresult.aux ")) << c.what;
+        EXPECT_THAT(message, HasSubstr(c.why)) << c.what;
+        EXPECT_THAT(message, ::testing::EndsWith(". Giving up\n")) << c.what;
     }
     ScratchDir dir;
     std::filesystem::create_directory("base-oddresult.aux");
-    EXPECT_EXIT(readHalfRecord("base", "-oddresult", 13, divisors13.size(), divisors13.data()),
-                ::testing::ExitedWithCode(1),
-                arrays::literally("readHalfRecord(): base-oddresult.aux cannot be read: Is a directory. Giving up\n"));
+    ResultRecord r;
+    EXPECT_EQ(readHalfRecord("base", "-oddresult", 13, divisors13.size(), divisors13.data(), &r).message(),
+              "readHalfRecord(): base-oddresult.aux cannot be read: Is a directory. Giving up\n");
 }
 
-TEST(CompanionRecord, UnwritableFileEndsTheRun)
+TEST(CompanionRecord, UnwritableFileIsAFailure)
 {
     ScratchDir dir;
-    EXPECT_EXIT(writeResultAux("nodir/base", "-evenresult", 13, divisors13.size(), divisors13.data(), sample()),
-                ::testing::ExitedWithCode(1),
-                "^writeResultAux\\(\\): can't open nodir/base-evenresult.aux: No such file or directory\n");
+    EXPECT_EQ(writeResultAux("nodir/base", "-evenresult", 13, divisors13.size(), divisors13.data(), sample()).message(),
+              "writeResultAux(): can't open nodir/base-evenresult.aux: No such file or directory\n");
 }

@@ -2,7 +2,9 @@
 
 #include "mmap/tests/arrays.h"
 #include "support/scratch.h"
+#include "support/status.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,8 +50,10 @@ std::vector<Real> fileValues(const ResultRecord& r)
 ResultRecord readQuietly(const char* base, const char* suffix, CaptureOutput& cap)
 {
     cap.start();
-    ResultRecord r = readResult(base, suffix);
+    ResultRecord r;
+    const bool read = said(readResult(base, suffix, &r));
     cap.stop();
+    EXPECT_TRUE(read) << cap.err();
     return r;
 }
 
@@ -58,7 +62,7 @@ ResultRecord readQuietly(const char* base, const char* suffix, CaptureOutput& ca
 TEST(RecordFile, WritesEightLinesAndReadsThemBack)
 {
     ScratchDir dir;
-    writeResult("rec", "-evenresult", sample());
+    ASSERT_TRUE(said(writeResult("rec", "-evenresult", sample())));
 
     std::vector<std::string> lines;
     if constexpr (prof::isQuad)
@@ -148,41 +152,42 @@ TEST(RecordFile, AFileThatCannotBeReadWholeIsRefused)
     };
     for (const auto& c : cases) {
         if (c.text) writeFile(std::string(c.base) + "-oddresult", c.text);
-        EXPECT_EXIT(readResult(c.base, "-oddresult"), ::testing::ExitedWithCode(1), exactly(c.message)) << c.base;
+        ResultRecord r;
+        EXPECT_EQ(readResult(c.base, "-oddresult", &r).message(), c.message) << c.base;
     }
 }
 
-TEST(RecordFile, FailuresEndTheProcess)
+TEST(RecordFile, FailuresSayWhatIsWrong)
 {
     ScratchDir dir;
     const std::string tooLong(300, 'n');
     const ResultRecord r = sample();
-    EXPECT_EXIT(
-        writeResult("nodir/x", "-oddresult", r), ::testing::ExitedWithCode(1),
-        exactly("writeResult(): san't open nodir/x-oddresult: No such file or directory\n"));
+    EXPECT_EQ(writeResult("nodir/x", "-oddresult", r).message(),
+              "writeResult(): san't open nodir/x-oddresult: No such file or directory\n");
     // The record must not be taken as written when the disk is full.
-    EXPECT_EXIT(writeResult("/dev/full", "", r), ::testing::ExitedWithCode(1),
-                exactly("writeResult(): can't write /dev/full: No space left on device\n"));
-    EXPECT_EXIT(
-        writeResult(tooLong.c_str(), "-oddresult", r), ::testing::ExitedWithCode(1),
-        literally("writeResult(): san't open " + tooLong + "-oddresult: File name too long\n"));
+    EXPECT_EQ(writeResult("/dev/full", "", r).message(),
+              "writeResult(): can't write /dev/full: No space left on device\n");
+    // A name past 255 characters: the joiner's line, then the record's.
+    EXPECT_EQ(writeResult(tooLong.c_str(), "-oddresult", r).message(),
+              "mallocFilename(): ERROR: filename " + tooLong + "-oddresult too big\n" + "writeResult(): san't open " +
+                  tooLong + "-oddresult: File name too long\n");
 
     // A record that is no finite number is never written: it would be read
     // back as a result.
     ResultRecord nan = r;
     volatile Real zero = 0;  // numeric_limits has no NaN of binary128
     nan.divisorSums[1] = zero / zero;
-    EXPECT_EXIT(writeResult("x", "-oddresult", nan), ::testing::ExitedWithCode(1),
-                exactly("writeResult(): the record of x-oddresult holds a value that is not a finite number; it is "
-                        "not written. Giving up\n"));
+    EXPECT_EQ(writeResult("x", "-oddresult", nan).message(),
+              "writeResult(): the record of x-oddresult holds a value that is not a finite number; it is "
+              "not written. Giving up\n");
     ResultRecord inf = r;
     inf.max = 1 / zero;
-    EXPECT_EXIT(writeResult("x", "-oddresult", inf), ::testing::ExitedWithCode(1), "not a finite number");
+    EXPECT_THAT(writeResult("x", "-oddresult", inf).message(), ::testing::HasSubstr("not a finite number"));
     EXPECT_FALSE(fileExists("x-oddresult"));
 
-    EXPECT_EXIT(readResult("nofile", "-oddresult"), ::testing::ExitedWithCode(1),
-                exactly("readResult(): can't open nofile-oddresult: No such file or directory\n"));
-    EXPECT_EXIT(
-        readResult(tooLong.c_str(), "-oddresult"), ::testing::ExitedWithCode(1),
-        literally("readResult(): can't open " + tooLong + "-oddresult: File name too long\n"));
+    ResultRecord back;
+    EXPECT_EQ(readResult("nofile", "-oddresult", &back).message(),
+              "readResult(): can't open nofile-oddresult: No such file or directory\n");
+    EXPECT_THAT(readResult(tooLong.c_str(), "-oddresult", &back).message(),
+                ::testing::EndsWith("readResult(): can't open " + tooLong + "-oddresult: File name too long\n"));
 }
