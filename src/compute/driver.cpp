@@ -46,7 +46,7 @@ namespace {
 
 // A failure whose message has been printed where it arose: the input
 // checks and the report say what is wrong themselves.
-Status saidWhereItArose() { return Status::failure(""); }
+Status failAsSaid() { return Status::failure(""); }
 
 // What a run keeps from its set-up to its end.
 struct Run {
@@ -388,19 +388,19 @@ Status readDivisorCount(uint64_t* count)
 Status loadDivisors(const Run& run, int64_t** list)
 {
     *list = nullptr;
-    if (!checkModulus(run.q, run.g)) return saidWhereItArose();
+    if (!checkModulus(run.q, run.g)) return failAsSaid();
     const uint64_t most = divisorCount(static_cast<uint64_t>(run.q - 1));
     if (run.N > most)
         return failure("runComputation(): \"divfile.res\" announces %" PRIu64 " divisors but q - 1 = %" PRId64
                        " has only %" PRIu64 ". Giving up\n",
                        run.N, run.q - 1, most);
-    if (run.N == 0 && !checkDivisorList(run.q, 0, nullptr)) return saidWhereItArose();
+    if (run.N == 0 && !checkDivisorList(run.q, 0, nullptr)) return failAsSaid();
     int64_t* divisors = static_cast<int64_t*>(X(malloc)(sizeof(int64_t) * run.N));
     if (!divisors) return failure("runComputation(): unable to allocate the divisor list. Giving up\n");
     std::puts("\n ******  DIVISORS ");
     if (!getDivisors(divisors, static_cast<int64_t>(run.N)) || !checkDivisorList(run.q, run.N, divisors)) {
         X(free)(divisors);
-        return saidWhereItArose();
+        return failAsSaid();
     }
     *list = divisors;
     return {};
@@ -430,7 +430,7 @@ Status namesFit(const Run& run)
 }
 
 // The name basename + suffix of a run, whose names all fit (namesFit).
-std::string runFile(const Run& run, const char* suffix)
+std::string nameFile(const Run& run, const char* suffix)
 {
     std::string name;
     (void)joinFilename(run.basename, suffix, &name);
@@ -444,7 +444,7 @@ std::string runFile(const Run& run, const char* suffix)
 // run lock a new file while a second still waits on the old one.
 Status takeLock(const Run& run)
 {
-    const std::string name = runFile(run, ".lock");
+    const std::string name = nameFile(run, ".lock");
     const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd == -1)
         return failure("runComputation(): can't open the lock %s: %s. Giving up\n", name.c_str(), std::strerror(errno));
@@ -476,8 +476,8 @@ bool otherHalfRuns(const Run& run, const Half& half) { return halfRuns(run, &hal
 // The record file of the half, or its companion, is there to be read.
 bool recordExists(const Run& run, const Half& half)
 {
-    const std::string record = runFile(run, half.recordSuffix);
-    return exists(record) || exists(record + ".aux");
+    const std::string companion = std::string(half.recordSuffix) + ".aux";
+    return exists(nameFile(run, half.recordSuffix)) || exists(nameFile(run, companion.c_str()));
 }
 
 // The end of the first half of a split run, which succeeded: it says that
@@ -486,7 +486,7 @@ bool recordExists(const Run& run, const Half& half)
 void splitHalfDone(const Run& run, const Half& waitingFor)
 {
     for (const char* suffix : {ARRAY_SUFFIX("-IN"), ARRAY_SUFFIX("-OUT")}) {
-        const std::string name = runFile(run, suffix);
+        const std::string name = nameFile(run, suffix);
         if (std::remove(name.c_str()) != 0 && errno != ENOENT)
             std::fprintf(stderr, "runComputation(): WARNING: can't remove %s: %s\n", name.c_str(),
                          std::strerror(errno));
@@ -554,5 +554,5 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     const int reported = printResults(q, run.n, run.N, run.divisors, odd, even);
     apriori(q, precision, stdout);
     const bool written = results::write(basename);
-    return reported && written ? Status() : saidWhereItArose();
+    return reported && written ? Status() : failAsSaid();
 }

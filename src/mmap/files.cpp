@@ -31,7 +31,7 @@ namespace {
 
 const char* systemError() { return std::strerror(errno); }
 
-const char* whoMaps(Mapping kind)
+const char* nameMapping(Mapping kind)
 {
     switch (kind) {
     case Mapping::ReadOnly: return "mapRO_File2Array()";
@@ -97,7 +97,7 @@ void removeIfRegular(const char* name)
 
 Status mapReadOnly(const char* name, uint64_t arraySize, uint64_t typeSize, int* fd, void** address)
 {
-    const char* who = whoMaps(Mapping::ReadOnly);
+    const char* who = nameMapping(Mapping::ReadOnly);
     struct stat st;
     if (stat(name, &st) != 0) return failure("%s: stat(%s) failed: %s\n", who, name, systemError());
     const auto size = static_cast<uint64_t>(st.st_size);
@@ -130,7 +130,7 @@ Status mapReadOnly(const char* name, uint64_t arraySize, uint64_t typeSize, int*
 // and is extended only past its end.  Either way its blocks are reserved.
 Status mapShared(Mapping kind, const char* name, uint64_t count, uint64_t typeSize, int* fd, void** address)
 {
-    const char* who = whoMaps(kind);
+    const char* who = nameMapping(kind);
     const bool create = kind == Mapping::Created;
     void* zero = std::calloc(1, typeSize);
     if (!zero) return failure("%s: calloc(%ld) failed.\n", who, static_cast<long>(typeSize));

@@ -44,7 +44,8 @@ inline uint64_t mix(uint64_t h, uint64_t w)
 // Rewrites the manifest: a temporary file, then a rename.
 Status rewrite(const char* who)
 {
-    const std::string tmp = manifest.name + ".tmp";
+    std::string tmp;
+    if (Status s = joinFilename(manifest.name.c_str(), ".tmp", &tmp); !s) return s;
     std::FILE* f = std::fopen(tmp.c_str(), "w");
     if (!f) return failure("%s: can't open %s: %s\n", who, tmp.c_str(), std::strerror(errno));
     errno = 0;
@@ -149,7 +150,8 @@ Status manifestVerify(const char* basename, const char* suffix, const void* data
 {
     const char* who = "manifestVerify()";
     if (!manifest.begun || manifest.basename != basename) return {};
-    const std::string file = manifest.basename + suffix;
+    std::string file;
+    if (Status s = joinFilename(basename, suffix, &file); !s) return s;
     const auto it = manifest.entries.find(suffix);
     if (it == manifest.entries.end()) {
         std::fprintf(stderr, "%s: WARNING: %s has no line in %s: it is used unchecked\n", who, file.c_str(),
