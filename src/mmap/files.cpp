@@ -136,8 +136,9 @@ Status mapShared(Mapping kind, const char* name, uint64_t count, uint64_t typeSi
     if (!zero) return failure("%s: calloc(%ld) failed.\n", who, static_cast<long>(typeSize));
     const int d = create ? open(name, O_RDWR | O_CREAT | O_TRUNC, 0600) : open(name, O_RDWR, 0600);
     if (d == -1) {
+        const Status failed = failure("%s: open(%s) failed: %s\n", who, name, systemError());
         std::free(zero);
-        return failure("%s: open(%s) failed: %s\n", who, name, systemError());
+        return failed;
     }
     const uint64_t total = count * typeSize;
     Status sized;
@@ -310,7 +311,7 @@ Status mkmmapcopy(const void* data, int64_t count, uint64_t typeSize, const char
 Status mapfile(const char* name, const char* basename, int64_t count, int* fd, Complex** address)
 {
     const char* who = "mapfile()";
-    if (address) *address = nullptr;
+    *address = nullptr;
     if (!name) return failure("%s: name == NULL. Giving up\n", who);
     if (!basename) return failure("%s: basename == NULL. Giving up\n", who);
     if (count < 1) return failure("%s: size < 1. Giving up\n", who);
