@@ -152,7 +152,7 @@ Complex* mkS(Complex* fftin, int64_t n, int64_t q, int64_t g, int bits, const ch
     // element is real.  The table of s is built (and reported) once, before
     // the parallel loop reads it.
     const double start = now();
-    sPrepare(bits, 0);
+    prepareS(bits, 0);
     forEachResidue(n, q, g, [&](int64_t m, int64_t e) {
         fftin[m][0] = s(bits, 0, e, q);
         fftin[m][1] = 0;
