@@ -71,9 +71,7 @@ template <typename R>
 void writeElement(FILE* stream, const R (&element)[2])
 {
     if constexpr (prof::isQuad) {
-        // One fstr text alive at a time: write each before the next.
-        std::fprintf(stream, "%s ", fstr(element[0]));
-        std::fprintf(stream, "%s", fstr(element[1]));
+        std::fprintf(stream, "%s %s", fstr(element[0]).c_str(), fstr(element[1]).c_str());
         std::fputs("i", stream);
     } else {
         std::fprintf(stream, "%LE %+LEi", element[0], element[1]);
@@ -183,14 +181,14 @@ int readComplexArray(Complex* destination, uint64_t count, const char* filename)
 void prntc(const Complex* array, uint64_t count)
 {
     for (uint64_t i = 0; i < count; ++i) {
-        std::printf("%s\n", realText(prof::dumpFormat, array[i][0]));
-        std::printf("%s\n", realText(prof::dumpFormat, array[i][1]));
+        std::printf("%s\n", realText(prof::dumpFormat, array[i][0]).c_str());
+        std::printf("%s\n", realText(prof::dumpFormat, array[i][1]).c_str());
     }
 }
 
 void prntr(const Real* array, uint64_t count)
 {
-    for (uint64_t i = 0; i < count; ++i) std::printf("%s\n", realText(prof::dumpFormat, array[i]));
+    for (uint64_t i = 0; i < count; ++i) std::printf("%s\n", realText(prof::dumpFormat, array[i]).c_str());
 }
 
 int printcomplexvector(const Complex* array, int64_t first, int64_t step, int64_t end,

@@ -97,7 +97,7 @@ void writeResult(const char* basename, const char* suffix, const ResultRecord& r
     errno = 0;
     bool ok = true;
     for (const Field& field : fields)
-        ok = ok && std::fprintf(f, "%s\n", realText(prof::recordFormat, record.*field.member)) >= 0;
+        ok = ok && std::fprintf(f, "%s\n", realText(prof::recordFormat, record.*field.member).c_str()) >= 0;
     if (const int error = finishWrite(f, ok)) {
         std::fprintf(stderr, "%s: can't write %s: %s\n", who, name, std::strerror(error));
         std::exit(1);
@@ -133,11 +133,10 @@ ResultRecord readResult(const char* basename, const char* suffix)
     }
     std::fclose(f);
 
-    // The text buffer holds one number at a time: write each before the next.
     std::printf("%s: read ", who);
     for (std::size_t i = 0; i < std::size(fields); ++i)
         std::printf(i + 1 < std::size(fields) ? "%s, " : "%s",
-                    realText(prof::recordFormat, record.*fields[i].member));
+                    realText(prof::recordFormat, record.*fields[i].member).c_str());
     std::printf(" from %s\n", name);
     std::free(name);
     return record;

@@ -232,12 +232,12 @@ void writeResultAux(const char* basename, const char* suffix, int64_t q, uint64_
     for (const Member& m : members) {
         ok = ok && std::fputs(m.name, f) >= 0;
         if (m.value) {
-            ok = ok && std::fprintf(f, " %s", realText(prof::exactFormat, record.*m.value)) >= 0;
+            ok = ok && std::fprintf(f, " %s", realText(prof::exactFormat, record.*m.value).c_str()) >= 0;
         } else {
             // A record without its N sums is written as it is: a reader
             // then finds the sums short and does not take the file.
             for (std::size_t i = 0; ok && i < record.divisorSums.size(); ++i)
-                ok = std::fprintf(f, " %s", realText(prof::exactFormat, record.divisorSums[i])) >= 0;
+                ok = std::fprintf(f, " %s", realText(prof::exactFormat, record.divisorSums[i]).c_str()) >= 0;
         }
         ok = ok && std::fputc('\n', f) != EOF;
     }
@@ -283,12 +283,11 @@ ResultRecord readHalfRecord(const char* basename, const char* suffix, int64_t q,
         std::exit(1);
     }
     // The same line as a record read from the record file, naming the
-    // file actually read.  The text buffer holds one number at a time:
-    // write each before the next.
+    // file actually read.
     std::printf("readResult(): read ");
     for (std::size_t i = 0; i < std::size(recordFileOrder); ++i)
         std::printf(i + 1 < std::size(recordFileOrder) ? "%s, " : "%s",
-                    realText(prof::recordFormat, r.record.*recordFileOrder[i]));
+                    realText(prof::recordFormat, r.record.*recordFileOrder[i]).c_str());
     std::printf(" from %s\n", shown.c_str());
     return r.record;
 }
