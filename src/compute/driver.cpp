@@ -364,11 +364,18 @@ uint64_t readDivisorCount()
     return N;
 }
 
+// Prints the message of a failed input check and ends the run.
+[[noreturn]] void giveUp(const Status& status)
+{
+    std::fputs(status.message().c_str(), stderr);
+    std::exit(1);
+}
+
 // Loads the divisor list and refuses input that would make every result
 // wrong, before any array file or record file is touched.
 int64_t* loadDivisors(const Run& run)
 {
-    if (!checkModulus(run.q, run.g)) std::exit(1);
+    if (const Status status = checkModulus(run.q, run.g); !status) giveUp(status);
     const uint64_t most = divisorCount(static_cast<uint64_t>(run.q - 1));
     if (run.N > most) {
         std::fprintf(stderr,
@@ -377,16 +384,18 @@ int64_t* loadDivisors(const Run& run)
                      run.N, run.q - 1, most);
         std::exit(1);
     }
-    if (run.N == 0 && !checkDivisorList(run.q, 0, nullptr)) std::exit(1);
+    if (run.N == 0) giveUp(checkDivisorList(run.q, 0, nullptr));  // an empty list never passes
     int64_t* divisors = static_cast<int64_t*>(X(malloc)(sizeof(int64_t) * run.N));
     if (!divisors) {
         std::fprintf(stderr, "runComputation(): unable to allocate the divisor list. Giving up\n");
         std::exit(1);
     }
     std::puts("\n ******  DIVISORS ");
-    if (!getDivisors(divisors, static_cast<int64_t>(run.N)) || !checkDivisorList(run.q, run.N, divisors)) {
+    Status status = getDivisors(divisors, static_cast<int64_t>(run.N));
+    if (status) status = checkDivisorList(run.q, run.N, divisors);
+    if (!status) {
         X(free)(divisors);
-        std::exit(1);
+        giveUp(status);
     }
     return divisors;
 }

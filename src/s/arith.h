@@ -3,11 +3,11 @@
 
 #include "precision/profile.h"
 
-// base^exponent mod m by binary exponentiation (exponent >= 0); the
-// residue keeps the sign of the base.  Products must fit in 63 bits, which
-// bounds m by 3037000499.
+// base^exponent mod m, m >= 1, exponent >= 0 (raiseMod of s/modular.h);
+// the residue keeps the sign of the base, as a chain of truncating
+// remainders would leave it.
 long lpow_mod(long base, long exponent, long m);
-// base^n mod m by n multiplications; 1 when n <= 0.
+// base^n mod m as a product of n factors base: lpow_mod, and 1 when n <= 0.
 long pmod(long base, long n, long m);
 // A running sum over one pass, compensated in both builds (Kahan): c
 // carries the low-order part lost in the previous addition and is

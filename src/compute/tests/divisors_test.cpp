@@ -58,19 +58,17 @@ TEST(DivisorFile, ReadsPositionsAndReportsMissingOnes)
         std::vector<int64_t> list(4, -7);
         CaptureOutput cap;
         cap.start();
-        const bool ok = getDivisors(list.data(), c.count);
+        const Status status = getDivisors(list.data(), c.count);
         cap.stop();
-        EXPECT_EQ(ok, c.err.empty()) << c.file;
+        EXPECT_EQ(status.ok(), c.err.empty()) << c.file;
+        EXPECT_EQ(status.message(), c.err) << c.file;
         EXPECT_EQ(list, c.expected) << c.file;
-        EXPECT_EQ(cap.err(), c.err) << c.file;
+        EXPECT_EQ(cap.err(), "") << c.file;  // the caller prints the message
     }
     std::remove("divfile.res");
     std::vector<int64_t> list(1, -7);
-    CaptureOutput cap;
-    cap.start();
-    getDivisors(list.data(), 1);
-    cap.stop();
-    EXPECT_EQ(cap.err(), "getDivisors(): unable to open \"divfile.res\": No such file or directory\n");
+    EXPECT_EQ(getDivisors(list.data(), 1).message(),
+              "getDivisors(): unable to open \"divfile.res\": No such file or directory\n");
     EXPECT_EQ(list[0], -7);
 }
 
@@ -134,12 +132,10 @@ TEST(RunInput, RefusesWhatMakesEveryResultWrong)
         {1009, 4611686018427387913, "does not stay below 2\\^63"},
     };
     for (const auto& c : bad) {
-        CaptureOutput cap;
-        cap.start();
-        const bool ok = checkModulus(c.q, c.g);
-        cap.stop();
-        EXPECT_FALSE(ok) << c.q << " " << c.g;
-        EXPECT_THAT(cap.err(), ::testing::ContainsRegex(std::string("^runComputation\\(\\): .*") + c.message));
+        const Status status = checkModulus(c.q, c.g);
+        EXPECT_FALSE(status) << c.q << " " << c.g;
+        EXPECT_THAT(status.message(),
+                    ::testing::MatchesRegex(std::string("runComputation\\(\\): .*") + c.message + ".*Giving up\n"));
     }
     EXPECT_TRUE(checkModulus(7, 3));
     EXPECT_TRUE(checkModulus(7, 10));  // 10 = 3 mod 7
@@ -159,13 +155,10 @@ TEST(RunInput, RefusesWhatMakesEveryResultWrong)
         {{1, 2, 3, 12}, "divisor 12 of \"divfile.res\" is even but its half 6 is not in the list"},
     };
     for (const auto& c : lists) {
-        CaptureOutput cap;
-        cap.start();
-        const bool ok = checkDivisorList(13, c.list.size(), c.list.data());
-        cap.stop();
-        EXPECT_EQ(ok, c.message == nullptr);
+        const Status status = checkDivisorList(13, c.list.size(), c.list.data());
+        EXPECT_EQ(status.ok(), c.message == nullptr);
         if (c.message) {
-            EXPECT_THAT(cap.err(), ::testing::HasSubstr(c.message));
+            EXPECT_THAT(status.message(), ::testing::HasSubstr(c.message));
         }
     }
 }
