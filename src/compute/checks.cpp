@@ -30,7 +30,7 @@ bool isPrime(uint64_t n)
     return true;
 }
 
-std::vector<uint64_t> primeFactors(uint64_t n)
+std::vector<uint64_t> findPrimeFactors(uint64_t n)
 {
     std::vector<uint64_t> f;
     for (uint64_t p = 2; p <= n / p; p += (p == 2 ? 1 : 2)) {
@@ -46,14 +46,14 @@ std::vector<uint64_t> primeFactors(uint64_t n)
 bool isPrimitiveRoot(uint64_t g, uint64_t q)
 {
     if (q < 3 || g % q == 0) return false;
-    for (uint64_t p : primeFactors(q - 1))
+    for (uint64_t p : findPrimeFactors(q - 1))
         if (raiseMod(g, (q - 1) / p, q) == 1) return false;
     return true;
 }
 
-uint64_t leastPrimitiveRoot(uint64_t q)
+uint64_t findLeastPrimitiveRoot(uint64_t q)
 {
-    const std::vector<uint64_t> factors = primeFactors(q - 1);
+    const std::vector<uint64_t> factors = findPrimeFactors(q - 1);
     for (uint64_t g = 2; g < q; ++g) {
         bool root = true;
         for (uint64_t p : factors)
@@ -66,10 +66,10 @@ uint64_t leastPrimitiveRoot(uint64_t q)
     return q == 3 ? 2 : 0;
 }
 
-uint64_t divisorCount(uint64_t n)
+uint64_t countDivisors(uint64_t n)
 {
     uint64_t count = 1;
-    for (uint64_t p : primeFactors(n)) {
+    for (uint64_t p : findPrimeFactors(n)) {
         uint64_t e = 0;
         while (n % p == 0) {
             n /= p;

@@ -13,14 +13,14 @@ inline constexpr int64_t qLimit = 3037000499;
 // Deterministic primality for 64-bit integers.
 bool isPrime(uint64_t n);
 // The distinct prime factors of n >= 1, ascending, by trial division.
-std::vector<uint64_t> primeFactors(uint64_t n);
+std::vector<uint64_t> findPrimeFactors(uint64_t n);
 // g is a primitive root modulo the prime q.
 bool isPrimitiveRoot(uint64_t g, uint64_t q);
 // The least primitive root of the odd prime q.
-uint64_t leastPrimitiveRoot(uint64_t q);
+uint64_t findLeastPrimitiveRoot(uint64_t q);
 
 // The number of divisors of n >= 1.
-uint64_t divisorCount(uint64_t n);
+uint64_t countDivisors(uint64_t n);
 
 // The input checks of a run.  Each fails with the message of the first
 // rule that the input breaks.

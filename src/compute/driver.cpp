@@ -376,7 +376,7 @@ uint64_t readDivisorCount()
 int64_t* loadDivisors(const Run& run)
 {
     if (const Status status = checkModulus(run.q, run.g); !status) giveUp(status);
-    const uint64_t most = divisorCount(static_cast<uint64_t>(run.q - 1));
+    const uint64_t most = countDivisors(static_cast<uint64_t>(run.q - 1));
     if (run.N > most) {
         std::fprintf(stderr,
                      "runComputation(): \"divfile.res\" announces %" PRIu64 " divisors but q - 1 = %" PRId64

@@ -130,10 +130,10 @@ struct Operands {
 };
 
 // The text of one measure in the norm lines of this build.
-std::string normText(Real x) { return realText(prof::normFormat, x); }
+std::string normText(Real x) { return formatText(prof::normFormat, x); }
 
 // The text of an inverse precision (a ratio near eps) in this build.
-std::string precisionText(Real x) { return realText(prof::precisionFormat, x); }
+std::string precisionText(Real x) { return formatText(prof::precisionFormat, x); }
 
 }  // namespace
 

@@ -42,7 +42,7 @@ void printReportValue(Real x)
 {
     // The line end is printed either way: without it the next numbered
     // line would run on into this one.
-    std::printf("%s", realText(prof::reportFormat, x).c_str());
+    std::printf("%s", formatText(prof::reportFormat, x).c_str());
     std::putchar('\n');
 }
 
@@ -51,7 +51,7 @@ void printReportValue(Real x)
 // the later cells keep their columns.
 bool writeCell(std::FILE* f, Real x, const char* sep)
 {
-    return std::fprintf(f, "%s%s", realText(prof::cellFormat, x).c_str(), sep) >= 0;
+    return std::fprintf(f, "%s%s", formatText(prof::cellFormat, x).c_str(), sep) >= 0;
 }
 
 // Closes a file written by the report; false (after a message) when
@@ -89,7 +89,7 @@ bool appendNegative(int64_t q, Real ek, Real ekPlus, Real diff)
     std::string line = "q = " + std::to_string(q) + ", ";
     for (auto [label, x, sep] : {std::tuple{"EK = ", ek, ", "}, std::tuple{"EK+ = ", ekPlus, ", "},
                                  std::tuple{"EK-EK+ = ", diff, ""}}) {
-        line += std::string(label) + realText(prof::cellFormat, x) + sep;
+        line += std::string(label) + formatText(prof::cellFormat, x) + sep;
     }
     line += '\n';
 
@@ -340,7 +340,7 @@ void apriori(int64_t q, int p, FILE* stream)
         {prof::isQuad ? "N2AKodd   = " : "N2AKodd  = ", N2AKodd},
     };
     for (const auto& v : norms) {
-        std::fprintf(stream, "%s%s\n", v.label, realText(prof::normFormat, v.value).c_str());
+        std::fprintf(stream, "%s%s\n", v.label, formatText(prof::normFormat, v.value).c_str());
         results::noteApriori(v.label, v.value);
     }
 }

@@ -52,7 +52,7 @@ Complex* saveCopy(Complex* fftin, int64_t n, const char* basename, const char* s
 // pi t for 0 <= t <= 1 with the tail of pi carried: the argument is off only
 // by the rounding of t and of the product, never by pi's own rounding,
 // which would shift every element the same way.
-inline Real piTimes(Real t)
+inline Real multiplyByPi(Real t)
 {
     const DWord p = piDW();
     return t * p.hi + t * p.lo;
@@ -73,7 +73,7 @@ inline void twiddle(int64_t m, int64_t n, Real* c, Real* s)
     const bool swap = 4 * a > n;
     const int64_t b = swap ? n - 2 * a : 2 * a;
     Real sn, cs;
-    prof::rsincos(piTimes(static_cast<Real>(b) / static_cast<Real>(2 * n)), &sn, &cs);
+    prof::rsincos(multiplyByPi(static_cast<Real>(b) / static_cast<Real>(2 * n)), &sn, &cs);
     if (swap) {
         const Real t = sn;
         sn = cs;
@@ -127,7 +127,7 @@ Complex* mkLGodd(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* ba
     fillTwiddled(fftin, n, q, g, [&](int64_t e) {
         const bool low = e <= q - e;
         const Real u = static_cast<Real>(low ? e : q - e) / rq;
-        const Real v = ((prof::rlog(prof::rsin(piTimes(u))) + 2 * prof::rlgamma(u)) - lpi.hi) - lpi.lo;
+        const Real v = ((prof::rlog(prof::rsin(multiplyByPi(u))) + 2 * prof::rlgamma(u)) - lpi.hi) - lpi.lo;
         return low ? v : -v;
     });
     print_time("LNGammaOdd computation", start, now());
@@ -172,7 +172,7 @@ Complex* mkLGeven(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* b
     const Real rq = static_cast<Real>(q);
     forEachResidue(n, q, g, [&](int64_t m, int64_t e) {
         const Real u = static_cast<Real>(e <= q - e ? e : q - e) / rq;
-        fftin[m][0] = -prof::rlog(prof::rsin(piTimes(u)));
+        fftin[m][0] = -prof::rlog(prof::rsin(multiplyByPi(u)));
         fftin[m][1] = 0;
     });
     print_time("mkLGeven", start, now());

@@ -181,14 +181,14 @@ int readComplexArray(Complex* destination, uint64_t count, const char* filename)
 void prntc(const Complex* array, uint64_t count)
 {
     for (uint64_t i = 0; i < count; ++i) {
-        std::printf("%s\n", realText(prof::dumpFormat, array[i][0]).c_str());
-        std::printf("%s\n", realText(prof::dumpFormat, array[i][1]).c_str());
+        std::printf("%s\n", formatText(prof::dumpFormat, array[i][0]).c_str());
+        std::printf("%s\n", formatText(prof::dumpFormat, array[i][1]).c_str());
     }
 }
 
 void prntr(const Real* array, uint64_t count)
 {
-    for (uint64_t i = 0; i < count; ++i) std::printf("%s\n", realText(prof::dumpFormat, array[i]).c_str());
+    for (uint64_t i = 0; i < count; ++i) std::printf("%s\n", formatText(prof::dumpFormat, array[i]).c_str());
 }
 
 int printcomplexvector(const Complex* array, int64_t first, int64_t step, int64_t end,

@@ -35,7 +35,7 @@ namespace {
 
 // The usage text: on standard output when asked for, as the message of a
 // refused command line otherwise.
-std::string usageText(const char* prog)
+std::string formatUsage(const char* prog)
 {
     return std::string("USAGE: ") + prog + " q\n" +
            "     where: <q> is an odd prime no larger than " + std::to_string(qLimit) + "\n" +
@@ -75,11 +75,11 @@ Status readModulus(const char* text, uint64_t* q)
 // Every divisor of n >= 1, ascending.  Built from the factorisation: the
 // list for p1^e1 ... pk^ek is the list for the first k - 1 prime powers
 // times p_k^j, j = 0 ... e_k.  n < 2^32 here has at most 1536 divisors.
-std::vector<uint64_t> divisorsOf(uint64_t n)
+std::vector<uint64_t> listDivisors(uint64_t n)
 {
     std::vector<uint64_t> divisors{1};
     uint64_t rest = n;
-    for (uint64_t p : primeFactors(n)) {
+    for (uint64_t p : findPrimeFactors(n)) {
         const size_t before = divisors.size();
         uint64_t power = 1;
         while (rest % p == 0) {
@@ -138,7 +138,7 @@ Status writeTemporary(const std::string& name, const std::string& text, PendingF
 // first, then each renamed over its final name.
 Status writeFiles(uint64_t q, uint64_t g)
 {
-    const std::vector<uint64_t> divisors = divisorsOf(q - 1);
+    const std::vector<uint64_t> divisors = listDivisors(q - 1);
     std::string divfile = std::to_string(divisors.size()) + "\n";
     for (uint64_t d : divisors) divfile += std::to_string(d) + "\n";
 
@@ -163,10 +163,10 @@ Status writeFiles(uint64_t q, uint64_t g)
 // Runs the tool on its arguments; a failure carries the message to print.
 Status run(int argc, char** argv)
 {
-    if (argc != 2) return Status::failure(usageText(argv[0]));
+    if (argc != 2) return Status::failure(formatUsage(argv[0]));
     uint64_t q = 0;
     if (Status status = readModulus(argv[1], &q); !status) return status;
-    const uint64_t g = leastPrimitiveRoot(q);
+    const uint64_t g = findLeastPrimitiveRoot(q);
     if (Status status = writeFiles(q, g); !status) return status;
 
     std::printf("%" PRIu64 "\n", g);
@@ -182,7 +182,7 @@ int main(int argc, char** argv)
     // Asked for, the usage text goes to standard output.  These two words
     // can never be a q, which is digits only.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(usageText(argv[0]).c_str(), stdout);
+        std::fputs(formatUsage(argv[0]).c_str(), stdout);
         std::printf("       %s --help | --version\n", argv[0]);
         return 0;
     }

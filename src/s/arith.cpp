@@ -22,7 +22,7 @@ Real sumKahan(const Real* v, unsigned long n)
     return sum.sum;
 }
 
-static Real plainSum(const Real* v, unsigned long n)
+static Real sumPlainly(const Real* v, unsigned long n)
 {
     Real sum = 0;
     for (unsigned long i = 0; i < n; ++i) sum += v[i];
@@ -35,7 +35,7 @@ Real sumPairwiseKahan(const Real* v, unsigned long n)
         const unsigned long h = n / 2;
         return sumPairwiseKahan(v, h) + sumPairwiseKahan(v + h, n - h);
     }
-    return plainSum(v, n);
+    return sumPlainly(v, n);
 }
 
 Real sumDicotomic(Real* v, long n)

@@ -97,7 +97,7 @@ void writeResult(const char* basename, const char* suffix, const ResultRecord& r
     errno = 0;
     bool ok = true;
     for (const Field& field : fields)
-        ok = ok && std::fprintf(f, "%s\n", realText(prof::recordFormat, record.*field.member).c_str()) >= 0;
+        ok = ok && std::fprintf(f, "%s\n", formatText(prof::recordFormat, record.*field.member).c_str()) >= 0;
     if (const int error = finishWrite(f, ok)) {
         std::fprintf(stderr, "%s: can't write %s: %s\n", who, name, std::strerror(error));
         std::exit(1);
@@ -136,7 +136,7 @@ ResultRecord readResult(const char* basename, const char* suffix)
     std::printf("%s: read ", who);
     for (std::size_t i = 0; i < std::size(fields); ++i)
         std::printf(i + 1 < std::size(fields) ? "%s, " : "%s",
-                    realText(prof::recordFormat, record.*fields[i].member).c_str());
+                    formatText(prof::recordFormat, record.*fields[i].member).c_str());
     std::printf(" from %s\n", name);
     std::free(name);
     return record;

@@ -32,11 +32,8 @@ struct SeriesTable {
     std::mutex building;
 };
 
-SeriesTable& seriesTable()
-{
-    static SeriesTable table;
-    return table;
-}
+// Constant-initialised: ready before any code of the program runs.
+constinit SeriesTable seriesTable;
 
 // The number of series terms that s asks init for at a precision of bits.
 unsigned long countTerms(int bits)
@@ -49,7 +46,7 @@ unsigned long countTerms(int bits)
 
 unsigned long init(unsigned long n, int verbose)
 {
-    SeriesTable& t = seriesTable();
+    SeriesTable& t = seriesTable;
     // The request, not the size, is what the caller gets back.
     if (t.built.load(std::memory_order_acquire) && t.size.load(std::memory_order_acquire) >= n) return n;
     const std::lock_guard<std::mutex> lock(t.building);
@@ -97,7 +94,7 @@ namespace {
 
 // S at u = min(x, 1 - x) <= 1/2, with v = 1 - u; both are given so that
 // the caller can form them without rounding 1 - x.
-Real series(int bits, int verbose, Real u, Real v)
+Real sumSeries(int bits, int verbose, Real u, Real v)
 {
     // Terms needed for 2^-(bits+1): the least n with u^n <= 2^-(bits+1) (1 - u),
     // worked out in binary64 (it only decides how many terms are summed).  The
@@ -114,7 +111,7 @@ Real series(int bits, int verbose, Real u, Real v)
                             : T > 0                       ? static_cast<unsigned long>(T)
                                                           : 0;
     const unsigned long count = init(N, verbose);
-    return evaluateSeries(seriesTable().coefficients.data(), count, u, L);
+    return evaluateSeries(seriesTable.coefficients.data(), count, u, L);
 }
 
 }  // namespace
@@ -124,7 +121,7 @@ void prepareS(int bits, int verbose) { init(countTerms(bits), verbose); }
 Real s(int bits, int verbose, Real x)
 {
     const Real v = 1 - x;
-    return x > RL(0.5) ? series(bits, verbose, v, x) : series(bits, verbose, x, v);
+    return x > RL(0.5) ? sumSeries(bits, verbose, v, x) : sumSeries(bits, verbose, x, v);
 }
 
 Real s(int bits, int verbose, int64_t e, int64_t q)
@@ -133,5 +130,5 @@ Real s(int bits, int verbose, int64_t e, int64_t q)
     // and 1 - p/q is formed as (q - p)/q; both are correctly rounded.
     const int64_t p = e <= q - e ? e : q - e;
     const Real rq = static_cast<Real>(q);
-    return series(bits, verbose, static_cast<Real>(p) / rq, static_cast<Real>(q - p) / rq);
+    return sumSeries(bits, verbose, static_cast<Real>(p) / rq, static_cast<Real>(q - p) / rq);
 }

@@ -8,11 +8,11 @@
 const Real pi = RL(3.14159265358979323846264338327950288419716939937510582);
 const Real Eulergamma = RL(0.57721566490153286060651209008240243104215933593992359);
 
-std::string fstr(Real x) { return realText(prof::fstrFormat, x); }
+std::string fstr(Real x) { return formatText(prof::fstrFormat, x); }
 
 int readf(const char* text, Real* out) { return prof::readReal(text, out); }
 
-std::string realText(const prof::RealFormat& f, Real x)
+std::string formatText(const prof::RealFormat& f, Real x)
 {
     // Most texts fit on the stack; a longer one (an extended value far
     // from 1) is formatted again into a string of its length.
@@ -31,14 +31,13 @@ std::string realText(const prof::RealFormat& f, Real x)
 }
 
 namespace {
-std::vector<StageTime>& timeList()
-{
-    static std::vector<StageTime> list;
-    return list;
-}
+// Every stage print_time has reported, in order.  Stages are timed one
+// after another by the thread that runs the steps, never from the
+// parallel loops inside a stage.
+std::vector<StageTime> recordedTimes;
 }  // namespace
 
-const std::vector<StageTime>& stageTimes() { return timeList(); }
+const std::vector<StageTime>& listStageTimes() { return recordedTimes; }
 
 void print_time(const char* title, double start, double end)
 {
@@ -47,7 +46,7 @@ void print_time(const char* title, double start, double end)
     const double rest = elapsed - 60.0 * minutes;
     const double seconds = std::floor(rest);
     const double millis = 1000.0 * (rest - seconds);
-    timeList().push_back({title, elapsed});
+    recordedTimes.push_back({title, elapsed});
     std::printf("%s\n", title);
     std::printf("%f", minutes);
     std::printf(" min. ");

@@ -20,7 +20,7 @@ int readf(const char* text, Real* out);
 // Text of x in one of the profile's families (prof::reportFormat, ...),
 // cut to the family's buffer; empty (a number's text never is) when the
 // family leaves out text that does not fit its buffer.
-std::string realText(const prof::RealFormat& f, Real x);
+std::string formatText(const prof::RealFormat& f, Real x);
 
 // Prints title and the processor time between two clock() readings
 // (microseconds) as minutes, seconds and milliseconds.
@@ -32,4 +32,4 @@ struct StageTime {
     std::string title;
     double seconds;
 };
-const std::vector<StageTime>& stageTimes();
+const std::vector<StageTime>& listStageTimes();

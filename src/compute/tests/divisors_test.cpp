@@ -102,15 +102,15 @@ TEST(NumberTheory, PrimesFactorsAndPrimitiveRoots)
     for (uint64_t c : {0ull, 1ull, 9ull, 561ull, 1000001ull, 3215031751ull, 3037000499ull,
                        18446744073709551615ull})
         EXPECT_FALSE(isPrime(c)) << c;
-    EXPECT_EQ(primeFactors(1008), (std::vector<uint64_t>{2, 3, 7}));
-    EXPECT_EQ(primeFactors(3037000492ull), (std::vector<uint64_t>{2, 1543, 492061}));
-    EXPECT_EQ(divisorCount(1008), 30u);
-    EXPECT_EQ(divisorCount(1), 1u);
+    EXPECT_EQ(findPrimeFactors(1008), (std::vector<uint64_t>{2, 3, 7}));
+    EXPECT_EQ(findPrimeFactors(3037000492ull), (std::vector<uint64_t>{2, 1543, 492061}));
+    EXPECT_EQ(countDivisors(1008), 30u);
+    EXPECT_EQ(countDivisors(1), 1u);
     const struct {
         uint64_t q, g;
     } roots[] = {{3, 2}, {7, 3}, {1009, 11}, {100003, 2}, {1000003, 2}, {2147483647, 7}};
     for (const auto& r : roots) {
-        EXPECT_EQ(leastPrimitiveRoot(r.q), r.g) << r.q;
+        EXPECT_EQ(findLeastPrimitiveRoot(r.q), r.g) << r.q;
         EXPECT_TRUE(isPrimitiveRoot(r.g, r.q));
     }
     EXPECT_FALSE(isPrimitiveRoot(2, 7));  // 2^3 = 1 mod 7

@@ -72,7 +72,7 @@ TEST(NumberText, TextsFromManyThreadsAtOnce)
                 char digits[32];
                 std::snprintf(digits, sizeof digits, "%d.5000", v);
                 if (fstr(x).rfind(std::string("+") + digits, 0) != 0) ++wrong[t];
-                if (realText(prof::reportFormat, x).rfind(digits, 0) != 0) ++wrong[t];
+                if (formatText(prof::reportFormat, x).rfind(digits, 0) != 0) ++wrong[t];
             }
         });
     for (std::thread& th : pool) th.join();
@@ -91,7 +91,7 @@ TEST(NumberText, ReadfWithoutANumber)
 
 TEST(NumberText, HeadlineFamilyLeavesOutTooLongTextOnlyInQuad)
 {
-    const std::string text = realText(prof::reportFormat, prof::realMax);
+    const std::string text = formatText(prof::reportFormat, prof::realMax);
     if (prof::isQuad) {
         EXPECT_EQ(text, "");
     } else {
@@ -101,7 +101,7 @@ TEST(NumberText, HeadlineFamilyLeavesOutTooLongTextOnlyInQuad)
         EXPECT_EQ(text.substr(0, 20), "11897314953572317650");
     }
     // 1.5 with 30 decimals, padded to 46 columns in the quad build.
-    EXPECT_EQ(realText(prof::reportFormat, RL(1.5)), "1.5" + std::string(29, '0') + std::string(prof::isQuad ? 14 : 0, ' '));
+    EXPECT_EQ(formatText(prof::reportFormat, RL(1.5)), "1.5" + std::string(29, '0') + std::string(prof::isQuad ? 14 : 0, ' '));
 }
 
 TEST(Timing, PrintTime)
