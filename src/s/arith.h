@@ -27,9 +27,14 @@ struct RunningSum {
     }
 };
 
-// Compensated sum.
+// Three sums of an array, for sums that are not taken within a pass of
+// their own.  None of them has a caller in the programs today.
+//
+// v[0] + ... + v[n-1] as one RunningSum: error O(eps), whatever n.
 Real sumKahan(const Real* v, unsigned long n);
-// Recursive halving down to blocks of at most 31, summed plainly.
+// Recursive halving down to blocks of at most 31, each summed plainly (no
+// compensation, despite the name): error O(eps log n) instead of O(eps n).
 Real sumPairwiseKahan(const Real* v, unsigned long n);
-// Pairwise tree sum in place; overwrites v.
+// Neighbours added pairwise, pass after pass, in place (v is overwritten):
+// the association of a balanced tree without recursion.
 Real sumDicotomic(Real* v, long n);
