@@ -103,6 +103,18 @@ TEST(SeriesS, TheSumKeepsTermsBelowHalfAnUlp)
     EXPECT_EQ(got, -((P + 4) + 4 * 32 * tiny));  // 4 ulps above P + 4, so exact
 }
 
+TEST(SeriesS, InitGivesTheRequestWhenTheTableHoldsIt)
+{
+    CaptureOutput cap;  // the table may announce itself here
+    cap.start();
+    prepareS(bits, 0);
+    cap.stop();
+    // Not the size of the table: the number of terms asked for.
+    EXPECT_EQ(init(10, 0), 10u);
+    EXPECT_EQ(init(bits + 10, 0), static_cast<unsigned long>(bits + 10));
+    EXPECT_EQ(init(0, 0), 0u);
+}
+
 // The first call in a process prints the table's set-up; the test runs in
 // a freshly started copy of the test program, whose table is not built yet.
 TEST(SeriesSDeathTest, InitialisationPrintsOncePerProcess)
