@@ -24,38 +24,28 @@ bool readWholeNumber(std::FILE* f, uint64_t* value, std::string* token)
     return true;
 }
 
-bool getDivisors(int64_t* list, int64_t c)
+Status getDivisors(int64_t* list, int64_t c)
 {
     static const char* const me = "getDivisors()";
     FILE* f = std::fopen("divfile.res", "r");
-    if (!f) {
-        std::fprintf(stderr, "%s: unable to open \"divfile.res\": %s\n", me, std::strerror(errno));
-        return false;
-    }
+    if (!f) return failure("%s: unable to open \"divfile.res\": %s\n", me, std::strerror(errno));
     uint64_t count = 0;
     std::string token;
-    if (!readWholeNumber(f, &count, &token)) {
-        std::fprintf(stderr, "%s: unable to read first line from \"divfile.res\"\n", me);
-        std::fclose(f);
-        return false;
-    }
-    for (int64_t i = 0; i < c; ++i) {
+    Status status;
+    if (!readWholeNumber(f, &count, &token))
+        status = failure("%s: unable to read first line from \"divfile.res\"\n", me);
+    for (int64_t i = 0; status && i < c; ++i) {
         uint64_t d = 0;
-        if (readWholeNumber(f, &d, &token)) {
+        if (readWholeNumber(f, &d, &token))
             list[i] = static_cast<int64_t>(d);
-            continue;
-        }
-        if (token.empty())
-            std::fprintf(stderr, "%s: unable to read %ld line from \"divfile.res\"\n", me,
-                         static_cast<long>(i));
+        else if (token.empty())
+            status = failure("%s: unable to read %ld line from \"divfile.res\"\n", me, static_cast<long>(i));
         else
-            std::fprintf(stderr, "%s: divisor %ld of \"divfile.res\" is \"%s\", not a whole decimal number below 2^63. Giving up\n",
-                         me, static_cast<long>(i), token.c_str());
-        std::fclose(f);
-        return false;
+            status = failure("%s: divisor %ld of \"divfile.res\" is \"%s\", not a whole decimal number below 2^63. Giving up\n",
+                             me, static_cast<long>(i), token.c_str());
     }
     std::fclose(f);
-    return true;
+    return status;
 }
 
 int64_t binarySearch(const int64_t* a, int64_t lo, int64_t hi, int64_t key)

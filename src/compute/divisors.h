@@ -1,6 +1,8 @@
 // The divisors of q-1, read from "divfile.res".
 #pragma once
 
+#include "type/status.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -11,11 +13,11 @@
 bool readWholeNumber(std::FILE* f, uint64_t* value, std::string* token);
 
 // Reads c divisors (after the count) from "divfile.res" into list[0..c-1].
-// false, after a message on standard error that names the entry, when the
-// file cannot be opened or an entry is missing or is no whole number: an
-// entry that does not read must not leave whatever the list held in its
-// slot, nor a wrapped negative number.
-bool getDivisors(int64_t* list, int64_t c);
+// Fails, with a message that names the entry, when the file cannot be
+// opened or an entry is missing or is no whole number: an entry that does
+// not read must not leave whatever the list held in its slot, nor a
+// wrapped negative number.
+Status getDivisors(int64_t* list, int64_t c);
 // Position of key in the ascending a[lo..hi], or -1.
 int64_t binarySearch(const int64_t* a, int64_t lo, int64_t hi, int64_t key);
 // Prints the first c values, one "%ld" line each.

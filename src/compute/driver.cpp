@@ -388,19 +388,21 @@ Status readDivisorCount(uint64_t* count)
 Status loadDivisors(const Run& run, int64_t** list)
 {
     *list = nullptr;
-    if (!checkModulus(run.q, run.g)) return failAsSaid();
-    const uint64_t most = divisorCount(static_cast<uint64_t>(run.q - 1));
+    if (Status status = checkModulus(run.q, run.g); !status) return status;
+    const uint64_t most = countDivisors(static_cast<uint64_t>(run.q - 1));
     if (run.N > most)
         return failure("runComputation(): \"divfile.res\" announces %" PRIu64 " divisors but q - 1 = %" PRId64
                        " has only %" PRIu64 ". Giving up\n",
                        run.N, run.q - 1, most);
-    if (run.N == 0 && !checkDivisorList(run.q, 0, nullptr)) return failAsSaid();
+    if (run.N == 0) return checkDivisorList(run.q, 0, nullptr);  // an empty list never passes
     int64_t* divisors = static_cast<int64_t*>(X(malloc)(sizeof(int64_t) * run.N));
     if (!divisors) return failure("runComputation(): unable to allocate the divisor list. Giving up\n");
     std::puts("\n ******  DIVISORS ");
-    if (!getDivisors(divisors, static_cast<int64_t>(run.N)) || !checkDivisorList(run.q, run.N, divisors)) {
+    Status status = getDivisors(divisors, static_cast<int64_t>(run.N));
+    if (status) status = checkDivisorList(run.q, run.N, divisors);
+    if (!status) {
         X(free)(divisors);
-        return failAsSaid();
+        return status;
     }
     *list = divisors;
     return {};

@@ -40,9 +40,8 @@ Noted& noted()
 // pad it to its field; null for a text the quad build leaves out.
 Json text(const prof::RealFormat& format, Real x)
 {
-    const char* t = realText(format, x);
-    if (!t) return nullptr;
-    std::string s = t;
+    const std::string s = formatText(format, x);
+    if (s.empty()) return nullptr;
     const std::size_t first = s.find_first_not_of(' ');
     const std::size_t last = s.find_last_not_of(' ');
     return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
@@ -171,7 +170,7 @@ bool write(const char* basename)
     doc["apriori_norms"] = n.apriori;
     doc["norms"] = n.norms;
     Json times = Json::array();
-    for (const StageTime& t : stageTimes()) {
+    for (const StageTime& t : listStageTimes()) {
         // A few titles end in their own line end, which the printed text
         // keeps and the name of the stage does not.
         const std::size_t end = t.title.find_last_not_of(" \n");

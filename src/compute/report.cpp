@@ -42,7 +42,7 @@ void printReportValue(Real x)
 {
     // The line end is printed either way: without it the next numbered
     // line would run on into this one.
-    if (const char* text = realText(prof::reportFormat, x)) std::printf("%s", text);
+    std::printf("%s", formatText(prof::reportFormat, x).c_str());
     std::putchar('\n');
 }
 
@@ -51,8 +51,7 @@ void printReportValue(Real x)
 // the later cells keep their columns.
 bool writeCell(std::FILE* f, Real x, const char* sep)
 {
-    const char* text = realText(prof::cellFormat, x);
-    return std::fprintf(f, "%s%s", text ? text : "", sep) >= 0;
+    return std::fprintf(f, "%s%s", formatText(prof::cellFormat, x).c_str(), sep) >= 0;
 }
 
 // Closes a file written by the report; false (after a message) when
@@ -90,8 +89,7 @@ bool appendNegative(int64_t q, Real ek, Real ekPlus, Real diff)
     std::string line = "q = " + std::to_string(q) + ", ";
     for (auto [label, x, sep] : {std::tuple{"EK = ", ek, ", "}, std::tuple{"EK+ = ", ekPlus, ", "},
                                  std::tuple{"EK-EK+ = ", diff, ""}}) {
-        const char* text = realText(prof::cellFormat, x);
-        line += std::string(label) + (text ? text : "") + sep;
+        line += std::string(label) + formatText(prof::cellFormat, x) + sep;
     }
     line += '\n';
 
@@ -342,7 +340,7 @@ void apriori(int64_t q, int p, FILE* stream)
         {prof::isQuad ? "N2AKodd   = " : "N2AKodd  = ", N2AKodd},
     };
     for (const auto& v : norms) {
-        std::fprintf(stream, "%s%s\n", v.label, realText(prof::normFormat, v.value));
+        std::fprintf(stream, "%s%s\n", v.label, formatText(prof::normFormat, v.value).c_str());
         results::noteApriori(v.label, v.value);
     }
 }

@@ -57,12 +57,12 @@ double now() { return static_cast<double>(std::clock()); }
 // Characters per block of the parallel loops (independent of the thread count).
 constexpr int64_t blockLength = 1 << 13;
 
-void printValue(const char* label, Real x) { std::printf("%s%s\n", label, realText(prof::diagFormat, x)); }
+void printValue(const char* label, Real x) { std::printf("%s%s\n", label, formatText(prof::diagFormat, x).c_str()); }
 
 // One headline number; a text the quad build leaves out is not printed.
 void printNumber(const prof::RealFormat& f, Real x)
 {
-    if (const char* text = realText(f, x)) std::fputs(text, stdout);
+    std::fputs(formatText(f, x).c_str(), stdout);
 }
 
 // "\n *** First: oddresult = <value>, (res = <raw sum>)" and its even twin.

@@ -56,7 +56,7 @@ Status saveCopy(Complex* fftin, int64_t n, const char* basename, const char* suf
 // pi t for 0 <= t <= 1 with the tail of pi carried: the argument is off only
 // by the rounding of t and of the product, never by pi's own rounding,
 // which would shift every element the same way.
-inline Real piTimes(Real t)
+inline Real multiplyByPi(Real t)
 {
     const DWord p = piDW();
     return t * p.hi + t * p.lo;
@@ -77,7 +77,7 @@ inline void twiddle(int64_t m, int64_t n, Real* c, Real* s)
     const bool swap = 4 * a > n;
     const int64_t b = swap ? n - 2 * a : 2 * a;
     Real sn, cs;
-    prof::rsincos(piTimes(static_cast<Real>(b) / static_cast<Real>(2 * n)), &sn, &cs);
+    prof::rsincos(multiplyByPi(static_cast<Real>(b) / static_cast<Real>(2 * n)), &sn, &cs);
     if (swap) {
         const Real t = sn;
         sn = cs;
@@ -131,7 +131,7 @@ Status mkLGodd(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* base
     fillTwiddled(fftin, n, q, g, [&](int64_t e) {
         const bool low = e <= q - e;
         const Real u = static_cast<Real>(low ? e : q - e) / rq;
-        const Real v = ((prof::rlog(prof::rsin(piTimes(u))) + 2 * prof::rlgamma(u)) - lpi.hi) - lpi.lo;
+        const Real v = ((prof::rlog(prof::rsin(multiplyByPi(u))) + 2 * prof::rlgamma(u)) - lpi.hi) - lpi.lo;
         return low ? v : -v;
     });
     print_time("LNGammaOdd computation", start, now());
@@ -156,7 +156,7 @@ Status mkS(Complex* fftin, int64_t n, int64_t q, int64_t g, int bits, const char
     // element is real.  The table of s is built (and reported) once, before
     // the parallel loop reads it.
     const double start = now();
-    sPrepare(bits, 0);
+    prepareS(bits, 0);
     forEachResidue(n, q, g, [&](int64_t m, int64_t e) {
         fftin[m][0] = s(bits, 0, e, q);
         fftin[m][1] = 0;
@@ -176,7 +176,7 @@ Status mkLGeven(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* bas
     const Real rq = static_cast<Real>(q);
     forEachResidue(n, q, g, [&](int64_t m, int64_t e) {
         const Real u = static_cast<Real>(e <= q - e ? e : q - e) / rq;
-        fftin[m][0] = -prof::rlog(prof::rsin(piTimes(u)));
+        fftin[m][0] = -prof::rlog(prof::rsin(multiplyByPi(u)));
         fftin[m][1] = 0;
     });
     print_time("mkLGeven", start, now());

@@ -144,14 +144,14 @@ Status readComplexArray(Complex* destination, uint64_t count, const char* filena
 void prntc(const Complex* array, uint64_t count)
 {
     for (uint64_t i = 0; i < count; ++i) {
-        std::printf("%s\n", realText(prof::dumpFormat, array[i][0]));
-        std::printf("%s\n", realText(prof::dumpFormat, array[i][1]));
+        std::printf("%s\n", formatText(prof::dumpFormat, array[i][0]).c_str());
+        std::printf("%s\n", formatText(prof::dumpFormat, array[i][1]).c_str());
     }
 }
 
 void prntr(const Real* array, uint64_t count)
 {
-    for (uint64_t i = 0; i < count; ++i) std::printf("%s\n", realText(prof::dumpFormat, array[i]));
+    for (uint64_t i = 0; i < count; ++i) std::printf("%s\n", formatText(prof::dumpFormat, array[i]).c_str());
 }
 
 int printcomplexvector(const Complex* array, int64_t first, int64_t step, int64_t end,
@@ -160,8 +160,8 @@ int printcomplexvector(const Complex* array, int64_t first, int64_t step, int64_
     int written = std::fprintf(stream, "%s = [ ", name);
     for (int64_t i = first; i < end; i += step) {
         // One text alive at a time: each is written before the next.
-        std::fprintf(stream, "%s ", realText(prof::vectorReFormat, array[i][0]));
-        std::fprintf(stream, "%si", realText(prof::vectorImFormat, array[i][1]));
+        std::fprintf(stream, "%s ", formatText(prof::vectorReFormat, array[i][0]).c_str());
+        std::fprintf(stream, "%si", formatText(prof::vectorImFormat, array[i][1]).c_str());
         written = std::fprintf(stream, "%s", i + step < end ? ", " : " ]\n");
     }
     return written;

@@ -89,6 +89,13 @@ int readReal(const char* text, Real* out);
 // width < 0: the format has no '*'.  Returns what snprintf returns.
 int formatReal(char* buf, std::size_t size, const char* fmt, int width, Real x);
 
+// Where the builds differ in a value rather than in a function (see quad.h).
+template <class Quad, class Ext>
+constexpr const Ext& select(const Quad&, const Ext& ext)
+{
+    return ext;
+}
+
 }  // namespace prof
 
 // --- array files, dumps and the entry: where the two programs differ ----

@@ -12,6 +12,8 @@
 //   RL(literal)           a floating literal of type Real
 //   ARRAY_SUFFIX("-S")    "-S.qd" or "-S.ld"
 //   prof::...             constants, elementary functions, number texts
+//   prof::select(a, b)    of a value given for both builds (binary128 first),
+//                         this build's own
 #pragma once
 
 #if defined(RUNSTEPS_QUAD) == defined(RUNSTEPS_EXT)

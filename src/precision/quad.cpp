@@ -12,13 +12,12 @@ int formatReal(char* buf, std::size_t size, const char* fmt, int width, Real x)
 
 }  // namespace prof
 
-char bufPrint[512];
-
 int printFloat128(Real x)
 {
-    const int n = quadmath_snprintf(bufPrint, sizeof bufPrint, "%+-#*.30Qf", 92, x);
+    char text[512];
+    const int n = quadmath_snprintf(text, sizeof text, "%+-#*.30Qf", 92, x);
     if (static_cast<unsigned>(n) > 511) return std::printf("--error--: n = %ld\n", static_cast<long>(n));
-    return std::printf("%s\n", bufPrint);
+    return std::printf("%s\n", text);
 }
 
 namespace prof {

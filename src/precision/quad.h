@@ -22,10 +22,9 @@ using Plan = fftwq_plan;
 namespace prof {
 
 inline constexpr bool isQuad = true;
-// Floating point is evaluated in relaxed form: divisions by a fixed divisor
-// become multiplications by its reciprocal, compensated sums become plain
-// sums.  Shared code tests this flag wherever the two builds evaluate
-// differently.
+// Floating point is evaluated in relaxed form: a division by a divisor
+// shared by many quotients becomes a multiplication by its reciprocal.
+// (Compensated sums compensate in both builds.)
 inline constexpr bool relaxed = true;
 
 inline constexpr const char* name = "runsteps-quad";
@@ -96,6 +95,17 @@ int readReal(const char* text, Real* out);
 // width < 0: the format has no '*'.  Returns what quadmath_snprintf returns.
 int formatReal(char* buf, std::size_t size, const char* fmt, int width, Real x);
 
+// Where the builds differ in a value rather than in a function.
+//
+// Of a value given in both builds' forms (binary128 first, x87 extended
+// second), the one of this build: data generated for both types, such as
+// the coefficient table, is written once and each build takes its own.
+template <class Quad, class Ext>
+constexpr const Quad& select(const Quad& quad, const Ext&)
+{
+    return quad;
+}
+
 }  // namespace prof
 
 // --- array files, dumps and the entry: where the two programs differ ----
@@ -141,6 +151,7 @@ inline constexpr Real plainRatioThreshold = RL(1e-6);
 
 }  // namespace prof
 
-// Quad-only printer: "%+-#*.30Qf" in 92 columns through a 512-byte buffer.
-extern char bufPrint[512];
+// Quad-only printer: x as "%+-#*.30Qf" in 92 columns and a line end, or
+// "--error--: n = <length>" when the text does not fit in 511 characters.
+// Returns what printf returns.
 int printFloat128(Real x);

@@ -17,6 +17,7 @@
 // first and then renamed over its final name, so a refused q or a failed
 // write never leaves a missing, truncated or stale-but-modified file.
 #include "compute/checks.h"
+#include "type/status.h"
 #include "version/version.h"
 
 #include <algorithm>
@@ -32,24 +33,24 @@
 
 namespace {
 
-void usage(const char* prog, std::FILE* stream = stderr)
+// The usage text: on standard output when asked for, as the message of a
+// refused command line otherwise.
+std::string formatUsage(const char* prog)
 {
-    std::fprintf(stream, "USAGE: %s q\n", prog);
-    std::fprintf(stream, "     where: <q> is an odd prime no larger than %" PRId64 "\n", qLimit);
-    std::fprintf(stream, "     writes divfile.res (the divisors of q-1) and primroot.res (the least primitive root\n");
-    std::fprintf(stream, "     modulo q) in the current directory and prints the primitive root\n");
+    return std::string("USAGE: ") + prog + " q\n" +
+           "     where: <q> is an odd prime no larger than " + std::to_string(qLimit) + "\n" +
+           "     writes divfile.res (the divisors of q-1) and primroot.res (the least primitive root\n"
+           "     modulo q) in the current directory and prints the primitive root\n";
 }
 
 // Reads q from its argument: a whole decimal number made of digits only (no
 // sign, no blanks, nothing after it), then an odd prime within qLimit.
-// Prints the reason and returns false when the argument is not such a q.
-bool readModulus(const char* text, uint64_t* q)
+// Fails with the reason when the argument is not such a q.
+Status readModulus(const char* text, uint64_t* q)
 {
     const size_t length = std::strlen(text);
-    if (length == 0 || std::strspn(text, "0123456789") != length) {
-        std::fprintf(stderr, "readModulus(): q = \"%s\" is not a whole decimal number. Giving up\n", text);
-        return false;
-    }
+    if (length == 0 || std::strspn(text, "0123456789") != length)
+        return failure("readModulus(): q = \"%s\" is not a whole decimal number. Giving up\n", text);
     // Accumulate with a cap: anything above qLimit is refused whatever its
     // size, so there is no need to represent it exactly.
     uint64_t value = 0;
@@ -61,29 +62,24 @@ bool readModulus(const char* text, uint64_t* q)
             break;
         }
     }
-    if (tooLarge) {
-        std::fprintf(stderr,
-                     "readModulus(): q = %s is larger than %" PRId64
-                     ", the largest modulus whose residues multiply in 64 bits. Giving up\n",
-                     text, qLimit);
-        return false;
-    }
-    if (value < 3 || value % 2 == 0 || !isPrime(value)) {
-        std::fprintf(stderr, "readModulus(): q = %" PRIu64 " is not an odd prime. Giving up\n", value);
-        return false;
-    }
+    if (tooLarge)
+        return failure("readModulus(): q = %s is larger than %" PRId64
+                       ", the largest modulus whose residues multiply in 64 bits. Giving up\n",
+                       text, qLimit);
+    if (value < 3 || value % 2 == 0 || !isPrime(value))
+        return failure("readModulus(): q = %" PRIu64 " is not an odd prime. Giving up\n", value);
     *q = value;
-    return true;
+    return {};
 }
 
 // Every divisor of n >= 1, ascending.  Built from the factorisation: the
 // list for p1^e1 ... pk^ek is the list for the first k - 1 prime powers
 // times p_k^j, j = 0 ... e_k.  n < 2^32 here has at most 1536 divisors.
-std::vector<uint64_t> divisorsOf(uint64_t n)
+std::vector<uint64_t> listDivisors(uint64_t n)
 {
     std::vector<uint64_t> divisors{1};
     uint64_t rest = n;
-    for (uint64_t p : primeFactors(n)) {
+    for (uint64_t p : findPrimeFactors(n)) {
         const size_t before = divisors.size();
         uint64_t power = 1;
         while (rest % p == 0) {
@@ -103,17 +99,15 @@ struct PendingFile {
 };
 
 // Writes text to a fresh temporary file beside name, flushed to the disk,
-// with the permissions an ordinary new file would get.  Prints the reason
-// and returns false (with nothing left behind) on failure.
-bool writeTemporary(const std::string& name, const std::string& text, PendingFile* pending)
+// with the permissions an ordinary new file would get.  Fails with the
+// reason (and with nothing left behind).
+Status writeTemporary(const std::string& name, const std::string& text, PendingFile* pending)
 {
     std::string temp = name + ".XXXXXX";
     const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        std::fprintf(stderr, "writeTemporary(): unable to create a temporary file for \"%s\": %s. Giving up\n",
-                     name.c_str(), std::strerror(errno));
-        return false;
-    }
+    if (fd < 0)
+        return failure("writeTemporary(): unable to create a temporary file for \"%s\": %s. Giving up\n",
+                       name.c_str(), std::strerror(errno));
     const mode_t mask = umask(0);
     umask(mask);
     int error = fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
@@ -132,13 +126,53 @@ bool writeTemporary(const std::string& name, const std::string& text, PendingFil
     if (!error && fsync(fd) != 0) error = errno;
     if (close(fd) != 0 && !error) error = errno;
     if (error) {
-        std::fprintf(stderr, "writeTemporary(): unable to write \"%s\": %s. Giving up\n", temp.c_str(),
-                     std::strerror(error));
         unlink(temp.c_str());
-        return false;
+        return failure("writeTemporary(): unable to write \"%s\": %s. Giving up\n", temp.c_str(),
+                       std::strerror(error));
     }
     *pending = {name, temp};
-    return true;
+    return {};
+}
+
+// Writes divfile.res and primroot.res for q: both under temporary names
+// first, then each renamed over its final name.
+Status writeFiles(uint64_t q, uint64_t g)
+{
+    const std::vector<uint64_t> divisors = listDivisors(q - 1);
+    std::string divfile = std::to_string(divisors.size()) + "\n";
+    for (uint64_t d : divisors) divfile += std::to_string(d) + "\n";
+
+    PendingFile files[2];
+    if (Status status = writeTemporary("divfile.res", divfile, &files[0]); !status) return status;
+    if (Status status = writeTemporary("primroot.res", std::to_string(g) + "\n", &files[1]); !status) {
+        unlink(files[0].tempName.c_str());
+        return status;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (std::rename(files[i].tempName.c_str(), files[i].finalName.c_str()) != 0) {
+            const Status status = failure("main(): unable to rename \"%s\" to \"%s\": %s. Giving up\n",
+                                          files[i].tempName.c_str(), files[i].finalName.c_str(),
+                                          std::strerror(errno));
+            for (int j = i; j < 2; ++j) unlink(files[j].tempName.c_str());
+            return status;
+        }
+    }
+    return {};
+}
+
+// Runs the tool on its arguments; a failure carries the message to print.
+Status run(int argc, char** argv)
+{
+    if (argc != 2) return Status::failure(formatUsage(argv[0]));
+    uint64_t q = 0;
+    if (Status status = readModulus(argv[1], &q); !status) return status;
+    const uint64_t g = findLeastPrimitiveRoot(q);
+    if (Status status = writeFiles(q, g); !status) return status;
+
+    std::printf("%" PRIu64 "\n", g);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return failure("main(): unable to print the primitive root %" PRIu64 ": %s\n", g, std::strerror(errno));
+    return {};
 }
 
 }  // namespace
@@ -148,7 +182,7 @@ int main(int argc, char** argv)
     // Asked for, the usage text goes to standard output.  These two words
     // can never be a q, which is digits only.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        usage(argv[0], stdout);
+        std::fputs(formatUsage(argv[0]).c_str(), stdout);
         std::printf("       %s --help | --version\n", argv[0]);
         return 0;
     }
@@ -156,38 +190,8 @@ int main(int argc, char** argv)
         std::printf("runsteps-prep %s\n", programVersion());
         return 0;
     }
-    if (argc != 2) {
-        usage(argv[0]);
-        return 1;
-    }
-    uint64_t q = 0;
-    if (!readModulus(argv[1], &q)) return 1;
-
-    const std::vector<uint64_t> divisors = divisorsOf(q - 1);
-    const uint64_t g = leastPrimitiveRoot(q);
-
-    std::string divfile = std::to_string(divisors.size()) + "\n";
-    for (uint64_t d : divisors) divfile += std::to_string(d) + "\n";
-
-    PendingFile files[2];
-    if (!writeTemporary("divfile.res", divfile, &files[0])) return 1;
-    if (!writeTemporary("primroot.res", std::to_string(g) + "\n", &files[1])) {
-        unlink(files[0].tempName.c_str());
-        return 1;
-    }
-    for (int i = 0; i < 2; ++i) {
-        if (std::rename(files[i].tempName.c_str(), files[i].finalName.c_str()) != 0) {
-            std::fprintf(stderr, "main(): unable to rename \"%s\" to \"%s\": %s. Giving up\n",
-                         files[i].tempName.c_str(), files[i].finalName.c_str(), std::strerror(errno));
-            for (int j = i; j < 2; ++j) unlink(files[j].tempName.c_str());
-            return 1;
-        }
-    }
-
-    std::printf("%" PRIu64 "\n", g);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "main(): unable to print the primitive root %" PRIu64 ": %s\n", g,
-                     std::strerror(errno));
+    if (const Status status = run(argc, argv); !status) {
+        std::fputs(status.message().c_str(), stderr);
         return 1;
     }
     return 0;

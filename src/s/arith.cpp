@@ -1,24 +1,19 @@
 #include "s/arith.h"
 
+#include "s/modular.h"
+
+#include <cstdint>
+
 long lpow_mod(long base, long exponent, long m)
 {
-    base %= m;
-    long result = 1;
-    for (;;) {
-        if (exponent & 1) result = (result * base) % m;
-        exponent >>= 1;
-        if (exponent == 0) return result;
-        base = (base * base) % m;
-    }
+    // The power of |base|, then the sign of base^exponent: a truncating
+    // remainder keeps the sign of the dividend at every step.
+    const uint64_t magnitude = base < 0 ? 0 - static_cast<uint64_t>(base) : static_cast<uint64_t>(base);
+    const long r = static_cast<long>(raiseMod(magnitude, static_cast<uint64_t>(exponent), static_cast<uint64_t>(m)));
+    return base < 0 && (exponent & 1) ? -r : r;
 }
 
-long pmod(long base, long n, long m)
-{
-    if (n <= 0) return 1;
-    long result = 1;
-    for (int i = 0; i < static_cast<int>(n); ++i) result = (result * base) % m;
-    return result;
-}
+long pmod(long base, long n, long m) { return n <= 0 ? 1 : lpow_mod(base, n, m); }
 
 Real sumKahan(const Real* v, unsigned long n)
 {
@@ -27,7 +22,7 @@ Real sumKahan(const Real* v, unsigned long n)
     return sum.sum;
 }
 
-static Real plainSum(const Real* v, unsigned long n)
+static Real sumPlainly(const Real* v, unsigned long n)
 {
     Real sum = 0;
     for (unsigned long i = 0; i < n; ++i) sum += v[i];
@@ -36,24 +31,11 @@ static Real plainSum(const Real* v, unsigned long n)
 
 Real sumPairwiseKahan(const Real* v, unsigned long n)
 {
-    if constexpr (prof::relaxed) {
-        // The second half of each split is walked by the loop rather than
-        // by recursion; only the association changes.
-        Real acc = 0;
-        while (n >= 32) {
-            const unsigned long h = n / 2;
-            acc = acc + sumPairwiseKahan(v, h);
-            v += h;
-            n -= h;
-        }
-        return acc + plainSum(v, n);
-    } else {
-        if (n >= 32) {
-            const unsigned long h = n / 2;
-            return sumPairwiseKahan(v, h) + sumPairwiseKahan(v + h, n - h);
-        }
-        return plainSum(v, n);
+    if (n >= 32) {
+        const unsigned long h = n / 2;
+        return sumPairwiseKahan(v, h) + sumPairwiseKahan(v + h, n - h);
     }
+    return sumPlainly(v, n);
 }
 
 Real sumDicotomic(Real* v, long n)

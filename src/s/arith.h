@@ -3,11 +3,11 @@
 
 #include "precision/profile.h"
 
-// base^exponent mod m by binary exponentiation (exponent >= 0); the
-// residue keeps the sign of the base.  Products must fit in 63 bits, which
-// bounds m by 3037000499.
+// base^exponent mod m, m >= 1, exponent >= 0 (raiseMod of s/modular.h);
+// the residue keeps the sign of the base, as a chain of truncating
+// remainders would leave it.
 long lpow_mod(long base, long exponent, long m);
-// base^n mod m by n multiplications; 1 when n <= 0.
+// base^n mod m as a product of n factors base: lpow_mod, and 1 when n <= 0.
 long pmod(long base, long n, long m);
 // A running sum over one pass, compensated in both builds (Kahan): c
 // carries the low-order part lost in the previous addition and is
@@ -27,9 +27,14 @@ struct RunningSum {
     }
 };
 
-// Compensated sum.
+// Three sums of an array, for sums that are not taken within a pass of
+// their own.  None of them has a caller in the programs today.
+//
+// v[0] + ... + v[n-1] as one RunningSum: error O(eps), whatever n.
 Real sumKahan(const Real* v, unsigned long n);
-// Recursive halving down to blocks of at most 31, summed plainly.
+// Recursive halving down to blocks of at most 31, each summed plainly (no
+// compensation, despite the name): error O(eps log n) instead of O(eps n).
 Real sumPairwiseKahan(const Real* v, unsigned long n);
-// Pairwise tree sum in place; overwrites v.
+// Neighbours added pairwise, pass after pass, in place (v is overwritten):
+// the association of a balanced tree without recursion.
 Real sumDicotomic(Real* v, long n);

@@ -91,13 +91,6 @@ struct CompensatedSum {
         sum = s.hi;
         err += s.lo;
     }
-    // A term given as a double word (a constant's head plus a value, split
-    // by TwoSum): its low part goes straight to the errors.
-    void add(DWord x)
-    {
-        add(x.hi);
-        err += x.lo;
-    }
     void merge(const CompensatedSum& other)
     {
         add(other.sum);

@@ -150,7 +150,7 @@ AuxRead parseAux(Tokens& tok, int64_t q, const char* suffix, uint64_t N, const i
         return bad("no divisor count after the half");
     // The count is checked before anything is allocated for it: q - 1 has
     // only so many divisors, and the run's list has N of them.
-    const uint64_t most = divisorCount(static_cast<uint64_t>(q - 1));
+    const uint64_t most = countDivisors(static_cast<uint64_t>(q - 1));
     if (static_cast<uint64_t>(fileN) > most)
         return bad("announces " + std::to_string(fileN) + " divisors, but q - 1 has only " + std::to_string(most));
     if (static_cast<uint64_t>(fileN) != N) return bad("belongs to another divisor list than the one of \"divfile.res\"");
@@ -203,12 +203,12 @@ Status writeResultAux(const char* basename, const char* suffix, int64_t q, uint6
     for (const RecordMember& m : recordMembers) {
         ok = ok && std::fputs(m.name, f) >= 0;
         if (m.value) {
-            ok = ok && std::fprintf(f, " %s", realText(prof::exactFormat, record.*m.value)) >= 0;
+            ok = ok && std::fprintf(f, " %s", formatText(prof::exactFormat, record.*m.value).c_str()) >= 0;
         } else {
             // A record without its N sums is written as it is: a reader
             // then finds the sums short and does not take the file.
             for (std::size_t i = 0; ok && i < record.divisorSums.size(); ++i)
-                ok = std::fprintf(f, " %s", realText(prof::exactFormat, record.divisorSums[i])) >= 0;
+                ok = std::fprintf(f, " %s", formatText(prof::exactFormat, record.divisorSums[i]).c_str()) >= 0;
         }
         ok = ok && std::fputc('\n', f) != EOF;
     }

@@ -10,111 +10,118 @@
 // where the terms shrink at least like 2^-m.
 #include "s/s.h"
 
-#include "s/arith.h"
-
 #include "table/table.h"
 
+#include <array>
+#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
-
-unsigned long init(unsigned long n, int verbose)
-{
-    if (state == tableReady) {
-        // The request, not tablesize, is what the caller gets back.
-        if (tablesize >= n) return n;
-        std::free(table);
-        std::free(C);
-    }
-    const clock_t start = std::clock();
-
-    table = static_cast<Real*>(std::malloc(n * sizeof(Real)));
-    if (table == nullptr) {
-        std::fputs("Unable to allocate table! Giving up\n", stderr);
-        std::exit(1);
-    }
-    setTableDim(n);
-    tablesize = loadTable(table, n);
-    if (tablesize < n) {
-        std::fprintf(stderr, "WARNING: read only %lu elements from table.txt (expected=%lu)\n",
-                     tablesize, n);
-        // Only even powers are summed: keep the count even.
-        if (tablesize % 2 == 1) --tablesize;
-    }
-    state = tableReady;
-    if (verbose) std::puts("init() done");
-
-    // One slot past the terms; never fewer than the two that s clears.
-    const unsigned long slots = tablesize + 1 > 2 ? tablesize + 1 : 2;
-    C = static_cast<Real*>(std::calloc(slots, sizeof(Real)));
-    if (C == nullptr) {
-        std::fputs("Unable to allocate C (sum)! Giving up\n", stderr);
-        std::exit(1);
-    }
-    std::printf("INFO: precomputed table allocated %1lu elements\n", tablesize);
-    const clock_t end = std::clock();
-    const double seconds = prof::relaxed ? static_cast<double>(end - start) * 1e-6
-                                         : static_cast<double>(end - start) / 1000000.0;
-    std::printf("INFO: init() time (seconds) = %lf\n", seconds);
-    return tablesize;
-}
+#include <mutex>
 
 namespace {
 
+// The coefficients that s reads, c_2 ... c_{size+1}, copied from the
+// built-in table by init.  It never shrinks: a larger request copies only
+// the entries past the current size and then publishes the new size, so
+// the entries a reader may use (below a size it has seen) are never
+// written again.
+struct SeriesTable {
+    std::array<Real, builtInCoefficients> coefficients{};
+    std::atomic<unsigned long> size{0};  // usable terms of the last build
+    std::atomic<bool> built{false};
+    std::mutex building;
+};
+
+// Constant-initialised: ready before any code of the program runs.
+constinit SeriesTable seriesTable;
+
 // The number of series terms that s asks init for at a precision of bits.
-unsigned long termsFor(int bits)
+unsigned long countTerms(int bits)
 {
     const Real wanted = static_cast<Real>(bits) + 10;
     return wanted > 0 ? static_cast<unsigned long>(wanted) : 0;
 }
 
-// S at u = min(x, 1 - x) <= 1/2, with v = 1 - u; both are given so that
-// the caller can form them without rounding 1 - x.  Everything it writes
-// is on the stack: once init has built the table (sPrepare), s only reads
-// shared state and may run on many threads.
-Real series(int bits, int verbose, Real u, Real v)
+}  // namespace
+
+unsigned long init(unsigned long n, int verbose)
 {
-    const Real L = prof::rlog(u);
-    const Real L1 = prof::rlog(v);
+    SeriesTable& t = seriesTable;
+    // The request, not the size, is what the caller gets back.
+    if (t.built.load(std::memory_order_acquire) && t.size.load(std::memory_order_acquire) >= n) return n;
+    const std::lock_guard<std::mutex> lock(t.building);
+    const unsigned long held = t.size.load(std::memory_order_relaxed);
+    if (t.built.load(std::memory_order_relaxed) && held >= n) return n;
 
-    // Terms needed for 2^-(bits+1): the least n with u^n <= 2^-(bits+1) (1 - u),
-    // worked out in binary64 (it only decides how many terms are summed).  The
-    // sums with bits stay in floating point so that no int can overflow.
-    const double ln2 = 0x1.62e42fefa39efp-1;
-    const Real h = (static_cast<double>(bits) + 1) * ln2;
-    const Real T = prof::rceil((h + prof::rfabs(L1)) / prof::rfabs(L));
+    const clock_t start = std::clock();
+    // At most the built-in entries are copied, so they fit in the table
+    // whatever n is; the first held of them are there already.
+    std::array<Real, builtInCoefficients> loaded;
+    setTableDim(n);
+    unsigned long size = loadTable(loaded.data(), n);
+    for (unsigned long i = held; i < size; ++i) t.coefficients[i] = loaded[i];
+    if (size < n) {
+        std::fprintf(stderr, "WARNING: read only %lu elements from table.txt (expected=%lu)\n", size, n);
+        // Only even powers are summed: keep the count even.
+        if (size % 2 == 1) --size;
+    }
+    t.size.store(size, std::memory_order_release);
+    t.built.store(true, std::memory_order_release);
+    if (verbose) std::puts("init() done");
 
+    std::printf("INFO: precomputed table allocated %1lu elements\n", size);
+    const clock_t end = std::clock();
+    std::printf("INFO: init() time (seconds) = %lf\n", static_cast<double>(end - start) / 1000000.0);
+    return size;
+}
+
+Real evaluateSeries(const Real* coefficients, unsigned long count, Real u, Real L)
+{
     const Real y = u * u;
-    const Real P = L * L;
-
-    // Since |log u| >= log 2 >= |log(1 - u)|, T never exceeds bits + 3 and N is
-    // bits + 10.  A precision below -10 asks for no terms at all.
-    const unsigned long wanted = termsFor(bits);
-    const unsigned long N = static_cast<Real>(wanted) >= T ? wanted
-                            : T > 0                       ? static_cast<unsigned long>(T)
-                                                          : 0;
-    const unsigned long count = init(N, verbose);
-
     // sum c_m u^m over even m < count by Horner's rule in y = u^2 <= 1/4,
     // y (c_2 + y (c_4 + ...)): the terms shrink at least fourfold, so adding
     // from the smallest up keeps every term's digits without a compensation,
     // at two operations a term.
     Real sum = 0;
     if (count >= 3) {
-        for (unsigned long m = (count - 1) & ~1ul; m >= 2; m -= 2) sum = sum * y + table[m - 2];
+        for (unsigned long m = (count - 1) & ~1ul; m >= 2; m -= 2) sum = sum * y + coefficients[m - 2];
         sum = sum * y;
     }
-    return -(P + 4 * sum);
+    return -(L * L + 4 * sum);
+}
+
+namespace {
+
+// S at u = min(x, 1 - x) <= 1/2, with v = 1 - u; both are given so that
+// the caller can form them without rounding 1 - x.
+Real sumSeries(int bits, int verbose, Real u, Real v)
+{
+    // Terms needed for 2^-(bits+1): the least n with u^n <= 2^-(bits+1) (1 - u),
+    // worked out in binary64 (it only decides how many terms are summed).  The
+    // sums with bits stay in floating point so that no int can overflow.
+    const double ln2 = 0x1.62e42fefa39efp-1;
+    const Real h = (static_cast<double>(bits) + 1) * ln2;
+    const Real L = prof::rlog(u);
+    const Real T = prof::rceil((h + prof::rfabs(prof::rlog(v))) / prof::rfabs(L));
+
+    // Since |log u| >= log 2 >= |log(1 - u)|, T never exceeds bits + 3 and N is
+    // bits + 10.  A precision below -10 asks for no terms at all.
+    const unsigned long wanted = countTerms(bits);
+    const unsigned long N = static_cast<Real>(wanted) >= T ? wanted
+                            : T > 0                       ? static_cast<unsigned long>(T)
+                                                          : 0;
+    const unsigned long count = init(N, verbose);
+    return evaluateSeries(seriesTable.coefficients.data(), count, u, L);
 }
 
 }  // namespace
 
-void sPrepare(int bits, int verbose) { init(termsFor(bits), verbose); }
+void prepareS(int bits, int verbose) { init(countTerms(bits), verbose); }
 
 Real s(int bits, int verbose, Real x)
 {
     const Real v = 1 - x;
-    return x > RL(0.5) ? series(bits, verbose, v, x) : series(bits, verbose, x, v);
+    return x > RL(0.5) ? sumSeries(bits, verbose, v, x) : sumSeries(bits, verbose, x, v);
 }
 
 Real s(int bits, int verbose, int64_t e, int64_t q)
@@ -123,5 +130,5 @@ Real s(int bits, int verbose, int64_t e, int64_t q)
     // and 1 - p/q is formed as (q - p)/q; both are correctly rounded.
     const int64_t p = e <= q - e ? e : q - e;
     const Real rq = static_cast<Real>(q);
-    return series(bits, verbose, static_cast<Real>(p) / rq, static_cast<Real>(q - p) / rq);
+    return sumSeries(bits, verbose, static_cast<Real>(p) / rq, static_cast<Real>(q - p) / rq);
 }

@@ -6,51 +6,37 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 // binary128Coefficients and x87Coefficients: c_2 ... c_1001 correctly
 // rounded to each working type, written by gen_coefficients.py.
 #include "table/coefficients.inc"
 
-constexpr unsigned long builtInCount = builtInCoefficients;
-static_assert(binary128Coefficients.size() == builtInCount);
-static_assert(x87Coefficients.size() == builtInCount);
-}  // namespace
+static_assert(binary128Coefficients.size() == builtInCoefficients);
+static_assert(x87Coefficients.size() == builtInCoefficients);
 
-Real* stable = nullptr;
-Real* table = nullptr;
+// The list rounded to this build's Real, so every copy is exact.
+const auto& coefficients = prof::select(binary128Coefficients, x87Coefficients);
+static_assert(sizeof(coefficients[0]) == sizeof(Real));
+
 unsigned long tableDim = 0;
-unsigned long tablesize = 0;
-int state = 0;
-Real* C = nullptr;
 unsigned long gammaTableDim = 0;
+std::once_flag announced;
+}  // namespace
 
 void populateTable1000(Real* slots)
 {
-    // Each build takes the list rounded to its own Real, so the copy is exact.
-    if constexpr (prof::isQuad) {
-        for (unsigned long i = 0; i < builtInCount; ++i) slots[i] = binary128Coefficients[i];
-    } else {
-        for (unsigned long i = 0; i < builtInCount; ++i) slots[i] = x87Coefficients[i];
-    }
+    for (unsigned long i = 0; i < builtInCoefficients; ++i) slots[i] = coefficients[i];
 }
 
 unsigned long loadTable(Real* dest, unsigned long count)
 {
-    if (stable == nullptr) {
-        std::printf("%s: initialize table\n", "loadTable()");
-        stable = static_cast<Real*>(std::malloc(builtInCount * sizeof(Real)));
-        if (stable == nullptr) {
-            std::fprintf(stderr, "%s: malloc(stable) failed. Giving up!\n", "loadTable()");
-            std::exit(1);
-        }
-        populateTable1000(stable);
-    }
+    std::call_once(announced, [] { std::printf("%s: initialize table\n", "loadTable()"); });
     unsigned long n = 0;
-    while (n < count && n != tableDim && n != builtInCount) {
-        dest[n] = stable[n];
+    while (n < count && n != tableDim && n != builtInCoefficients) {
+        dest[n] = coefficients[n];
         ++n;
     }
     tableDim = n;
@@ -62,13 +48,10 @@ void setTableDim(unsigned long n) { tableDim = n; }
 unsigned long getGammaTableDim() { return gammaTableDim; }
 void setGammaTableDim(unsigned long n) { gammaTableDim = n; }
 
-long loadGammaTable(Real* dest, unsigned long count)
+Status loadGammaTable(Real* dest, unsigned long count, long* read)
 {
     std::FILE* f = std::fopen("tablegamma.txt", "r");
-    if (f == nullptr) {
-        std::fprintf(stderr, "Can't open tablegamma.txt: %s\n", std::strerror(errno));
-        std::exit(1);
-    }
+    if (f == nullptr) return failure("Can't open tablegamma.txt: %s\n", std::strerror(errno));
     char line[128];
     unsigned long i = 0;
     // One number per line; a line longer than the buffer is read in pieces,
@@ -79,5 +62,6 @@ long loadGammaTable(Real* dest, unsigned long count)
     }
     std::fclose(f);
     gammaTableDim = i;
-    return static_cast<long>(i);
+    *read = static_cast<long>(i);
+    return {};
 }

@@ -8,49 +8,45 @@
 const Real pi = RL(3.14159265358979323846264338327950288419716939937510582);
 const Real Eulergamma = RL(0.57721566490153286060651209008240243104215933593992359);
 
-char fbuf[128];
-
-char* fstr(Real x)
-{
-    prof::formatReal(fbuf, sizeof fbuf, prof::fstrFormat.fmt, prof::fstrFormat.width, x);
-    return fbuf;
-}
+std::string fstr(Real x) { return formatText(prof::fstrFormat, x); }
 
 int readf(const char* text, Real* out) { return prof::readReal(text, out); }
 
-const char* realText(const prof::RealFormat& f, Real x)
+std::string formatText(const prof::RealFormat& f, Real x)
 {
-    static char text[8192];
-    const std::size_t size = f.limit < sizeof text ? f.limit : sizeof text;
-    const int n = prof::formatReal(text, size, f.fmt, f.width, x);
-    if (f.omitLong && (n < 0 || static_cast<std::size_t>(n) >= size)) return nullptr;
+    // Most texts fit on the stack; a longer one (an extended value far
+    // from 1) is formatted again into a string of its length.
+    char shortText[128];
+    const std::size_t size = f.limit < sizeof shortText ? f.limit : sizeof shortText;
+    const int n = prof::formatReal(shortText, size, f.fmt, f.width, x);
+    if (n < 0) return {};
+    const std::size_t length = static_cast<std::size_t>(n);
+    if (f.omitLong && length >= f.limit) return {};
+    if (length < size) return std::string(shortText, length);
+    // Cut to the family's buffer, as snprintf cuts: limit - 1 characters.
+    std::string text((length < f.limit ? length : f.limit - 1) + 1, '\0');
+    prof::formatReal(text.data(), text.size(), f.fmt, f.width, x);
+    text.pop_back();
     return text;
 }
 
 namespace {
-std::vector<StageTime>& timeList()
-{
-    static std::vector<StageTime> list;
-    return list;
-}
+// Every stage print_time has reported, in order.  Stages are timed one
+// after another by the thread that runs the steps, never from the
+// parallel loops inside a stage.
+std::vector<StageTime> recordedTimes;
 }  // namespace
 
-const std::vector<StageTime>& stageTimes() { return timeList(); }
+const std::vector<StageTime>& listStageTimes() { return recordedTimes; }
 
 void print_time(const char* title, double start, double end)
 {
-    double elapsed, minutes;
-    if constexpr (prof::relaxed) {
-        elapsed = (end - start) * 1e-6;
-        minutes = std::floor(elapsed * 0.016666666666666666);
-    } else {
-        elapsed = (end - start) / 1000000.0;
-        minutes = std::floor(elapsed / 60.0);
-    }
+    const double elapsed = (end - start) / 1000000.0;
+    const double minutes = std::floor(elapsed / 60.0);
     const double rest = elapsed - 60.0 * minutes;
     const double seconds = std::floor(rest);
     const double millis = 1000.0 * (rest - seconds);
-    timeList().push_back({title, elapsed});
+    recordedTimes.push_back({title, elapsed});
     std::printf("%s\n", title);
     std::printf("%f", minutes);
     std::printf(" min. ");

@@ -10,20 +10,17 @@
 extern const Real pi;
 extern const Real Eulergamma;
 
-// Text of the most recent fstr call.
-extern char fbuf[128];
-
 // Sign, integer digits, point, 28 decimals, padded right to 42 columns
-// (cut at 127 characters).  The text lives in fbuf until the next call.
-char* fstr(Real x);
+// (cut at 127 characters).
+std::string fstr(Real x);
 
 // Converts text to a Real; always returns 1 (malformed text is not seen).
 int readf(const char* text, Real* out);
 
-// Text of x in one of the profile's families (prof::reportFormat, ...).
-// The text lives in a shared buffer until the next call; nullptr when the
+// Text of x in one of the profile's families (prof::reportFormat, ...),
+// cut to the family's buffer; empty (a number's text never is) when the
 // family leaves out text that does not fit its buffer.
-const char* realText(const prof::RealFormat& f, Real x);
+std::string formatText(const prof::RealFormat& f, Real x);
 
 // Prints title and the processor time between two clock() readings
 // (microseconds) as minutes, seconds and milliseconds.
@@ -35,4 +32,4 @@ struct StageTime {
     std::string title;
     double seconds;
 };
-const std::vector<StageTime>& stageTimes();
+const std::vector<StageTime>& listStageTimes();

@@ -58,19 +58,17 @@ TEST(DivisorFile, ReadsPositionsAndReportsMissingOnes)
         std::vector<int64_t> list(4, -7);
         CaptureOutput cap;
         cap.start();
-        const bool ok = getDivisors(list.data(), c.count);
+        const Status status = getDivisors(list.data(), c.count);
         cap.stop();
-        EXPECT_EQ(ok, c.err.empty()) << c.file;
+        EXPECT_EQ(status.ok(), c.err.empty()) << c.file;
+        EXPECT_EQ(status.message(), c.err) << c.file;
         EXPECT_EQ(list, c.expected) << c.file;
-        EXPECT_EQ(cap.err(), c.err) << c.file;
+        EXPECT_EQ(cap.err(), "") << c.file;  // the caller prints the message
     }
     std::remove("divfile.res");
     std::vector<int64_t> list(1, -7);
-    CaptureOutput cap;
-    cap.start();
-    getDivisors(list.data(), 1);
-    cap.stop();
-    EXPECT_EQ(cap.err(), "getDivisors(): unable to open \"divfile.res\": No such file or directory\n");
+    EXPECT_EQ(getDivisors(list.data(), 1).message(),
+              "getDivisors(): unable to open \"divfile.res\": No such file or directory\n");
     EXPECT_EQ(list[0], -7);
 }
 
@@ -104,15 +102,15 @@ TEST(NumberTheory, PrimesFactorsAndPrimitiveRoots)
     for (uint64_t c : {0ull, 1ull, 9ull, 561ull, 1000001ull, 3215031751ull, 3037000499ull,
                        18446744073709551615ull})
         EXPECT_FALSE(isPrime(c)) << c;
-    EXPECT_EQ(primeFactors(1008), (std::vector<uint64_t>{2, 3, 7}));
-    EXPECT_EQ(primeFactors(3037000492ull), (std::vector<uint64_t>{2, 1543, 492061}));
-    EXPECT_EQ(divisorCount(1008), 30u);
-    EXPECT_EQ(divisorCount(1), 1u);
+    EXPECT_EQ(findPrimeFactors(1008), (std::vector<uint64_t>{2, 3, 7}));
+    EXPECT_EQ(findPrimeFactors(3037000492ull), (std::vector<uint64_t>{2, 1543, 492061}));
+    EXPECT_EQ(countDivisors(1008), 30u);
+    EXPECT_EQ(countDivisors(1), 1u);
     const struct {
         uint64_t q, g;
     } roots[] = {{3, 2}, {7, 3}, {1009, 11}, {100003, 2}, {1000003, 2}, {2147483647, 7}};
     for (const auto& r : roots) {
-        EXPECT_EQ(leastPrimitiveRoot(r.q), r.g) << r.q;
+        EXPECT_EQ(findLeastPrimitiveRoot(r.q), r.g) << r.q;
         EXPECT_TRUE(isPrimitiveRoot(r.g, r.q));
     }
     EXPECT_FALSE(isPrimitiveRoot(2, 7));  // 2^3 = 1 mod 7
@@ -134,12 +132,10 @@ TEST(RunInput, RefusesWhatMakesEveryResultWrong)
         {1009, 4611686018427387913, "does not stay below 2\\^63"},
     };
     for (const auto& c : bad) {
-        CaptureOutput cap;
-        cap.start();
-        const bool ok = checkModulus(c.q, c.g);
-        cap.stop();
-        EXPECT_FALSE(ok) << c.q << " " << c.g;
-        EXPECT_THAT(cap.err(), ::testing::ContainsRegex(std::string("^runComputation\\(\\): .*") + c.message));
+        const Status status = checkModulus(c.q, c.g);
+        EXPECT_FALSE(status) << c.q << " " << c.g;
+        EXPECT_THAT(status.message(),
+                    ::testing::MatchesRegex(std::string("runComputation\\(\\): .*") + c.message + ".*Giving up\n"));
     }
     EXPECT_TRUE(checkModulus(7, 3));
     EXPECT_TRUE(checkModulus(7, 10));  // 10 = 3 mod 7
@@ -159,13 +155,10 @@ TEST(RunInput, RefusesWhatMakesEveryResultWrong)
         {{1, 2, 3, 12}, "divisor 12 of \"divfile.res\" is even but its half 6 is not in the list"},
     };
     for (const auto& c : lists) {
-        CaptureOutput cap;
-        cap.start();
-        const bool ok = checkDivisorList(13, c.list.size(), c.list.data());
-        cap.stop();
-        EXPECT_EQ(ok, c.message == nullptr);
+        const Status status = checkDivisorList(13, c.list.size(), c.list.data());
+        EXPECT_EQ(status.ok(), c.message == nullptr);
         if (c.message) {
-            EXPECT_THAT(cap.err(), ::testing::HasSubstr(c.message));
+            EXPECT_THAT(status.message(), ::testing::HasSubstr(c.message));
         }
     }
 }

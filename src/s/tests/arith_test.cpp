@@ -13,13 +13,21 @@ TEST(ModularPowers, Cases)
         {3, 0, 7, 1},   {5, 0, 1, 1},   {2, 10, 1000, 24},
         {-3, 3, 7, -6},  // the residue keeps the sign of the base
         {2, 1000002, 1000003, 1},  // Fermat
-        {3037000498, 2, 3037000499, 1},  // the largest modulus: (-1)^2
+        {3037000498, 2, 3037000499, 1},  // the largest modulus of a run: (-1)^2
+        // Beyond it the products still do not overflow: 2^64 = 2^3 2^61 = 8
+        // modulo the Mersenne prime 2^61 - 1, and (-2)^61 = -1 there.
+        {2, 64, 2305843009213693951, 8},
+        {-2, 61, 2305843009213693951, -1},
     };
     for (const auto& c : lpow) EXPECT_EQ(lpow_mod(c.base, c.exponent, c.m), c.expected);
 
     EXPECT_EQ(pmod(5, 0, 7), 1);
     EXPECT_EQ(pmod(5, 3, 7), 6);
     EXPECT_EQ(pmod(5, -2, 7), 1);
+    EXPECT_EQ(pmod(-3, 3, 7), -6);
+    // More factors than a 32-bit count holds: 3 has order 6 modulo 7 and
+    // 2^31 = 2 (mod 6), so 3^(2^31) = 9 = 2.
+    EXPECT_EQ(pmod(3, 2147483648, 7), 2);
 }
 
 TEST(Sums, KahanCompensatesInBothBuilds)

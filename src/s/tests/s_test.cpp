@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -85,24 +86,33 @@ TEST(SeriesS, SymmetricPointsSumTheSameSeries)
 
 TEST(SeriesS, TheSumKeepsTermsBelowHalfAnUlp)
 {
-    // Working coefficients chosen so that, at u = 1/2 (y = 1/4), the first
-    // term is 1 and the next 32 are each just below half an ulp of 1: a
-    // sum from the largest term keeps 1, a sum that keeps every term gives
-    // 1 + 32 tiny = 1 + 2^-61 (ext), in both builds.
-    s(bits, 0, RL(0.5));  // builds the working table
-    ASSERT_EQ(tablesize, static_cast<unsigned long>(bits + 10));
-    const std::vector<Real> saved(table, table + tablesize);
+    // Coefficients chosen so that, at u = 1/2 (y = 1/4), the first term is 1
+    // and the next 32 are each just below half an ulp of 1: a sum from the
+    // largest term keeps 1, a sum that keeps every term gives 1 + 32 tiny =
+    // 1 + 2^-61 (ext), in both builds.  count = bits + 10, as s uses.
+    const unsigned long count = bits + 10;
+    std::vector<Real> c(count, 0);
     const Real tiny = prof::isQuad ? RL(0x1p-115) : RL(0x1p-66);
-    for (unsigned long i = 0; i < tablesize; ++i) table[i] = 0;
-    table[0] = 4;  // c_2 (1/4) = 1
+    c[0] = 4;  // c_2 (1/4) = 1
     Real scale = 16;
-    for (unsigned long m = 4; m <= 66; m += 2, scale *= 4) table[m - 2] = tiny * scale;  // c_m 4^(-m/2) = tiny
-    const Real got = s(bits, 0, RL(0.5));
-    std::copy(saved.begin(), saved.end(), table);
-
+    for (unsigned long m = 4; m <= 66; m += 2, scale *= 4) c[m - 2] = tiny * scale;  // c_m 4^(-m/2) = tiny
     const Real L = prof::rlog(RL(0.5));
+    const Real got = evaluateSeries(c.data(), count, RL(0.5), L);
+
     const Real P = L * L;
     EXPECT_EQ(got, -((P + 4) + 4 * 32 * tiny));  // 4 ulps above P + 4, so exact
+}
+
+TEST(SeriesS, InitGivesTheRequestWhenTheTableHoldsIt)
+{
+    CaptureOutput cap;  // the table may announce itself here
+    cap.start();
+    prepareS(bits, 0);
+    cap.stop();
+    // Not the size of the table: the number of terms asked for.
+    EXPECT_EQ(init(10, 0), 10u);
+    EXPECT_EQ(init(bits + 10, 0), static_cast<unsigned long>(bits + 10));
+    EXPECT_EQ(init(0, 0), 0u);
 }
 
 // The first call in a process prints the table's set-up; the test runs in
@@ -127,6 +137,45 @@ TEST(SeriesSDeathTest, InitialisationPrintsOncePerProcess)
             (prof::isQuad ? "138" : "74") +
             " elements\n"
             "INFO: init\\(\\) time \\(seconds\\) = [0-9]+\\.[0-9]{6}\n\\]err\\[\\]$");
+}
+
+// Threads that call s at once before anything has built its table get the
+// values of one thread calling it alone, and the table is built (and
+// announced) once.
+namespace {
+void callFromManyThreadsAndExit()
+{
+    constexpr int threads = 8;
+    constexpr int points = 2000;
+    std::vector<std::vector<Real>> got(threads, std::vector<Real>(points));
+    CaptureOutput cap;
+    cap.start();
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&got, t] {
+            for (int k = 0; k < points; ++k) got[t][k] = s(bits, 0, k + 1, points + 1);
+        });
+    for (std::thread& th : pool) th.join();
+    cap.stop();
+    bool same = true;
+    for (int k = 0; k < points; ++k) {
+        const Real alone = s(bits, 0, k + 1, points + 1);
+        for (int t = 0; t < threads; ++t) same = same && got[t][k] == alone;
+    }
+    std::fprintf(stderr, "out[%s]%s", cap.out().c_str(), same ? "same" : "differ");
+    std::exit(0);
+}
+}  // namespace
+
+TEST(SeriesSDeathTest, FirstCallsFromManyThreadsBuildTheTableOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(callFromManyThreadsAndExit(), ::testing::ExitedWithCode(0),
+                std::string("^out\\[loadTable\\(\\): initialize table\n"
+                            "INFO: precomputed table allocated ") +
+                    (prof::isQuad ? "138" : "74") +
+                    " elements\n"
+                    "INFO: init\\(\\) time \\(seconds\\) = [0-9]+\\.[0-9]{6}\n\\]same$");
 }
 
 // Asking for more terms than the built-in 1000 uses the 1000, warns and

@@ -85,25 +85,34 @@ TEST(GammaTable, ReadsUpToCountAndCapacity)
     ScratchDir dir;
     writeFile("tablegamma.txt", "1.5\n-2.25\n0.125\n");
     Real dest[8] = {};
+    long read = -1;
 
     setGammaTableDim(10);
-    EXPECT_EQ(loadGammaTable(dest, 2), 2);  // count limits
+    ASSERT_TRUE(loadGammaTable(dest, 2, &read));
+    EXPECT_EQ(read, 2);  // count limits
     EXPECT_EQ(dest[0], RL(1.5));
     EXPECT_EQ(dest[1], RL(-2.25));
     EXPECT_EQ(getGammaTableDim(), 2u);
 
     setGammaTableDim(10);
-    EXPECT_EQ(loadGammaTable(dest, 8), 3);  // end of file limits
+    ASSERT_TRUE(loadGammaTable(dest, 8, &read));
+    EXPECT_EQ(read, 3);  // end of file limits
     EXPECT_EQ(dest[2], RL(0.125));
 
     setGammaTableDim(0);  // no capacity: nothing is read
-    EXPECT_EQ(loadGammaTable(dest, 8), 0);
+    ASSERT_TRUE(loadGammaTable(dest, 8, &read));
+    EXPECT_EQ(read, 0);
 }
 
-TEST(GammaTableDeathTest, MissingFileEndsTheProcess)
+TEST(GammaTable, MissingFileIsAFailureWithTheSystemsReason)
 {
     ScratchDir dir;
-    Real dest[1];
-    EXPECT_EXIT(loadGammaTable(dest, 1), ::testing::ExitedWithCode(1),
-                "^Can't open tablegamma\\.txt: No such file or directory\n$");
+    Real dest[1] = {RL(7.0)};
+    long read = -1;
+    setGammaTableDim(1);
+    const Status status = loadGammaTable(dest, 1, &read);
+    EXPECT_FALSE(status);
+    EXPECT_EQ(status.message(), "Can't open tablegamma.txt: No such file or directory\n");
+    EXPECT_EQ(read, -1);
+    EXPECT_EQ(dest[0], RL(7.0));
 }

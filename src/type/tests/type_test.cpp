@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -42,15 +45,38 @@ TEST(NumberText, FstrSignPointAndPadding)
         {RL(123456789012.0), "+123456789012." + std::string(28, '0')},
         {RL(1234567890123.0), "+1234567890123." + std::string(28, '0')},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(std::string(fstr(c.x)), c.text);
-        EXPECT_EQ(fstr(c.x), fbuf);
-    }
+    for (const auto& c : cases) EXPECT_EQ(fstr(c.x), c.text);
 }
 
 TEST(NumberText, FstrCutsAt127Characters)
 {
-    EXPECT_EQ(std::string(fstr(RL(1e200))).size(), 127u);
+    // 1e200 has 201 integer digits: the cut keeps the sign and 126 of them
+    // (the first 16 are those of 10^200 in either build).
+    const std::string text = fstr(RL(1e200));
+    EXPECT_EQ(text.size(), 127u);
+    EXPECT_EQ(text.substr(0, 17), "+1" + std::string(15, '0'));
+}
+
+// Threads formatting at the same time each get the text of their own
+// value, as one thread alone would.
+TEST(NumberText, TextsFromManyThreadsAtOnce)
+{
+    constexpr int threads = 8, values = 4000;
+    std::vector<int> wrong(threads, 0);
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&wrong, t] {
+            for (int k = 0; k < values; ++k) {
+                const int v = t * values + k;
+                const Real x = static_cast<Real>(v) + RL(0.5);
+                char digits[32];
+                std::snprintf(digits, sizeof digits, "%d.5000", v);
+                if (fstr(x).rfind(std::string("+") + digits, 0) != 0) ++wrong[t];
+                if (formatText(prof::reportFormat, x).rfind(digits, 0) != 0) ++wrong[t];
+            }
+        });
+    for (std::thread& th : pool) th.join();
+    for (int t = 0; t < threads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
 
 TEST(NumberText, ReadfWithoutANumber)
@@ -65,14 +91,17 @@ TEST(NumberText, ReadfWithoutANumber)
 
 TEST(NumberText, HeadlineFamilyLeavesOutTooLongTextOnlyInQuad)
 {
-    const char* text = realText(prof::reportFormat, prof::realMax);
+    const std::string text = formatText(prof::reportFormat, prof::realMax);
     if (prof::isQuad) {
-        EXPECT_EQ(text, nullptr);
+        EXPECT_EQ(text, "");
     } else {
-        ASSERT_NE(text, nullptr);
-        EXPECT_GT(std::string(text).size(), 4900u);
+        // LDBL_MAX = 1.18973149535723176502e+4932: 4933 integer digits,
+        // the point and 30 decimals.
+        EXPECT_EQ(text.size(), 4933u + 1 + 30);
+        EXPECT_EQ(text.substr(0, 20), "11897314953572317650");
     }
-    ASSERT_NE(realText(prof::reportFormat, RL(1.5)), nullptr);
+    // 1.5 with 30 decimals, padded to 46 columns in the quad build.
+    EXPECT_EQ(formatText(prof::reportFormat, RL(1.5)), "1.5" + std::string(29, '0') + std::string(prof::isQuad ? 14 : 0, ' '));
 }
 
 TEST(Timing, PrintTime)
