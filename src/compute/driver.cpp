@@ -100,7 +100,10 @@ const Half oddHalf{
      [](const Run& r, Complex* in, int* fd) { return mkAK(in, r.n, r.q, r.g, r.basename, fd); },
      fftAK},
     [](const Run& r, const Complex* lgodd, const Complex* ak) {
-        return oddResult(lgodd, ak, r.n, r.q, r.N, r.divisors);
+        announceResult(Parity::odd);
+        const HalfResult result = oddResult(lgodd, ak, r.n, r.q, r.N, r.divisors);
+        printResult(result);
+        return result.record;
     }};
 
 const Half evenHalf{
@@ -114,7 +117,10 @@ const Half evenHalf{
      [](const Run& r, Complex* in, int* fd) { return mkLGeven(in, r.n, r.q, r.g, r.basename, fd); },
      fftLGeven},
     [](const Run& r, const Complex* s, const Complex* lgeven) {
-        return evenResult(lgeven, s, r.n, r.q, r.N, r.divisors);
+        announceResult(Parity::even);
+        const HalfResult result = evenResult(lgeven, s, r.n, r.q, r.N, r.divisors);
+        printResult(result);
+        return result.record;
     }};
 
 bool halfRuns(const Run& run, const Half& half) { return run.computeAll || run.has(half.resultKeyword); }
@@ -535,7 +541,8 @@ int runComputation(int64_t q, int64_t g, int precision, const char* basename, co
 
     if (waitingFor) return splitHalfDone(run, *waitingFor);
     if (!recordFinite(odd, "odd") || !recordFinite(even, "even")) return 1;
-    const int reported = printResults(q, run.n, run.N, run.divisors, odd, even);
+    const Status reported = printResults(q, run.n, run.N, run.divisors, odd, even);
+    if (!reported) std::fputs(reported.message().c_str(), stderr);
     apriori(q, precision, stdout);
     const bool written = results::write(basename);
     return reported && written ? 0 : 1;

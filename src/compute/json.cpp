@@ -106,8 +106,8 @@ void noteRun(int64_t q, int64_t g, int precision, const char* steps)
     noted().run = Json{{"q", q},
                        {"g", g},
                        {"program", prof::name},
-                       {"build", prof::isQuad ? "quad" : "ext"},
-                       {"real", prof::isQuad ? "IEEE binary128" : "x87 80-bit extended"},
+                       {"build", prof::buildName},
+                       {"real", prof::realName},
                        {"precision", precision},
                        {"version", programVersion()},
                        {"steps", steps}};
@@ -120,20 +120,15 @@ void noteLine(int number, const char* label, const char* afterQ, int64_t q, Real
     noted().lines.push_back(Json{{"line", number}, {"label", before}, {"value", reportText(value)}});
 }
 
-void noteField(int64_t q, int64_t d, Real gammaK, Real gammaKplus)
+void noteField(int64_t d, int64_t degree, int64_t plusDegree, Real gammaK, Real gammaKplus, Real difference)
 {
     Json& fields = noted().fields;
     if (fields.is_null()) fields = Json::array();
-    // gammaKplus_d is the constant of the maximal real subfield of the
-    // field of d: of degree (q-1)/(2d) for odd d, the field itself (degree
-    // (q-1)/d) for even d, which is already real.
-    const int64_t qm1 = q - 1;
-    const Json plusDegree = d % 2 != 0 ? qm1 / (2 * d) : qm1 / d;
     fields.push_back(Json{{"d", d},
-                          {"degree", qm1 / d},
+                          {"degree", degree},
                           {"gammaK", reportText(gammaK)},
                           {"gammaKplus", reportText(gammaKplus)},
-                          {"difference", reportText(gammaK - gammaKplus)},
+                          {"difference", reportText(difference)},
                           {"gammaKplus_degree", plusDegree}});
 }
 

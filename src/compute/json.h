@@ -23,8 +23,9 @@ void noteRun(int64_t q, int64_t g, int precision, const char* steps);
 // (label, then q and afterQ when afterQ is not nullptr) and its value.
 void noteLine(int number, const char* label, const char* afterQ, int64_t q, Real value);
 // The constants printed for the divisor d of q - 1: gammaK_d (the subfield
-// of degree (q-1)/d) and gammaKplus_d.
-void noteField(int64_t q, int64_t d, Real gammaK, Real gammaKplus);
+// of degree (q-1)/d), gammaKplus_d (of the field of degree plusDegree) and
+// their difference.
+void noteField(int64_t d, int64_t degree, int64_t plusDegree, Real gammaK, Real gammaKplus, Real difference);
 // The extremes of both halves with the characters where they occur.
 void noteExtremes(const ResultRecord& odd, const ResultRecord& even);
 // One closed-form norm, under its printed label ("N1LGeven  = ").

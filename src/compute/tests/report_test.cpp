@@ -18,6 +18,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using ::testing::HasSubstr;
@@ -44,7 +45,7 @@ bool near(Real actual, Real expected)
 const Real gamma_ = RL(0.577215664901532860606512090082402431042159336);
 
 struct Report {
-    int status;
+    Status status;
     std::string out, err;
 };
 
@@ -52,9 +53,9 @@ Report report(int64_t q, const std::vector<int64_t>& divisors, const ResultRecor
 {
     CaptureOutput cap;
     cap.start();
-    const int status = printResults(q, (q - 1) / 2, divisors.size(), divisors.data(), O, V);
+    Status status = printResults(q, (q - 1) / 2, divisors.size(), divisors.data(), O, V);
     cap.stop();
-    return {status, cap.out(), cap.err()};
+    return {std::move(status), cap.out(), cap.err()};
 }
 
 // Works in a subdirectory of the scratch directory, so that the shared
@@ -140,7 +141,7 @@ TEST(PrintResults, ConstantsOfEveryIntermediateField)
 {
     ScratchDir dir;
     const Report r = report(13, divisors13, oddRecord(), evenRecord());
-    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.status.ok()) << r.status.message();
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("*** RESULTS:\n\n--------------\ngamma_Kr constants for every intermediate field\n----\ngammaK_1(13) = ", 0), 0u);
 
@@ -249,7 +250,7 @@ TEST(PrintResults, HalfWithoutItsExtrasGivesWhatResAlone)
     O.divisorSums.clear();
     O.logh1 = O.logPi = 0;
     const Report r = report(13, divisors13, O, evenRecord());
-    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.status.ok()) << r.status.message();
     EXPECT_FALSE(fileExists("gammaKrResults-13.csv"));
     EXPECT_THAT(r.out, Not(HasSubstr("gammaK_")));
     EXPECT_THAT(r.out, Not(HasSubstr("gamma_Kr constants")));
@@ -289,7 +290,7 @@ TEST(PrintResults, SentinelsAndNegativeConstantOfQ3)
     V.minL = 2 * V.min / prof::rsqrt(3);
     V.minLprime = V.min / prof::rsqrt(3);
     const Report r = report(3, {1, 2}, O, V);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.status.ok()) << r.status.message();
 
     const Real EK = RL(-9.42278433509846713939348790991759756895784066);  // gamma - 10
     const Real diff = -10;                                                 // the odd whole sum
@@ -341,16 +342,17 @@ TEST(PrintResults, SentinelsAndNegativeConstantOfQ3)
     EXPECT_EQ(readFile("../negativeEK.txt"), neg);
 }
 
-// A file that cannot be opened is named on standard error with the system's
-// reason, the rest of the report is still printed, and the result is 0.
+// A file that cannot be opened is named in the failed Status with the
+// system's reason, and the rest of the report is still printed.
 TEST(PrintResults, FilesThatCannotBeOpened)
 {
     ScratchDir dir;
     Nested inside;
     std::filesystem::create_directory("gammaKrResults-13.csv");
     const Report perPrime = report(13, divisors13, oddRecord(), evenRecord());
-    EXPECT_EQ(perPrime.status, 0);
-    EXPECT_THAT(perPrime.err, ::testing::MatchesRegex("printResults\\(\\): unable to rename gammaKrResults-13\\.csv\\.[0-9]+\\.tmp "
+    EXPECT_FALSE(perPrime.status.ok());
+    EXPECT_EQ(perPrime.err, "");  // the caller prints the message
+    EXPECT_THAT(perPrime.status.message(), ::testing::MatchesRegex("printResults\\(\\): unable to rename gammaKrResults-13\\.csv\\.[0-9]+\\.tmp "
                                                       "to gammaKrResults-13\\.csv: Is a directory\n"));
     EXPECT_THAT(perPrime.out, HasSubstr("gammaKplus_12(13) = "));
     EXPECT_THAT(perPrime.out, HasSubstr("[27] maxLprime_"));
@@ -362,8 +364,8 @@ TEST(PrintResults, FilesThatCannotBeOpened)
     ResultRecord V;
     V.divisorSums = {0, 0};
     const Report negative = report(3, {1, 2}, O, V);
-    EXPECT_EQ(negative.status, 0);
-    EXPECT_EQ(negative.err, "printResults(): unable to open ../negativeEK.txt: Is a directory\n");
+    EXPECT_FALSE(negative.status.ok());
+    EXPECT_EQ(negative.status.message(), "printResults(): unable to open ../negativeEK.txt: Is a directory\n");
     EXPECT_THAT(negative.out, HasSubstr("[27] maxLprime_"));
 }
 
@@ -378,9 +380,9 @@ TEST(PrintResultsORIG, ConstantsFromRes)
         Nested inside;
         CaptureOutput cap;
         cap.start();
-        const int status = printResultsORIG(13, 6, oddRecord(), evenRecord());
+        const Status status = printResultsORIG(13, 6, oddRecord(), evenRecord());
         cap.stop();
-        EXPECT_EQ(status, 1);
+        EXPECT_TRUE(status.ok()) << status.message();
         const std::string& out = cap.out();
         EXPECT_EQ(out.rfind("*** RESULTS:\n\nEK(13) = ", 0), 0u) << out;
         EXPECT_SHOWN(out, "EK(13) = ", EK1res);
