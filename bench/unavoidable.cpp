@@ -39,13 +39,11 @@
 //              from an array (the walk is timed apart).  The pair is one
 //              call that shares the argument reduction (sincosq, sincosl).
 //   sincos2    the pair from two separate calls, sine and cosine.
-//   remainders n (N - 1) signed 64-bit remainders k mod d_t, k = 2j + 1,
-//              over the divisors d_1 ... d_(N-1) of q - 1 (the result scans'
-//              divisor test).
 //   oddscan, evenscan
-//              the per-character formulas of the odd and the even result
-//              (the quantities, their extremes, the log of |Y|^2 or |X|^2
-//              and the divisor test) over two resident arrays.
+//              the run's own odd and even result scans (oddResult,
+//              evenResult: the quantities, their extremes, the logarithm
+//              of the product of |L(1,chi)| and the per-divisor sums) over
+//              two resident arrays, with the divisor list of q - 1.
 //   normscan   the comparison of two arrays that a norm makes (two square
 //              roots and four sums per element, compensated in the ext
 //              build, two maxima) over two resident arrays.
@@ -67,7 +65,7 @@
 // before timing: a stage of the run that costs more than these pays either
 // for its file-backed mappings or for its own code, and fftmap1 / fftmap
 // tell the two apart for the transforms.
-#include "compute/scan.h"
+#include "compute/results.h"
 #include "compute/threads.h"
 #include "s/arith.h"
 #include "precision/profile.h"
@@ -208,10 +206,11 @@ void releaseMapping(Complex* a, int64_t n, int fd, const std::string& name)
     unlink(name.c_str());
 }
 
-// Divisors of m above 1, ascending (trial division; m < 2^63).
-std::vector<int64_t> divisorsAboveOne(int64_t m)
+// The divisors of m, ascending (trial division; m < 2^63): the divisor
+// list of a run for m = q - 1.
+std::vector<int64_t> divisorsOf(int64_t m)
 {
-    std::vector<int64_t> low, high;
+    std::vector<int64_t> low{1}, high;
     for (int64_t d = 2; d * d <= m; ++d) {
         if (m % d) continue;
         low.push_back(d);
@@ -220,59 +219,6 @@ std::vector<int64_t> divisorsAboveOne(int64_t m)
     for (auto it = high.rbegin(); it != high.rend(); ++it) low.push_back(*it);
     if (m > 1) low.push_back(m);
     return low;
-}
-
-volatile int64_t indexSink;
-
-void sinkExtremes(const Extremes& a, const Extremes& b, const Extremes& c, Real K)
-{
-    indexSink = a.kmin + a.kmax + b.kmin + b.kmax + c.kmin + c.kmax;
-    realSink = a.min + a.max + b.min + b.max + c.min + c.max + K;
-}
-
-// Per odd character k = 2j + 1, from X (log Gamma side) and Y (the AK side):
-// I = q^2 |Y|^2, Re and Im of X / Y, |R + X/Y|^2, |R Y + X|^2, log I, the
-// extremes of three of them and the partial sums over the divisors.
-void oddScan(const Complex* X, const Complex* Y, int64_t n, Real q, Real R, const std::vector<int64_t>& d, Real* T)
-{
-    Extremes Qx(prof::realMax), Ix(prof::realMax), Wx(prof::realMax);
-    Real K = 0;
-    for (int64_t j = 0; j < n; ++j) {
-        const int64_t k = 2 * j + 1;
-        const Real xr = X[j][0], xi = X[j][1], yr = Y[j][0], yi = Y[j][1];
-        const auto [I, J, P] = oddQuotients(X[j], Y[j], q);
-        T[0] += J;
-        for (size_t t = 0; t < d.size(); ++t)
-            if (k % d[t] == 0) T[t + 1] += J;
-        const Real wr = R * yr + xr, wi = R * yi + xi;
-        K += RL(0.5) * prof::rlog(I);
-        const Real lr = R + q * J;
-        Qx.update(lr * lr + P * P, k);
-        Ix.update(I, k);
-        Wx.update(wr * wr + wi * wi, k);
-    }
-    sinkExtremes(Qx, Ix, Wx, K);
-}
-
-// Per even character k = 2j, j >= 1, from X (log sine side) and Y (S side).
-void evenScan(const Complex* X, const Complex* Y, int64_t n, Real R, const std::vector<int64_t>& d, Real* T)
-{
-    Extremes Px(prof::realMax), Gx(prof::realMax), Wx(prof::realMax);
-    Real K = 0;
-    for (int64_t j = 1; j < n; ++j) {
-        const Real xr = X[j][0], xi = X[j][1], yr = Y[j][0], yi = Y[j][1];
-        const auto [G, H, V] = evenQuotients(X[j], Y[j]);
-        T[0] += H;
-        for (size_t t = 0; t < d.size(); ++t)
-            if (j % d[t] == 0) T[t + 1] += H;
-        K += RL(0.5) * prof::rlog(G);
-        const Real p = R + RL(0.5) * H;
-        const Real wr = yr + 2 * R * xr, wi = yi + 2 * R * xi;
-        Px.update(p * p + V * V, 2 * j);
-        Gx.update(G, 2 * j);
-        Wx.update(wr * wr + wi * wi, 2 * j);
-    }
-    sinkExtremes(Px, Gx, Wx, K);
 }
 
 // |A_i - B_i| and |A_i| summed, squared and summed, and their maxima;
@@ -352,6 +298,10 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // The run's parallel loops take one thread, as a run does without
+    // RUNSTEPS_THREADS.
+    omp_set_num_threads(1);
+
     // --- the transform over resident page-aligned arrays
     Complex* in = residentArray(n, true);
     Complex* out = residentArray(n, true);
@@ -409,17 +359,10 @@ int main(int argc, char** argv)
         const Real rq = static_cast<Real>(q);
         report("walk", least(repeats, [] {}, [&] {
                    int64_t e = 1;
-                   if constexpr (prof::relaxed) {
-                       const Real invq = 1 / rq;
-                       for (int64_t m = 0; m < n; ++m) {
-                           x[m] = static_cast<Real>(e) * invq;
-                           e = (g * e) % q;
-                       }
-                   } else {
-                       for (int64_t m = 0; m < n; ++m) {
-                           x[m] = static_cast<Real>(e) / rq;
-                           e = (g * e) % q;
-                       }
+                   const prof::FixedDivisor byQ(rq);
+                   for (int64_t m = 0; m < n; ++m) {
+                       x[m] = byQ.divide(static_cast<Real>(e));
+                       e = (g * e) % q;
                    }
                }),
                "n steps of the residue walk, x = e / q");
@@ -463,39 +406,19 @@ int main(int argc, char** argv)
     overPoints("log", "n calls of log x", [](Real v) { return prof::rlog(v); });
     overPoints("sqrt", "n calls of sqrt x", [](Real v) { return prof::rsqrt(v); });
 
-    // --- the divisor test of the result scans
-    {
-        const std::vector<int64_t> d = divisorsAboveOne(q - 1);
-        int64_t hits = 0;
-        const double t = least(repeats, [] {}, [&] {
-            for (int64_t j = 0; j < n; ++j) {
-                const int64_t k = 2 * j + 1;
-                for (int64_t dt : d)
-                    if (k % dt == 0) ++hits;
-            }
-        });
-        intSink = hits;
-        char what[96];
-        std::snprintf(what, sizeof what, "n (N - 1) = n * %zu signed 64-bit remainders", d.size());
-        report("remainders", t, what);
-    }
-
     // --- the result scans and the norm comparison over resident arrays:
     // X the transform of the input, Y the input (no element of either is 0).
+    // The scans are the run's own, with the run's divisor list.
     {
-        const std::vector<int64_t> d = divisorsAboveOne(q - 1);
-        const Real rq = static_cast<Real>(q);
-        const Real R = Eulergamma + prof::rlog(pi + pi);
-        std::vector<Real> T(d.size() + 1);
-        report("oddscan", least(repeats, [&] { std::fill(T.begin(), T.end(), Real(0)); }, [&] {
-                   oddScan(out, in, n, rq, R, d, T.data());
+        const std::vector<int64_t> d = divisorsOf(q - 1);
+        report("oddscan", least(repeats, [] {}, [&] {
+                   realSink = oddResult(out, in, n, q, d.size(), d.data()).record.res;
                }),
-               "the odd result's formulas over two resident arrays");
-        report("evenscan", least(repeats, [&] { std::fill(T.begin(), T.end(), Real(0)); }, [&] {
-                   evenScan(in, out, n, R, d, T.data());
+               "the odd result's scan over two resident arrays");
+        report("evenscan", least(repeats, [] {}, [&] {
+                   realSink = evenResult(in, out, n, q, d.size(), d.data()).record.res;
                }),
-               "the even result's formulas over two resident arrays");
-        realSink = T[0];
+               "the even result's scan over two resident arrays");
         report("normscan", least(repeats, [] {}, [&] { realSink = normScan(in, out, n, false); }),
                "a norm's comparison of two resident arrays");
         report("normsplit", least(repeats, [] {}, [&] { realSink = normScan(in, out, n, true); }),
@@ -506,17 +429,10 @@ int main(int argc, char** argv)
     {
         const Real rn = static_cast<Real>(n);
         report("scale", least(repeats, [] {}, [&] {
-                   if constexpr (prof::relaxed) {
-                       const Real inv = 1 / rn;
-                       for (int64_t i = 0; i < n; ++i) {
-                           out[i][0] = in[i][0] * inv;
-                           out[i][1] = in[i][1] * inv;
-                       }
-                   } else {
-                       for (int64_t i = 0; i < n; ++i) {
-                           out[i][0] = in[i][0] / rn;
-                           out[i][1] = in[i][1] / rn;
-                       }
+                   const prof::FixedDivisor byN(rn);
+                   for (int64_t i = 0; i < n; ++i) {
+                       out[i][0] = byN.divide(in[i][0]);
+                       out[i][1] = byN.divide(in[i][1]);
                    }
                }),
                "n Complex divided by n, resident to resident");
