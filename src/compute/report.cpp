@@ -47,7 +47,7 @@ void printReportValue(Real x)
 // A number cell of one of the two files, followed by sep; a text the quad
 // build leaves out is an empty cell, so the separator is still written and
 // the later cells keep their columns.
-std::string cell(Real x, const char* sep)
+std::string formatCell(Real x, const char* sep)
 {
     const char* text = realText(prof::cellFormat, x);
     return std::string(text ? text : "") + sep;
@@ -60,7 +60,7 @@ Status combine(const Status& a, const Status& b)
     return Status::failure((a ? "" : a.message()) + (b ? "" : b.message()));
 }
 
-Status writeFailure(const char* name, int error)
+Status failWrite(const char* name, int error)
 {
     return failure("printResults(): unable to write %s: %s\n", name, std::strerror(error));
 }
@@ -80,8 +80,8 @@ Status writeFieldFile(const ReportValues& v)
     bool ok = true;
     int error = 0;
     for (const FieldConstant& f : v.fields) {
-        const std::string row = std::to_string(ql) + ";" + std::to_string(f.d) + ";" + cell(f.ek, ";") +
-                                cell(f.ekPlus, ";") + cell(f.difference, "") + "\n";
+        const std::string row = std::to_string(ql) + ";" + std::to_string(f.d) + ";" + formatCell(f.ek, ";") +
+                                formatCell(f.ekPlus, ";") + formatCell(f.difference, "") + "\n";
         if (std::fputs(row.c_str(), csv) == EOF) {
             ok = false;
             error = errno;
@@ -96,7 +96,7 @@ Status writeFieldFile(const ReportValues& v)
         ok = false;
         error = errno;
     }
-    Status status = ok ? Status() : writeFailure(temporary, error);
+    Status status = ok ? Status() : failWrite(temporary, error);
     if (status && std::rename(temporary, name) != 0)
         status = failure("printResults(): unable to rename %s to %s: %s\n", temporary, name, std::strerror(errno));
     if (!status) std::remove(temporary);
@@ -111,8 +111,8 @@ Status writeFieldFile(const ReportValues& v)
 Status appendNegative(const ReportValues& v)
 {
     const char* name = "../negativeEK.txt";
-    std::string line = "q = " + std::to_string(v.q) + ", " + "EK = " + cell(v.ek, ", ") + "EK+ = " +
-                       cell(v.ekPlus, ", ") + "EK-EK+ = " + cell(v.difference, "") + "\n";
+    std::string line = "q = " + std::to_string(v.q) + ", " + "EK = " + formatCell(v.ek, ", ") + "EK+ = " +
+                       formatCell(v.ekPlus, ", ") + "EK-EK+ = " + formatCell(v.difference, "") + "\n";
 
     const int fd = open(name, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd == -1) return failure("printResults(): unable to open %s: %s\n", name, std::strerror(errno));
@@ -142,20 +142,20 @@ Status appendNegative(const ReportValues& v)
         ok = false;
         error = errno;
     }
-    return ok ? Status() : writeFailure(name, error);
+    return ok ? Status() : failWrite(name, error);
 }
 
 // count R plus the values, in double words (R one too): from a record
 // without divisor sums each constant is res, of the size of n R, plus a
 // multiple of R that cancels it.
-Real withR(int64_t count, std::initializer_list<Real> values)
+Real addSharedR(int64_t count, std::initializer_list<Real> values)
 {
     DWord sum = sharedRdw() * static_cast<Real>(count);
     for (Real v : values) sum = sum + DWord{v, 0};
     return sum.hi;
 }
 
-bool complete(const ResultRecord& r, uint64_t N) { return N > 0 && r.divisorSums.size() == N; }
+bool isComplete(const ResultRecord& r, uint64_t N) { return N > 0 && r.divisorSums.size() == N; }
 
 // Standard output: the constants of every field, then the numbered lines
 // in groups of three, each group closed by a separator; a group with no
@@ -200,7 +200,8 @@ void printReport(const ReportValues& v)
 // The results file takes what standard output shows.
 void noteReport(const ReportValues& v, const ResultRecord& O, const ResultRecord& V)
 {
-    for (const FieldConstant& f : v.fields) results::noteField(f.d, f.degree, f.plusDegree, f.ek, f.ekPlus, f.difference);
+    for (const FieldConstant& f : v.fields)
+        results::noteField(f.d, f.degree, f.plusDegree, f.ek, f.ekPlus, f.difference);
     for (std::size_t i = 0; i < v.lines.size(); ++i) {
         const Headline& h = v.lines[i];
         if (v.whole || !h.needsExtras) results::noteLine(static_cast<int>(i + 1), h.label, h.afterQ, v.q, h.value);
@@ -218,7 +219,7 @@ ReportValues computeReport(int64_t q, int64_t n, uint64_t N, const int64_t* divi
     // A record read back from its record file alone has no divisor sums,
     // log h1 or log Pi; EK and EK+ need only res, since the sums at the
     // first divisor, 1, are the records' res.
-    v.whole = complete(O, N) && complete(V, N);
+    v.whole = isComplete(O, N) && isComplete(V, N);
     if (v.whole) {
         const std::vector<Real>& Do = O.divisorSums;
         const std::vector<Real>& De = V.divisorSums;
@@ -239,15 +240,15 @@ ReportValues computeReport(int64_t q, int64_t n, uint64_t N, const int64_t* divi
         // character.
         v.difference = O.divisorSums[0];
     } else {
-        v.lacking = !complete(O, N) && !complete(V, N) ? "odd and even records"
-                    : !complete(O, N)                  ? "odd record"
+        v.lacking = !isComplete(O, N) && !isComplete(V, N) ? "odd and even records"
+                    : !isComplete(O, N)                  ? "odd record"
                                                        : "even record";
         const int64_t d0 = 1;  // the whole field Q(zeta_q)
         // (q-1)/d0 - 1 characters contribute R each, (q-1)/(2 d0) - 1 of
         // them even.
-        v.ek = withR((q - 1) / d0 - 1, {O.res, V.res, Eulergamma});
-        v.ekPlus = N > 1 ? withR((q - 1) / (2 * d0) - 1, {V.res, Eulergamma}) : Eulergamma;
-        v.difference = withR(n, {O.res});
+        v.ek = addSharedR((q - 1) / d0 - 1, {O.res, V.res, Eulergamma});
+        v.ekPlus = N > 1 ? addSharedR((q - 1) / (2 * d0) - 1, {V.res, Eulergamma}) : Eulergamma;
+        v.difference = addSharedR(n, {O.res});
     }
 
     const Real logP = O.logPi + V.logPi;

@@ -51,7 +51,7 @@
 
 namespace {
 
-double now() { return static_cast<double>(std::clock()); }
+double readClock() { return static_cast<double>(std::clock()); }
 
 // Characters per block of the parallel loops (independent of the thread count).
 constexpr int64_t blockLength = 1 << 13;
@@ -91,7 +91,7 @@ void addStrides(const std::vector<Stride>& strides, const Real* t, int64_t j0, i
 }
 
 // The block's terms, one buffer per thread, made once.
-Real* termBuffer()
+Real* claimTermBuffer()
 {
     thread_local std::vector<Real> buffer;
     buffer.resize(static_cast<std::size_t>(blockLength));
@@ -150,7 +150,7 @@ struct BlockResult {
 
 // The whole half from its blocks, in block order: the sum of the terms and
 // the extremes in all, the logarithms of the products in *logL (the
-// per-field sums are combined by fieldSums).
+// per-field sums are combined by sumFields).
 BlockResult combineBlocks(const std::vector<BlockResult>& part, Real sentinel, LogSum* logL)
 {
     BlockResult all(sentinel, 0);
@@ -166,7 +166,7 @@ BlockResult combineBlocks(const std::vector<BlockResult>& part, Real sentinel, L
 
 // The sum of R + term over each stride's characters, from the blocks' sums
 // in block order.
-std::vector<Real> fieldSums(const std::vector<BlockResult>& part, const std::vector<Stride>& strides, DWord R)
+std::vector<Real> sumFields(const std::vector<BlockResult>& part, const std::vector<Stride>& strides, DWord R)
 {
     std::vector<Real> out(strides.size());
     for (std::size_t u = 0; u < strides.size(); ++u) {
@@ -209,22 +209,22 @@ struct OddHalf {
         : qr(q), Rhi(R.hi), c((piDW() * piDW()) / q), lScale(pi), lDivisor(q * prof::rsqrt(q)), lPrimeScale(pi)
     {
     }
-    long index(int64_t j) const { return static_cast<long>(2 * j + 1); }
+    long characterIndex(int64_t j) const { return static_cast<long>(2 * j + 1); }
     // The member of the conjugate pair with the smaller index.
     bool leadsPair(int64_t j, int64_t n) const { return j <= n - 1 - j; }
-    Character at(const Complex& x, const Complex& y) const
+    Character evaluate(const Complex& x, const Complex& y) const
     {
         const auto [I, J, P] = oddQuotients(x, y, qr);  // |qY|^2, Re(X / (q Y)), Im(X / Y)
         return {qr * J, P, I, c.hi * (y[0] * y[0] + y[1] * y[1])};
     }
-    Real derivative(const Complex& x, const Complex& y) const
+    Real measureDerivative(const Complex& x, const Complex& y) const
     {
         const Real wr = Rhi * y[0] + x[0], wi = Rhi * y[1] + x[1];
         return wr * wr + wi * wi;
     }
     // The odd characters of the field of an odd d, j = (d-1)/2 + i d; an
     // even d has none.
-    std::vector<Stride> strides(uint64_t N, const int64_t* divisors, int64_t n, std::vector<int64_t>& which) const
+    std::vector<Stride> makeStrides(uint64_t N, const int64_t* divisors, int64_t n, std::vector<int64_t>& which) const
     {
         std::vector<Stride> out;
         for (uint64_t t = 1; t < N; ++t) {
@@ -236,7 +236,7 @@ struct OddHalf {
         }
         return out;
     }
-    Real rawSum(Real res) const { return res / qr; }
+    Real formRawSum(Real res) const { return res / qr; }
 };
 
 // What is particular to the even half.  Element j is the even character
@@ -259,14 +259,14 @@ struct EvenHalf {
         : qr(q), R2(R.hi + R.hi), c(DWord{4, 0} / q), lScale(2), lDivisor(prof::rsqrt(q)), lPrimeScale(1)
     {
     }
-    long index(int64_t j) const { return static_cast<long>(2 * j); }
+    long characterIndex(int64_t j) const { return static_cast<long>(2 * j); }
     bool leadsPair(int64_t j, int64_t n) const { return j <= n - j; }
-    Character at(const Complex& x, const Complex& y) const
+    Character evaluate(const Complex& x, const Complex& y) const
     {
         const auto [G, H, V] = evenQuotients(x, y);  // |X|^2, Re(Y / X), Im(Y / X) / 2
         return {RL(0.5) * H, V, G, c.hi * G};
     }
-    Real derivative(const Complex& x, const Complex& y) const
+    Real measureDerivative(const Complex& x, const Complex& y) const
     {
         const Real wr = y[0] + R2 * x[0], wi = y[1] + R2 * x[1];
         return wr * wr + wi * wi;
@@ -275,7 +275,7 @@ struct EvenHalf {
     // d/2 (even d), 0 < j < n.  An odd d and 2d have the same one
     // (lcm(2, d) = 2d), so each step is summed once; a step of 1 takes
     // every character.
-    std::vector<Stride> strides(uint64_t N, const int64_t* divisors, int64_t n, std::vector<int64_t>& which) const
+    std::vector<Stride> makeStrides(uint64_t N, const int64_t* divisors, int64_t n, std::vector<int64_t>& which) const
     {
         std::vector<Stride> out;
         for (uint64_t t = 1; t < N; ++t) {
@@ -291,7 +291,7 @@ struct EvenHalf {
         }
         return out;
     }
-    Real rawSum(Real res) const { return res + res; }
+    Real formRawSum(Real res) const { return res + res; }
 };
 
 // The scan of one half.  The parts Re(X/Y) (or Re(Y/X)/2) of L'/L(1, chi)
@@ -310,30 +310,30 @@ Scanned scanHalf(Parity parity, const Half& h, const Complex* X, const Complex* 
 {
     HalfResult out;
     out.parity = parity;
-    out.start = now();
+    out.start = readClock();
     const DWord R = sharedRdw();
     std::vector<int64_t> which(N, h.unlisted);  // index into strides, or one of the two above
-    const std::vector<Stride> strides = h.strides(N, divisors, n, which);
+    const std::vector<Stride> strides = h.makeStrides(N, divisors, n, which);
 
     const int64_t blocks = (n + blockLength - 1) / blockLength;
     std::vector<BlockResult> part(static_cast<std::size_t>(blocks), BlockResult(h.sentinel, strides.size()));
 #pragma omp parallel for schedule(static)
     for (int64_t b = 0; b < blocks; ++b) {
         BlockResult& r = part[static_cast<std::size_t>(b)];
-        Real* terms = termBuffer();
+        Real* terms = claimTermBuffer();
         const int64_t j0 = b == 0 ? h.first : b * blockLength;
         const int64_t j1 = (b + 1) * blockLength < n ? (b + 1) * blockLength : n;
         for (int64_t j = j0; j < j1; ++j) {
-            const Character ch = h.at(X[j], Y[j]);
+            const Character ch = h.evaluate(X[j], Y[j]);
             terms[j - j0] = ch.term;
             r.ek.add(ch.term);
             r.modulus.mul(ch.factor);
             if (h.leadsPair(j, n)) {
-                const long k = h.index(j);
+                const long k = h.characterIndex(j);
                 const Real lr = R.hi + ch.term;
                 r.a.update(lr * lr + ch.im * ch.im, k);
                 r.b.update(ch.modulus, k);
-                r.c.update(h.derivative(X[j], Y[j]), k);
+                r.c.update(h.measureDerivative(X[j], Y[j]), k);
             }
         }
         addStrides(strides, terms, j0, j1, r.fields);
@@ -345,7 +345,7 @@ Scanned scanHalf(Parity parity, const Half& h, const Complex* X, const Complex* 
     // those of each field.
     const int64_t count = n > h.first ? n - h.first : 0;  // the characters chi != chi_0
     const DWord total = all.ek.value() + R * static_cast<Real>(count);
-    const std::vector<Real> sums = fieldSums(part, strides, R);
+    const std::vector<Real> sums = sumFields(part, strides, R);
     ResultRecord& rec = out.record;
     rec.divisorSums.resize(N);
     if (N > 0) rec.divisorSums[0] = total.hi;
@@ -362,7 +362,7 @@ Scanned scanHalf(Parity parity, const Half& h, const Complex* X, const Complex* 
     rec.logPi = logModulus.hi;
 
     rec.res = all.ek.value().hi;
-    out.rawSum = h.rawSum(rec.res);
+    out.rawSum = h.formRawSum(rec.res);
     const Real sqrtq = prof::rsqrt(h.qr);
     const Extremes &Qx = all.a, &Mx = all.b, &Wx = all.c;
     rec.kmin = Qx.kmin, rec.kmax = Qx.kmax, rec.kminL = Mx.kmin, rec.kmaxL = Mx.kmax;
@@ -373,7 +373,7 @@ Scanned scanHalf(Parity parity, const Half& h, const Complex* X, const Complex* 
     rec.minL = h.lScale * prof::rsqrt(Mx.min) / h.lDivisor;
     rec.maxLprime = h.lPrimeScale * prof::rsqrt(Wx.max) / sqrtq;
     rec.minLprime = h.lPrimeScale * prof::rsqrt(Wx.min) / sqrtq;
-    out.end = now();
+    out.end = readClock();
     return {out, logModulus};
 }
 
@@ -401,7 +401,7 @@ HalfResult oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q, u
     out.hCorrection = Hcorr.hi;
     out.record.logh1 = (Hcorr + K).hi;
     out.record.Kummer = prof::rexp(logr.hi);
-    out.end = now();
+    out.end = readClock();
     return out;
 }
 

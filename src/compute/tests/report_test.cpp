@@ -145,16 +145,33 @@ TEST(PrintResults, ConstantsOfEveryIntermediateField)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("*** RESULTS:\n\n--------------\ngamma_Kr constants for every intermediate field\n----\ngammaK_1(13) = ", 0), 0u);
 
+    // degree (q-1)/d; the field of gammaKplus_d: (q-1)/(2d) for odd d, (q-1)/d for even d
     const struct {
-        int64_t d;
+        int64_t d, degree, plusDegree;
         Real ek, ekPlus;
     } fields[] = {
-        {1, EK1, EKplus1},        {2, EKplus2, EKplus2}, {3, EK3, EKplus3},
-        {4, EKplus4, EKplus4},    {6, EKplus6, EKplus6}, {12, gamma_, gamma_},
+        {1, 12, 6, EK1, EKplus1},       {2, 6, 6, EKplus2, EKplus2}, {3, 4, 2, EK3, EKplus3},
+        {4, 3, 3, EKplus4, EKplus4},    {6, 2, 2, EKplus6, EKplus6}, {12, 1, 1, gamma_, gamma_},
     };
-    for (const auto& f : fields) {
-        EXPECT_SHOWN(r.out, "gammaK_" + std::to_string(f.d) + "(13) = ", f.ek);
-        EXPECT_SHOWN(r.out, "gammaKplus_" + std::to_string(f.d) + "(13) = ", f.ekPlus);
+    const ReportValues v = computeReport(13, 6, divisors13.size(), divisors13.data(), oddRecord(), evenRecord());
+    ASSERT_TRUE(v.whole);
+    ASSERT_EQ(v.fields.size(), std::size(fields));
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < v.fields.size(); ++i) {
+        const FieldConstant& f = v.fields[i];
+        EXPECT_EQ(f.d, fields[i].d);
+        EXPECT_EQ(f.degree, fields[i].degree) << "d = " << f.d;
+        EXPECT_EQ(f.plusDegree, fields[i].plusDegree) << "d = " << f.d;
+        EXPECT_TRUE(near(f.ek, fields[i].ek)) << "d = " << f.d;
+        EXPECT_TRUE(near(f.ekPlus, fields[i].ekPlus)) << "d = " << f.d;
+        EXPECT_TRUE(near(f.difference, fields[i].ek - fields[i].ekPlus)) << "d = " << f.d;
+        // printed in divisor order, each pair after its own "----"
+        const std::string d = std::to_string(f.d);
+        const std::string shown = "----\ngammaK_" + d + "(13) = " + realText(prof::reportFormat, f.ek) +
+                                  "\ngammaKplus_" + d + "(13) = ";
+        const std::size_t found = r.out.find(shown, at);
+        ASSERT_NE(found, std::string::npos) << shown;
+        at = found + shown.size();
     }
 
     // One line per divisor: q; d; EK; EK+; EK - EK+.
@@ -226,10 +243,12 @@ TEST(PrintResults, HeadlineReport)
     ASSERT_EQ(tail.size(), 2 + 27 + 9 + 1);
     EXPECT_EQ(tail[2], "--------------");
     std::size_t at = 3;
+    const ReportValues values = computeReport(13, 6, divisors13.size(), divisors13.data(), oddRecord(), evenRecord());
     for (std::size_t i = 0; i < std::size(expected); ++i, ++at) {
         ASSERT_EQ(tail[at].rfind(expected[i].label, 0), 0u) << tail[at];
-        const Real v = prof::parseReal(tail[at].c_str() + expected[i].label.size(), nullptr);
-        EXPECT_TRUE(near(v, expected[i].value)) << tail[at];
+        EXPECT_TRUE(near(values.lines[i].value, expected[i].value)) << expected[i].label;
+        EXPECT_EQ(tail[at].substr(expected[i].label.size()), realText(prof::reportFormat, values.lines[i].value))
+            << tail[at];
         if (i % 3 == 2) {
             EXPECT_EQ(tail[++at], "--------------") << "after " << expected[i].label;
         }

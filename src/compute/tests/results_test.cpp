@@ -15,6 +15,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 using ::testing::HasSubstr;
@@ -308,6 +309,50 @@ TEST(Results, PrintTheirBlocksAndResultLines)
         ? " *** Second: evenresult = -2.000000000000000000000000000000             ,  (res = -4.000000000000000000000000000000             )\n"
         : " *** Second: evenresult = -2.000000000000000000000000000000, (res = -4.0000000000000000000000000000)\n";
     EXPECT_THAT(evenOut, HasSubstr(evenLine));
+}
+
+// Each value of a scanned half is printed under its own label: a value
+// with distinct members shows which member each line took.
+TEST(Results, PrintEachValueUnderItsLabel)
+{
+    HalfResult odd;
+    odd.parity = Parity::odd;
+    odd.realCorrection = 1, odd.kummerRes = 2, odd.record.Kummer = 3, odd.logR = 4, odd.hCorrection = 5;
+    odd.record.logh1 = 6, odd.record.logPi = 7, odd.record.res = 8, odd.rawSum = 9;
+    odd.record.kmin = 11, odd.record.kmax = 13, odd.record.kminL = 15, odd.record.kmaxL = 17;
+    odd.record.kminLprime = 19, odd.record.kmaxLprime = 21;
+    HalfResult even;
+    even.parity = Parity::even;
+    even.record.logPi = 7, even.record.res = 8, even.rawSum = 9;
+    even.record.kmin = 12, even.record.kmax = 14, even.record.kminL = 16, even.record.kmaxL = 18;
+    even.record.kminLprime = 20, even.record.kmaxLprime = 22;
+    const struct {
+        const HalfResult& half;
+        std::vector<std::pair<std::string, Real>> shown;
+    } cases[] = {
+        {odd,
+         {{"chiminodd index = ", 11}, {"chimaxodd index = ", 13}, {"Kummer_realcorrection = ", 1},
+          {"Kummer_res = ", 2}, {"Kummer (r) = ", 3}, {"log r = ", 4}, {"H_correction = ", 5}, {"log h1 = ", 6},
+          {"log Pi_odd = ", 7}, {"chiminoddL index = ", 15}, {"chimaxoddL index = ", 17},
+          {"chiminoddLprime index = ", 19}, {"chimaxoddLprime index = ", 21}, {"oddresult = ", 8}, {"(res = ", 9}}},
+        {even,
+         {{"chimineven index = ", 12}, {"chimaxeven index = ", 14}, {"chiminevenL index = ", 16},
+          {"chimaxevenL index = ", 18}, {"chiminevenLprime index = ", 20}, {"chimaxevenLprime index = ", 22},
+          {"log Pi_even = ", 7}, {"evenresult = ", 8}, {"(res = ", 9}}},
+    };
+    for (const auto& c : cases) {
+        CaptureOutput cap;
+        cap.start();
+        printResult(c.half);
+        cap.stop();
+        std::size_t at = 0;
+        for (const auto& [label, value] : c.shown) {
+            const std::size_t found = cap.out().find(label, at);
+            ASSERT_NE(found, std::string::npos) << "missing or out of order: " << label << "\nin\n" << cap.out();
+            at = found + label.size();
+            EXPECT_EQ(prof::parseReal(cap.out().c_str() + at, nullptr), value) << label;
+        }
+    }
 }
 
 // The quad build leaves a result value out when its text needs 512
