@@ -92,8 +92,8 @@ int formatReal(char* buf, std::size_t size, const char* fmt, int width, Real x);
 }  // namespace prof
 
 // --- Where the results and the report differ between the builds: texts,
-// the sentinel of the even half's minima, the double-word constants, the
-// division of several numerators by one divisor and one closed form.
+// the sentinel of the even half's minima, the double-word constants and
+// one closed form (and, in profile.h, the division by a shared divisor).
 namespace prof {
 
 // The opening of the raw sum in the result lines ("(res = ...)").
@@ -120,17 +120,6 @@ inline constexpr Real sharedRWord[2] = {RL(0x1.3521c234e4ce0906p+1), RL(0x1.fb37
 inline constexpr Real logPiWord[2] = {RL(0x1.250d048e7a1bd0bep+0), -RL(0x1.40d5272af7816cd0p-65)};
 inline constexpr Real logTwoWord[2] = {RL(0x1.62e42fefa39ef358p-1), -RL(0x1.b0e2633fe0684a86p-67)};
 inline constexpr Real piWord[2] = {RL(0x1.921fb54442d1846ap+1), -RL(0x1.d9cceba3f91f1976p-65)};
-
-// Division of several numerators by one divisor.  This build divides each
-// numerator.
-class FixedDivisor {
-public:
-    explicit FixedDivisor(Real d) : divisor_(d) {}
-    Real divide(Real x) const { return x / divisor_; }
-
-private:
-    Real divisor_;
-};
 
 // sqrt((q-2)(q-1)/(6q)), the closed-form 2-norm of the AK sequence: the
 // exact product (q-2)(q-1) divided once.

@@ -99,8 +99,8 @@ int formatReal(char* buf, std::size_t size, const char* fmt, int width, Real x);
 }  // namespace prof
 
 // --- Where the results and the report differ between the builds: texts,
-// the sentinel of the even half's minima, the double-word constants, the
-// division of several numerators by one divisor and one closed form.
+// the sentinel of the even half's minima, the double-word constants and
+// one closed form (and, in profile.h, the division by a shared divisor).
 namespace prof {
 
 // The opening of the raw sum in the result lines ("(res = ...)").
@@ -130,18 +130,6 @@ inline constexpr Real logTwoWord[2] = {RL(0x1.62e42fefa39ef35793c7673007e6p-1),
                                        -RL(0x1.2a17e1979b31ace93a4ebe5d148fp-117)};
 inline constexpr Real piWord[2] = {RL(0x1.921fb54442d18469898cc51701b8p+1),
                                    RL(0x1.cd129024e088a67cc74020bbea64p-114)};
-
-// Division of several numerators by one divisor.  This build evaluates it
-// relaxed: the reciprocal is formed once and each numerator multiplied by
-// it.
-class FixedDivisor {
-public:
-    explicit FixedDivisor(Real d) : inverse_(1 / d) {}
-    Real divide(Real x) const { return x * inverse_; }
-
-private:
-    Real inverse_;
-};
 
 // sqrt((q-2)(q-1)/(6q)), the closed-form 2-norm of the AK sequence, in
 // this build's relaxed form: the division by 6 is a multiplication by 1/6.

@@ -70,6 +70,13 @@ std::string shown(Parity parity, const std::vector<Cx>& X, const std::vector<Cx>
     return cap.out();
 }
 
+// The six character indexes of a record, in the order kmin, kmax, kminL,
+// kmaxL, kminLprime, kmaxLprime.
+std::vector<long> indexes(const ResultRecord& r)
+{
+    return {r.kmin, r.kmax, r.kminL, r.kmaxL, r.kminLprime, r.kmaxLprime};
+}
+
 // gamma + log(2 pi), mpmath: euler + log(2*pi) at 50 digits.
 const Real R = RL(2.4150927313108783441671715628936377107649542832155);
 
@@ -107,12 +114,7 @@ TEST(OddResult, GivesTheLValuesOfTheOddCharacters)
     EXPECT_REAL(r.record.Kummer, RL(0.956675185750841875479507338131737705432668512));
     EXPECT_REAL(r.record.logh1, 0);  // Q(zeta_7) has class number 1
 
-    EXPECT_EQ(r.record.kmin, 3);
-    EXPECT_EQ(r.record.kmax, 1);
-    EXPECT_EQ(r.record.kminL, 1);
-    EXPECT_EQ(r.record.kmaxL, 3);
-    EXPECT_EQ(r.record.kminLprime, 3);
-    EXPECT_EQ(r.record.kmaxLprime, 1);
+    EXPECT_EQ(indexes(r.record), (std::vector<long>{3, 1, 1, 3, 3, 1}));
 }
 
 // q = 7: the even characters k = 2, 4 (conjugate, so one value each).
@@ -144,9 +146,7 @@ TEST(EvenResult, GivesTheLValuesOfTheEvenCharacters)
     EXPECT_REAL(r.record.logPi, RL(-1.20310711795468000644940808320512043166122075));
     EXPECT_EQ(r.record.Kummer, 0);
     EXPECT_EQ(r.record.logh1, 0);
-    for (long k : {r.record.kmin, r.record.kmax, r.record.kminL, r.record.kmaxL, r.record.kminLprime,
-                   r.record.kmaxLprime})
-        EXPECT_EQ(k, 2);
+    EXPECT_EQ(indexes(r.record), std::vector<long>(6, 2));
 }
 
 // Each divisor sum takes the characters of its subfield: odd index k a
@@ -204,9 +204,7 @@ TEST(OddResult, SingleCharacterClosedForms)
     EXPECT_REAL(r.record.logh1, RL(1.0986122886681096913952452369225257046474905578227));  // log 3
     for (Real v : {r.record.maxLprime, r.record.minLprime})
         EXPECT_REAL(v, RL(8.0080923890867875566329610949834740812928522642101));
-    for (long k : {r.record.kmin, r.record.kmax, r.record.kminL, r.record.kmaxL, r.record.kminLprime,
-                   r.record.kmaxLprime})
-        EXPECT_EQ(k, 1);
+    EXPECT_EQ(indexes(r.record), std::vector<long>(6, 1));
     const Real log3 = RL(1.0986122886681096913952452369225257046474905578227);
     EXPECT_REAL(r.kummerRes, log3);  // (1/2) log(q^2 |Y|^2)
     EXPECT_REAL(r.hCorrection, 0);
@@ -221,12 +219,7 @@ TEST(OddResult, SingleCharacterClosedForms)
 TEST(OddResult, NaNIsNeverAnExtremeAndTiesKeepTheSmallestIndex)
 {
     const HalfResult r = odd({c(2), c(NAN), c(2)}, {c(1), c(2), c(1)}, 7, {1, 2, 3, 6});
-    EXPECT_EQ(r.record.kmin, 1);
-    EXPECT_EQ(r.record.kmax, 1);
-    EXPECT_EQ(r.record.kminL, 1);
-    EXPECT_EQ(r.record.kmaxL, 3);
-    EXPECT_EQ(r.record.kminLprime, 1);
-    EXPECT_EQ(r.record.kmaxLprime, 1);
+    EXPECT_EQ(indexes(r.record), (std::vector<long>{1, 1, 1, 3, 1, 1}));
     EXPECT_REAL(r.record.min, r.record.max);
 }
 
@@ -263,9 +256,7 @@ TEST(EvenResult, NoCharacterLeavesTheSentinels)
     EXPECT_LE(static_cast<double>(prof::rfabs(r.record.min / root - 1)), 1e-19);
     EXPECT_LE(static_cast<double>(prof::rfabs(r.record.minL / (2 * root / prof::rsqrt(3)) - 1)), 1e-18);
     EXPECT_LE(static_cast<double>(prof::rfabs(r.record.minLprime / (root / prof::rsqrt(3)) - 1)), 1e-18);
-    for (long k : {r.record.kmin, r.record.kmax, r.record.kminL, r.record.kmaxL, r.record.kminLprime,
-                   r.record.kmaxLprime})
-        EXPECT_EQ(k, 0);
+    EXPECT_EQ(indexes(r.record), std::vector<long>(6, 0));
 }
 
 // The texts of both blocks in their order, and each build's result line.
