@@ -1,7 +1,5 @@
 // The per-character arithmetic of the result scans: the quotients of the two
-// transforms at one character, and the running extremes.  Shared by the
-// scans of both halves and by the benchmark that times their floor, so that
-// what is timed is what the run computes.
+// transforms at one character, and the running extremes.
 #pragma once
 
 #include "precision/profile.h"

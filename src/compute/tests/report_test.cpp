@@ -12,7 +12,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -305,7 +304,7 @@ TEST(PrintResults, SentinelsAndNegativeConstantOfQ3)
     O.min = O.minL = O.minLprime = 1;
     ResultRecord V;
     V.divisorSums = {0, 0};
-    V.min = prof::rsqrt(static_cast<Real>(LDBL_MAX));
+    V.min = RL(1.0907481356194159294334194572769557531397696e+2466);  // the root of the largest extended value
     V.minL = 2 * V.min / prof::rsqrt(3);
     V.minLprime = V.min / prof::rsqrt(3);
     const Report r = report(3, {1, 2}, O, V);
