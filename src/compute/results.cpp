@@ -32,8 +32,13 @@
 // odd, j = (d-1)/2 + i d; in the even half the real subfield's characters,
 // lcm(2, d) | k, that is j a multiple of d (odd d) or of d/2 (even d).
 //
-// Both scans cut the index range into blocks of a fixed length, fill one
-// partial result per block in parallel and combine them in block order, so
+// One scan serves both halves; what is particular to a half (the terms,
+// the constants, the sentinel, the character indexes and the fields' strides)
+// is in OddHalf and EvenHalf.  The scan only computes: its value is
+// printed afterwards by printResult.
+//
+// The scan cuts the index range into blocks of a fixed length, fills one
+// partial result per block in parallel and combines them in block order, so
 // that the result is the same for any number of threads.  Each extreme is
 // taken over one member of every conjugate pair, the one with the smaller
 // index (chi_k and chi_{q-1-k} have equal moduli), so the printed index is
