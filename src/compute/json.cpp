@@ -56,32 +56,16 @@ Json formatReportValue(Real x) { return formatText(prof::reportFormat, x); }
 // character but chi_0.  Either way the index is not known: null.
 Json formatIndex(long k) { return k == 0 ? Json(nullptr) : Json(k); }
 
-Json describeExtreme(Real value, long k)
+Json describeValue(const CharacterValue& c)
 {
-    return Json{{"value", formatReportValue(value)}, {"k", formatIndex(k)}};
+    return Json{{"value", formatReportValue(c.value)}, {"k", formatIndex(c.k)}};
 }
 
-// The extreme over all chi != chi_0: the half whose value fmin or fmax
-// chose (fmin and fmax take the other operand when one is NaN).
-Json describeOverall(Real odd, long kOdd, Real even, long kEven, bool least)
+Json describeExtreme(const Extreme& e)
 {
-    const Real v = least ? prof::rfmin(even, odd) : prof::rfmax(even, odd);
-    const bool fromEven = v == even || (v != v && even != even);
-    Json e = describeExtreme(v, fromEven ? kEven : kOdd);
-    e["parity"] = fromEven ? "even" : "odd";
-    return e;
-}
-
-Json describeExtremes(const char* what, Real oddMin, long kOddMin, Real evenMin, long kEvenMin, Real oddMax,
-                      long kOddMax, Real evenMax, long kEvenMax)
-{
-    return Json{{"of", what},
-                {"min", {{"odd", describeExtreme(oddMin, kOddMin)},
-                         {"even", describeExtreme(evenMin, kEvenMin)},
-                         {"all", describeOverall(oddMin, kOddMin, evenMin, kEvenMin, true)}}},
-                {"max", {{"odd", describeExtreme(oddMax, kOddMax)},
-                         {"even", describeExtreme(evenMax, kEvenMax)},
-                         {"all", describeOverall(oddMax, kOddMax, evenMax, kEvenMax, false)}}}};
+    Json all = describeValue(e.all);
+    all["parity"] = e.allFromEven ? "even" : "odd";
+    return Json{{"odd", describeValue(e.odd)}, {"even", describeValue(e.even)}, {"all", all}};
 }
 
 // A printed label without its padding and its "=": "N1LGeven  = " gives
@@ -132,13 +116,12 @@ void noteField(int64_t d, int64_t degree, int64_t plusDegree, Real gammaK, Real 
                           {"gammaKplus_degree", plusDegree}});
 }
 
-void noteExtremes(const ResultRecord& o, const ResultRecord& v)
+void noteExtremes(const std::array<QuantityExtremes, 3>& extremes)
 {
-    recall().extremes = Json::array(
-        {describeExtremes("|L'/L(1,chi)|", o.min, o.kmin, v.min, v.kmin, o.max, o.kmax, v.max, v.kmax),
-         describeExtremes("|L(1,chi)|", o.minL, o.kminL, v.minL, v.kminL, o.maxL, o.kmaxL, v.maxL, v.kmaxL),
-         describeExtremes("|L'(1,chi)|", o.minLprime, o.kminLprime, v.minLprime, v.kminLprime, o.maxLprime,
-                          o.kmaxLprime, v.maxLprime, v.kmaxLprime)});
+    Json all = Json::array();
+    for (const QuantityExtremes& q : extremes)
+        all.push_back(Json{{"of", q.of}, {"min", describeExtreme(q.min)}, {"max", describeExtreme(q.max)}});
+    recall().extremes = all;
 }
 
 void noteApriori(const char* label, Real value)

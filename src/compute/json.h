@@ -10,9 +10,11 @@
 #pragma once
 
 #include "compute/norms.h"
+#include "compute/report.h"
 #include "precision/profile.h"
 #include "s/record.h"
 
+#include <array>
 #include <cstdint>
 
 namespace results {
@@ -27,7 +29,7 @@ void noteLine(int number, const char* label, const char* afterQ, int64_t q, Real
 // their difference.
 void noteField(int64_t d, int64_t degree, int64_t plusDegree, Real gammaK, Real gammaKplus, Real difference);
 // The extremes of both halves with the characters where they occur.
-void noteExtremes(const ResultRecord& odd, const ResultRecord& even);
+void noteExtremes(const std::array<QuantityExtremes, 3>& extremes);
 // One closed-form norm, under its printed label ("N1LGeven  = ").
 void noteApriori(const char* label, Real value);
 // The measures of one sequence against its inverse-transformed copy.

@@ -155,6 +155,20 @@ Real addSharedR(int64_t count, std::initializer_list<Real> values)
     return sum.hi;
 }
 
+// The extreme of one quantity over both halves.
+Extreme pickExtreme(CharacterValue odd, CharacterValue even, bool least)
+{
+    const Real v = least ? prof::rfmin(even.value, odd.value) : prof::rfmax(even.value, odd.value);
+    const bool fromEven = v == even.value || (v != v && even.value != even.value);
+    return {odd, even, {v, fromEven ? even.k : odd.k}, fromEven};
+}
+
+QuantityExtremes pickExtremes(const char* of, CharacterValue oddMin, CharacterValue evenMin, CharacterValue oddMax,
+                              CharacterValue evenMax)
+{
+    return {of, pickExtreme(oddMin, evenMin, true), pickExtreme(oddMax, evenMax, false)};
+}
+
 bool isComplete(const ResultRecord& r, uint64_t N) { return N > 0 && r.divisorSums.size() == N; }
 
 // Standard output: the constants of every field, then the numbered lines
@@ -198,7 +212,7 @@ void printReport(const ReportValues& v)
 }
 
 // The results file takes what standard output shows.
-void noteReport(const ReportValues& v, const ResultRecord& O, const ResultRecord& V)
+void noteReport(const ReportValues& v)
 {
     for (const FieldConstant& f : v.fields)
         results::noteField(f.d, f.degree, f.plusDegree, f.ek, f.ekPlus, f.difference);
@@ -206,7 +220,7 @@ void noteReport(const ReportValues& v, const ResultRecord& O, const ResultRecord
         const Headline& h = v.lines[i];
         if (v.whole || !h.needsExtras) results::noteLine(static_cast<int>(i + 1), h.label, h.afterQ, v.q, h.value);
     }
-    results::noteExtremes(O, V);
+    results::noteExtremes(v.extremes);
 }
 
 }  // namespace
@@ -251,6 +265,13 @@ ReportValues computeReport(int64_t q, int64_t n, uint64_t N, const int64_t* divi
         v.difference = addSharedR(n, {O.res});
     }
 
+    v.extremes = {pickExtremes("|L'/L(1,chi)|", {O.min, O.kmin}, {V.min, V.kmin}, {O.max, O.kmax}, {V.max, V.kmax}),
+                  pickExtremes("|L(1,chi)|", {O.minL, O.kminL}, {V.minL, V.kminL}, {O.maxL, O.kmaxL},
+                               {V.maxL, V.kmaxL}),
+                  pickExtremes("|L'(1,chi)|", {O.minLprime, O.kminLprime}, {V.minLprime, V.kminLprime},
+                               {O.maxLprime, O.kmaxLprime}, {V.maxLprime, V.kmaxLprime})};
+    const QuantityExtremes &logDerivative = v.extremes[0], &value = v.extremes[1], &derivative = v.extremes[2];
+
     const Real logP = O.logPi + V.logPi;
     const Real P1 = prof::rexp(-logP);
     const Real Cm1 = prof::rexp(logP);
@@ -260,10 +281,10 @@ ReportValues computeReport(int64_t q, int64_t n, uint64_t N, const int64_t* divi
         {"[3] EK(", ")diff = ", v.difference, false},
         {"[4] min_even(", ") = ", V.min, false},
         {"[5] min_odd(", ") = ", O.min, false},
-        {"[6] min_{chi neq chi_0}|L'/L(1,chi)|(", ") = ", prof::rfmin(V.min, O.min), false},
+        {"[6] min_{chi neq chi_0}|L'/L(1,chi)|(", ") = ", logDerivative.min.all.value, false},
         {"[7] max_even(", ") = ", V.max, false},
         {"[8] max_odd(", ") = ", O.max, false},
-        {"[9] max_{chi neq chi_0}|L'/L(1,chi)|(", ") = ", prof::rfmax(V.max, O.max), false},
+        {"[9] max_{chi neq chi_0}|L'/L(1,chi)|(", ") = ", logDerivative.max.all.value, false},
         {"[10] Kummer_ratio(", ") = ", O.Kummer, false},
         {"[11] log(Kummer) = log r(", ") = ", O.logPi, true},
         {"[12] logh_1(", ") = ", O.logh1, true},
@@ -272,16 +293,16 @@ ReportValues computeReport(int64_t q, int64_t n, uint64_t N, const int64_t* divi
         {"[15] c_{0} = c_{-1} * EK = ", nullptr, v.ek * Cm1, true},
         {"[16] minL_even(", ") = ", V.minL, false},
         {"[17] minL_odd(", ") = ", O.minL, false},
-        {"[18] minL_{chi neq chi_0}|L(1,chi)|(", ") = ", prof::rfmin(V.minL, O.minL), false},
+        {"[18] minL_{chi neq chi_0}|L(1,chi)|(", ") = ", value.min.all.value, false},
         {"[19] maxL_even(", ") = ", V.maxL, false},
         {"[20] maxL_odd(", ") = ", O.maxL, false},
-        {"[21] maxL_{chi neq chi_0}|L(1,chi)|(", ") = ", prof::rfmax(V.maxL, O.maxL), false},
+        {"[21] maxL_{chi neq chi_0}|L(1,chi)|(", ") = ", value.max.all.value, false},
         {"[22] minLprime_even(", ") = ", V.minLprime, false},
         {"[23] minLprime_odd(", ") = ", O.minLprime, false},
-        {"[24] minLprime_{chi neq chi_0}|Lprime(1,chi)|(", ") = ", prof::rfmin(V.minLprime, O.minLprime), false},
+        {"[24] minLprime_{chi neq chi_0}|Lprime(1,chi)|(", ") = ", derivative.min.all.value, false},
         {"[25] maxLprime_even(", ") = ", V.maxLprime, false},
         {"[26] maxLprime_odd(", ") = ", O.maxLprime, false},
-        {"[27] maxLprime_{chi neq chi_0}|L'(1,chi)|(", ") = ", prof::rfmax(V.maxLprime, O.maxLprime), false},
+        {"[27] maxLprime_{chi neq chi_0}|L'(1,chi)|(", ") = ", derivative.max.all.value, false},
     }};
     return v;
 }
@@ -294,7 +315,7 @@ Status printResults(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, R
     const Status fields = v.whole ? writeFieldFile(v) : Status();
     // Strict comparisons: a NaN constant adds no line.
     const Status negative = v.ek < 0 || v.ekPlus < 0 ? appendNegative(v) : Status();
-    noteReport(v, O, V);
+    noteReport(v);
     return combine(fields, negative);
 }
 

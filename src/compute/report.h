@@ -29,6 +29,27 @@ struct Headline {
     bool needsExtras;  // uses log h1 or log Pi, which the record file does not keep
 };
 
+// A value of one quantity at one character, with that character's index
+// (0: not known, as in a record read back from its record file).
+struct CharacterValue {
+    Real value;
+    long k;
+};
+
+// The smallest or the largest value of one quantity: over the odd, over
+// the even characters and over all chi != chi_0, the half that fmin or
+// fmax chose (they take the other operand when one is NaN).
+struct Extreme {
+    CharacterValue odd, even, all;
+    bool allFromEven;
+};
+
+// The extremes of one quantity, |L'/L(1,chi)|, |L(1,chi)| or |L'(1,chi)|.
+struct QuantityExtremes {
+    const char* of;
+    Extreme min, max;
+};
+
 // Everything the report shows, computed before any of it is written.
 struct ReportValues {
     int64_t q = 0;
@@ -39,6 +60,7 @@ struct ReportValues {
     const char* lacking = nullptr;
     std::vector<FieldConstant> fields;
     Real ek = 0, ekPlus = 0, difference = 0;  // lines [1] to [3]
+    std::array<QuantityExtremes, 3> extremes{};
     std::array<Headline, 27> lines{};
 };
 
