@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -256,6 +257,28 @@ TEST(PrintResults, HeadlineReport)
     // to 46 columns in the quad build; "%32.30Lf" in the extended build.
     EXPECT_THAT(r.out, HasSubstr(prof::isQuad ? "[7] max_even(13) = 3.000000000000000000000000000000              \n"
                                               : "[7] max_even(13) = 3.000000000000000000000000000000\n"));
+}
+
+// The extreme over all characters is the half that fmin or fmax chose,
+// with that half's index: a NaN half gives way to the other, a tie goes to
+// the even half.
+TEST(PrintResults, ExtremeOverBothHalvesNamesItsHalf)
+{
+    const Real nan = static_cast<Real>(NAN);
+    const struct {
+        Real odd, even;
+        bool fromEven;
+    } cases[] = {{1, 2, false}, {3, 2, true}, {2, 2, true}, {nan, 2, true}, {1, nan, false}};
+    for (const auto& c : cases) {
+        ResultRecord O = oddRecord(), V = evenRecord();
+        O.min = c.odd, O.kmin = 3;
+        V.min = c.even, V.kmin = 4;
+        const Extreme least =
+            computeReport(13, 6, divisors13.size(), divisors13.data(), O, V).extremes[0].min;
+        EXPECT_EQ(least.allFromEven, c.fromEven) << static_cast<double>(c.odd) << " " << static_cast<double>(c.even);
+        EXPECT_EQ(least.all.k, c.fromEven ? 4 : 3);
+        EXPECT_TRUE(least.all.value == (c.fromEven ? c.even : c.odd));
+    }
 }
 
 // A half read back from its record file has no divisor sums, log h1 or log
