@@ -11,9 +11,12 @@
 //     EK(K_d) = gamma + Do[d] + De[d],   EK+(d) = gamma + De[d];
 // an even d gives a totally real field (Do[d] = 0), whose EK+ is its EK,
 // and the last divisor, d = q - 1, is Q itself, whose constant is gamma.
+//
+// computeReport forms every number of the report first; standard output,
+// the per-prime file, "../negativeEK.txt" and the results file are then
+// written from that value, and the writers only format.
 #include "compute/report.h"
 
-#include "compute/divisors.h"
 #include "compute/json.h"
 #include "compute/logconst.h"
 #include "s/dword.h"
