@@ -39,13 +39,11 @@
 //              from an array (the walk is timed apart).  The pair is one
 //              call that shares the argument reduction (sincosq, sincosl).
 //   sincos2    the pair from two separate calls, sine and cosine.
-//   remainders n (N - 1) signed 64-bit remainders k mod d_t, k = 2j + 1,
-//              over the divisors d_1 ... d_(N-1) of q - 1 (the result scans'
-//              divisor test).
 //   oddscan, evenscan
-//              the per-character formulas of the odd and the even result
-//              (the quantities, their extremes, the log of |Y|^2 or |X|^2
-//              and the divisor test) over two resident arrays.
+//              the run's own odd and even result scans (oddResult,
+//              evenResult: the quantities, their extremes, the logarithm
+//              of the product of |L(1,chi)| and the per-divisor sums) over
+//              two resident arrays, with the divisor list of q - 1.
 //   normscan   the comparison of two arrays that a norm makes (two square
 //              roots and four sums per element, compensated in the ext
 //              build, two maxima) over two resident arrays.
@@ -67,7 +65,7 @@
 // before timing: a stage of the run that costs more than these pays either
 // for its file-backed mappings or for its own code, and fftmap1 / fftmap
 // tell the two apart for the transforms.
-#include "compute/scan.h"
+#include "compute/results.h"
 #include "compute/threads.h"
 #include "s/arith.h"
 #include "precision/profile.h"
@@ -94,9 +92,8 @@
 namespace {
 
 volatile Real realSink;
-volatile int64_t intSink;
 
-double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+double readCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 [[noreturn]] void fail(const char* what, const std::string& name)
 {
@@ -113,14 +110,14 @@ void report(const char* key, double seconds, const char* what)
 // Least processor time of `repeats` runs of body, each after its own
 // untimed setup.
 template <class Setup, class Body>
-double least(int repeats, Setup setup, Body body)
+double timeLeast(int repeats, Setup setup, Body body)
 {
     double best = std::numeric_limits<double>::infinity();
     for (int r = 0; r < repeats; ++r) {
         setup();
-        const double start = cpuSeconds();
+        const double start = readCpuSeconds();
         body();
-        const double t = cpuSeconds() - start;
+        const double t = readCpuSeconds() - start;
         if (t < best) best = t;
     }
     return best;
@@ -128,7 +125,7 @@ double least(int repeats, Setup setup, Body body)
 
 // Least wall time of `repeats` runs of body.
 template <class Body>
-double leastWall(int repeats, Body body)
+double timeLeastWall(int repeats, Body body)
 {
     double best = std::numeric_limits<double>::infinity();
     for (int r = 0; r < repeats; ++r) {
@@ -140,7 +137,7 @@ double leastWall(int repeats, Body body)
 }
 
 // n Complex, resident (touched), page-aligned or from fftw's allocator.
-Complex* residentArray(int64_t n, bool pageAligned)
+Complex* makeResidentArray(int64_t n, bool pageAligned)
 {
     const size_t bytes = static_cast<size_t>(n) * sizeof(Complex);
     void* a = nullptr;
@@ -174,7 +171,7 @@ void fillInput(Complex* a, int64_t n, int64_t q, int64_t g)
     }
 }
 
-Plan forwardPlan(Complex* in, Complex* out, int64_t n)
+Plan makeForwardPlan(Complex* in, Complex* out, int64_t n)
 {
     X(iodim64) dim{n, 1, 1};
     X(iodim64) loop{1, 1, 1};
@@ -188,7 +185,7 @@ Plan forwardPlan(Complex* in, Complex* out, int64_t n)
 
 // A new file of n Complex mapped shared read-write without swap
 // reservation, grown by writing its last element: the run's work arrays.
-Complex* workMapping(const std::string& name, int64_t n, int* fd)
+Complex* mapWorkArray(const std::string& name, int64_t n, int* fd)
 {
     *fd = open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
     if (*fd < 0) fail("open", name);
@@ -208,10 +205,11 @@ void releaseMapping(Complex* a, int64_t n, int fd, const std::string& name)
     unlink(name.c_str());
 }
 
-// Divisors of m above 1, ascending (trial division; m < 2^63).
-std::vector<int64_t> divisorsAboveOne(int64_t m)
+// The divisors of m, ascending (trial division; m < 2^63): the divisor
+// list of a run for m = q - 1.
+std::vector<int64_t> listDivisors(int64_t m)
 {
-    std::vector<int64_t> low, high;
+    std::vector<int64_t> low{1}, high;
     for (int64_t d = 2; d * d <= m; ++d) {
         if (m % d) continue;
         low.push_back(d);
@@ -222,62 +220,9 @@ std::vector<int64_t> divisorsAboveOne(int64_t m)
     return low;
 }
 
-volatile int64_t indexSink;
-
-void sinkExtremes(const Extremes& a, const Extremes& b, const Extremes& c, Real K)
-{
-    indexSink = a.kmin + a.kmax + b.kmin + b.kmax + c.kmin + c.kmax;
-    realSink = a.min + a.max + b.min + b.max + c.min + c.max + K;
-}
-
-// Per odd character k = 2j + 1, from X (log Gamma side) and Y (the AK side):
-// I = q^2 |Y|^2, Re and Im of X / Y, |R + X/Y|^2, |R Y + X|^2, log I, the
-// extremes of three of them and the partial sums over the divisors.
-void oddScan(const Complex* X, const Complex* Y, int64_t n, Real q, Real R, const std::vector<int64_t>& d, Real* T)
-{
-    Extremes Qx(prof::realMax), Ix(prof::realMax), Wx(prof::realMax);
-    Real K = 0;
-    for (int64_t j = 0; j < n; ++j) {
-        const int64_t k = 2 * j + 1;
-        const Real xr = X[j][0], xi = X[j][1], yr = Y[j][0], yi = Y[j][1];
-        const auto [I, J, P] = oddQuotients(X[j], Y[j], q);
-        T[0] += J;
-        for (size_t t = 0; t < d.size(); ++t)
-            if (k % d[t] == 0) T[t + 1] += J;
-        const Real wr = R * yr + xr, wi = R * yi + xi;
-        K += RL(0.5) * prof::rlog(I);
-        const Real lr = R + q * J;
-        Qx.update(lr * lr + P * P, k);
-        Ix.update(I, k);
-        Wx.update(wr * wr + wi * wi, k);
-    }
-    sinkExtremes(Qx, Ix, Wx, K);
-}
-
-// Per even character k = 2j, j >= 1, from X (log sine side) and Y (S side).
-void evenScan(const Complex* X, const Complex* Y, int64_t n, Real R, const std::vector<int64_t>& d, Real* T)
-{
-    Extremes Px(prof::realMax), Gx(prof::realMax), Wx(prof::realMax);
-    Real K = 0;
-    for (int64_t j = 1; j < n; ++j) {
-        const Real xr = X[j][0], xi = X[j][1], yr = Y[j][0], yi = Y[j][1];
-        const auto [G, H, V] = evenQuotients(X[j], Y[j]);
-        T[0] += H;
-        for (size_t t = 0; t < d.size(); ++t)
-            if (j % d[t] == 0) T[t + 1] += H;
-        K += RL(0.5) * prof::rlog(G);
-        const Real p = R + RL(0.5) * H;
-        const Real wr = yr + 2 * R * xr, wi = yi + 2 * R * xi;
-        Px.update(p * p + V * V, 2 * j);
-        Gx.update(G, 2 * j);
-        Wx.update(wr * wr + wi * wi, 2 * j);
-    }
-    sinkExtremes(Px, Gx, Wx, K);
-}
-
 // |A_i - B_i| and |A_i| summed, squared and summed, and their maxima;
 // with split, those of |A_i| also by the parity of i.
-Real normScan(const Complex* A, const Complex* B, int64_t n, bool split)
+Real scanNorms(const Complex* A, const Complex* B, int64_t n, bool split)
 {
     RunningSum d2s, s2s, ds, ss, parity2[2], parity[2];
     Real dmax = 0, smax = 0, pmax[2] = {0, 0};
@@ -327,8 +272,8 @@ int main(int argc, char** argv)
             std::fputs("unavoidable: FFTW's threads could not be started\n", stderr);
             return 1;
         }
-        Complex* in = residentArray(n, true);
-        Complex* out = residentArray(n, true);
+        Complex* in = makeResidentArray(n, true);
+        Complex* out = makeResidentArray(n, true);
         // One measurement per count of the comma-separated list.
         for (const char* p = argv[7]; *p;) {
             const char* comma = std::strchr(p, ',');
@@ -342,23 +287,27 @@ int main(int argc, char** argv)
             omp_set_num_threads(t);
             X(plan_with_nthreads)(t);
             fillInput(in, n, q, g);
-            Plan plan = forwardPlan(in, out, n);
+            Plan plan = makeForwardPlan(in, out, n);
             const std::string key = "fftwall-" + item;
             char what[64];
             std::snprintf(what, sizeof what, "wall time of one transform on %d thread(s)", t);
-            report(key.c_str(), leastWall(repeats, [&] { X(execute)(plan); }), what);
+            report(key.c_str(), timeLeastWall(repeats, [&] { X(execute)(plan); }), what);
             X(destroy_plan)(plan);
         }
         return 0;
     }
 
+    // The run's parallel loops take one thread, as a run does without
+    // RUNSTEPS_THREADS.
+    omp_set_num_threads(1);
+
     // --- the transform over resident page-aligned arrays
-    Complex* in = residentArray(n, true);
-    Complex* out = residentArray(n, true);
+    Complex* in = makeResidentArray(n, true);
+    Complex* out = makeResidentArray(n, true);
     fillInput(in, n, q, g);
     Plan plan{};
-    const double planTime = least(1, [] {}, [&] { plan = forwardPlan(in, out, n); });
-    report("fft", least(repeats, [] {}, [&] { X(execute)(plan); }),
+    const double planTime = timeLeast(1, [] {}, [&] { plan = makeForwardPlan(in, out, n); });
+    report("fft", timeLeast(repeats, [] {}, [&] { X(execute)(plan); }),
            "FFTW_ESTIMATE guru64 forward, page-aligned resident arrays");
     report("fftplan", planTime, "making that plan");
     realSink = out[n / 3][0];
@@ -366,11 +315,11 @@ int main(int argc, char** argv)
 
     // --- the same over fftw-malloc'ed arrays
     {
-        Complex* fi = residentArray(n, false);
-        Complex* fo = residentArray(n, false);
+        Complex* fi = makeResidentArray(n, false);
+        Complex* fo = makeResidentArray(n, false);
         fillInput(fi, n, q, g);
-        Plan fp = forwardPlan(fi, fo, n);
-        report("fftmalloc", least(repeats, [] {}, [&] { X(execute)(fp); }),
+        Plan fp = makeForwardPlan(fi, fo, n);
+        report("fftmalloc", timeLeast(repeats, [] {}, [&] { X(execute)(fp); }),
                "same over fftw-malloc'ed resident arrays");
         realSink = fo[n / 3][0];
         X(destroy_plan)(fp);
@@ -384,16 +333,16 @@ int main(int argc, char** argv)
         double first = std::numeric_limits<double>::infinity(), later = first;
         for (int r = 0; r < repeats; ++r) {
             int fdIn, fdOut;
-            Complex* mi = workMapping(inName, n, &fdIn);
-            Complex* mo = workMapping(outName, n, &fdOut);
+            Complex* mi = mapWorkArray(inName, n, &fdIn);
+            Complex* mo = mapWorkArray(outName, n, &fdOut);
             fillInput(mi, n, q, g);
-            Plan mp = forwardPlan(mi, mo, n);
-            double t = cpuSeconds();
+            Plan mp = makeForwardPlan(mi, mo, n);
+            double t = readCpuSeconds();
             X(execute)(mp);
-            first = std::min(first, cpuSeconds() - t);
-            t = cpuSeconds();
+            first = std::min(first, readCpuSeconds() - t);
+            t = readCpuSeconds();
             X(execute)(mp);
-            later = std::min(later, cpuSeconds() - t);
+            later = std::min(later, readCpuSeconds() - t);
             realSink = mo[n / 3][0];
             X(destroy_plan)(mp);
             releaseMapping(mi, n, fdIn, inName);
@@ -407,26 +356,19 @@ int main(int argc, char** argv)
     std::vector<Real> x(static_cast<size_t>(n));
     {
         const Real rq = static_cast<Real>(q);
-        report("walk", least(repeats, [] {}, [&] {
+        report("walk", timeLeast(repeats, [] {}, [&] {
                    int64_t e = 1;
-                   if constexpr (prof::relaxed) {
-                       const Real invq = 1 / rq;
-                       for (int64_t m = 0; m < n; ++m) {
-                           x[m] = static_cast<Real>(e) * invq;
-                           e = (g * e) % q;
-                       }
-                   } else {
-                       for (int64_t m = 0; m < n; ++m) {
-                           x[m] = static_cast<Real>(e) / rq;
-                           e = (g * e) % q;
-                       }
+                   const prof::FixedDivisor byQ(rq);
+                   for (int64_t m = 0; m < n; ++m) {
+                       x[m] = byQ.divide(static_cast<Real>(e));
+                       e = (g * e) % q;
                    }
                }),
                "n steps of the residue walk, x = e / q");
     }
     auto overPoints = [&](const char* key, const char* what, auto f) {
         Real acc = 0;
-        report(key, least(repeats, [] {}, [&] {
+        report(key, timeLeast(repeats, [] {}, [&] {
                    for (int64_t m = 0; m < n; ++m) acc += f(x[m]);
                }),
                what);
@@ -437,7 +379,7 @@ int main(int argc, char** argv)
     {
         const Real delta = pi / static_cast<Real>(n);
         Real acc = 0;
-        report("sincos", least(repeats, [] {}, [&] {
+        report("sincos", timeLeast(repeats, [] {}, [&] {
                    Real theta = 0, sn, cs;
                    for (int64_t m = 0; m < n; ++m) {
                        theta += delta;
@@ -446,7 +388,7 @@ int main(int argc, char** argv)
                    }
                }),
                "n sine-cosine pairs of the accumulated angle m pi/n, one call each");
-        report("sincos2", least(repeats, [] {}, [&] {
+        report("sincos2", timeLeast(repeats, [] {}, [&] {
                    Real theta = 0;
                    for (int64_t m = 0; m < n; ++m) {
                        theta += delta;
@@ -463,60 +405,33 @@ int main(int argc, char** argv)
     overPoints("log", "n calls of log x", [](Real v) { return prof::rlog(v); });
     overPoints("sqrt", "n calls of sqrt x", [](Real v) { return prof::rsqrt(v); });
 
-    // --- the divisor test of the result scans
-    {
-        const std::vector<int64_t> d = divisorsAboveOne(q - 1);
-        int64_t hits = 0;
-        const double t = least(repeats, [] {}, [&] {
-            for (int64_t j = 0; j < n; ++j) {
-                const int64_t k = 2 * j + 1;
-                for (int64_t dt : d)
-                    if (k % dt == 0) ++hits;
-            }
-        });
-        intSink = hits;
-        char what[96];
-        std::snprintf(what, sizeof what, "n (N - 1) = n * %zu signed 64-bit remainders", d.size());
-        report("remainders", t, what);
-    }
-
     // --- the result scans and the norm comparison over resident arrays:
     // X the transform of the input, Y the input (no element of either is 0).
+    // The scans are the run's own, with the run's divisor list.
     {
-        const std::vector<int64_t> d = divisorsAboveOne(q - 1);
-        const Real rq = static_cast<Real>(q);
-        const Real R = Eulergamma + prof::rlog(pi + pi);
-        std::vector<Real> T(d.size() + 1);
-        report("oddscan", least(repeats, [&] { std::fill(T.begin(), T.end(), Real(0)); }, [&] {
-                   oddScan(out, in, n, rq, R, d, T.data());
+        const std::vector<int64_t> d = listDivisors(q - 1);
+        report("oddscan", timeLeast(repeats, [] {}, [&] {
+                   realSink = oddResult(out, in, n, q, d.size(), d.data()).record.res;
                }),
-               "the odd result's formulas over two resident arrays");
-        report("evenscan", least(repeats, [&] { std::fill(T.begin(), T.end(), Real(0)); }, [&] {
-                   evenScan(in, out, n, R, d, T.data());
+               "the odd result's scan over two resident arrays");
+        report("evenscan", timeLeast(repeats, [] {}, [&] {
+                   realSink = evenResult(in, out, n, q, d.size(), d.data()).record.res;
                }),
-               "the even result's formulas over two resident arrays");
-        realSink = T[0];
-        report("normscan", least(repeats, [] {}, [&] { realSink = normScan(in, out, n, false); }),
+               "the even result's scan over two resident arrays");
+        report("normscan", timeLeast(repeats, [] {}, [&] { realSink = scanNorms(in, out, n, false); }),
                "a norm's comparison of two resident arrays");
-        report("normsplit", least(repeats, [] {}, [&] { realSink = normScan(in, out, n, true); }),
+        report("normsplit", timeLeast(repeats, [] {}, [&] { realSink = scanNorms(in, out, n, true); }),
                "the same with the even and odd positions' norms");
     }
 
     // --- scaling one resident array into another
     {
         const Real rn = static_cast<Real>(n);
-        report("scale", least(repeats, [] {}, [&] {
-                   if constexpr (prof::relaxed) {
-                       const Real inv = 1 / rn;
-                       for (int64_t i = 0; i < n; ++i) {
-                           out[i][0] = in[i][0] * inv;
-                           out[i][1] = in[i][1] * inv;
-                       }
-                   } else {
-                       for (int64_t i = 0; i < n; ++i) {
-                           out[i][0] = in[i][0] / rn;
-                           out[i][1] = in[i][1] / rn;
-                       }
+        report("scale", timeLeast(repeats, [] {}, [&] {
+                   const prof::FixedDivisor byN(rn);
+                   for (int64_t i = 0; i < n; ++i) {
+                       out[i][0] = byN.divide(in[i][0]);
+                       out[i][1] = byN.divide(in[i][1]);
                    }
                }),
                "n Complex divided by n, resident to resident");
@@ -537,13 +452,13 @@ int main(int argc, char** argv)
         std::vector<std::string> fresh;
         for (int r = 0; r < repeats; ++r) fresh.push_back(dir + "/unavoidable-new" + std::to_string(r));
         int next = 0;
-        report("writenew", least(repeats, [] {}, [&] { writeFile(fresh[next++]); }),
+        report("writenew", timeLeast(repeats, [] {}, [&] { writeFile(fresh[next++]); }),
                "fopen, one fwrite of n*32 bytes, fclose: a new file, new pages");
         for (const auto& name : fresh) unlink(name.c_str());
         const std::string name = dir + "/unavoidable-copy";
-        report("write", least(repeats, [&] { unlink(name.c_str()); }, [&] { writeFile(name); }),
+        report("write", timeLeast(repeats, [&] { unlink(name.c_str()); }, [&] { writeFile(name); }),
                "the same into recycled pages");
-        report("mapread", least(repeats, [] {}, [&] {
+        report("mapread", timeLeast(repeats, [] {}, [&] {
                    const int fd = open(name.c_str(), O_RDONLY);
                    if (fd < 0) fail("open", name);
                    void* p = mmap(nullptr, count * sizeof(Complex), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);

@@ -127,7 +127,10 @@ const Half oddHalf{
      [](const Run& r, Complex* in, int* fd, Complex** out) { return mkAK(in, r.n, r.q, r.g, r.basename, fd, out); },
      fftAK},
     [](const Run& r, const Complex* lgodd, const Complex* ak) {
-        return oddResult(lgodd, ak, r.n, r.q, r.N, r.divisors);
+        announceResult(Parity::odd);
+        const HalfResult result = oddResult(lgodd, ak, r.n, r.q, r.N, r.divisors);
+        printResult(result);
+        return result.record;
     }};
 
 const Half evenHalf{
@@ -141,7 +144,10 @@ const Half evenHalf{
      [](const Run& r, Complex* in, int* fd, Complex** out) { return mkLGeven(in, r.n, r.q, r.g, r.basename, fd, out); },
      fftLGeven},
     [](const Run& r, const Complex* s, const Complex* lgeven) {
-        return evenResult(lgeven, s, r.n, r.q, r.N, r.divisors);
+        announceResult(Parity::even);
+        const HalfResult result = evenResult(lgeven, s, r.n, r.q, r.N, r.divisors);
+        printResult(result);
+        return result.record;
     }};
 
 bool halfRuns(const Run& run, const Half& half) { return run.computeAll || run.has(half.resultKeyword); }
@@ -553,8 +559,9 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     }
     if (Status s = recordFinite(odd, "odd"); !s) return s;
     if (Status s = recordFinite(even, "even"); !s) return s;
-    const int reported = printResults(q, run.n, run.N, run.divisors, odd, even);
+    const Status reported = printResults(q, run.n, run.N, run.divisors, odd, even);
     apriori(q, precision, stdout);
     const bool written = results::write(basename);
-    return reported && written ? Status() : failAsSaid();
+    if (!reported) return reported;
+    return written ? Status() : failAsSaid();
 }

@@ -30,7 +30,7 @@ struct Noted {
     Json norms = nullptr;
 };
 
-Noted& noted()
+Noted& recall()
 {
     static Noted n;
     return n;
@@ -38,61 +38,45 @@ Noted& noted()
 
 // The text of x in one of the profile's families, without the blanks that
 // pad it to its field; null for a text the quad build leaves out.
-Json text(const prof::RealFormat& format, Real x)
+Json trimText(const prof::RealFormat& format, Real x)
 {
-    const std::string s = formatText(format, x);
+    const std::string s = ::formatText(format, x);
     if (s.empty()) return nullptr;
     const std::size_t first = s.find_first_not_of(' ');
     const std::size_t last = s.find_last_not_of(' ');
     return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
 }
 
-Json reportText(Real x) { return text(prof::reportFormat, x); }
+Json formatReportValue(Real x) { return trimText(prof::reportFormat, x); }
 
 // A character index as the record holds it.  k = 0 is chi_0, which is no
 // extreme (the scans run over chi != chi_0): a record read back without
 // its indexes holds 0, and so does the even half of q = 3, which has no
 // character but chi_0.  Either way the index is not known: null.
-Json index(long k) { return k == 0 ? Json(nullptr) : Json(k); }
+Json formatIndex(long k) { return k == 0 ? Json(nullptr) : Json(k); }
 
-Json extreme(Real value, long k)
+Json describeValue(const CharacterValue& c)
 {
-    return Json{{"value", reportText(value)}, {"k", index(k)}};
+    return Json{{"value", formatReportValue(c.value)}, {"k", formatIndex(c.k)}};
 }
 
-// The extreme over all chi != chi_0: the half whose value fmin or fmax
-// chose (fmin and fmax take the other operand when one is NaN).
-Json overall(Real odd, long kOdd, Real even, long kEven, bool least)
+Json describeExtreme(const Extreme& e)
 {
-    const Real v = least ? prof::rfmin(even, odd) : prof::rfmax(even, odd);
-    const bool fromEven = v == even || (v != v && even != even);
-    Json e = extreme(v, fromEven ? kEven : kOdd);
-    e["parity"] = fromEven ? "even" : "odd";
-    return e;
-}
-
-Json pair(const char* what, Real oddMin, long kOddMin, Real evenMin, long kEvenMin, Real oddMax, long kOddMax,
-          Real evenMax, long kEvenMax)
-{
-    return Json{{"of", what},
-                {"min", {{"odd", extreme(oddMin, kOddMin)},
-                         {"even", extreme(evenMin, kEvenMin)},
-                         {"all", overall(oddMin, kOddMin, evenMin, kEvenMin, true)}}},
-                {"max", {{"odd", extreme(oddMax, kOddMax)},
-                         {"even", extreme(evenMax, kEvenMax)},
-                         {"all", overall(oddMax, kOddMax, evenMax, kEvenMax, false)}}}};
+    Json all = describeValue(e.all);
+    all["parity"] = e.allFromEven ? "even" : "odd";
+    return Json{{"odd", describeValue(e.odd)}, {"even", describeValue(e.even)}, {"all", all}};
 }
 
 // A printed label without its padding and its "=": "N1LGeven  = " gives
 // "N1LGeven".
-std::string name(const char* label)
+std::string stripLabel(const char* label)
 {
     std::string s = label;
     const std::size_t end = s.find_first_of(" =");
     return s.substr(0, end);
 }
 
-bool fail(const std::string& file, const char* what, int error)
+bool failWrite(const std::string& file, const char* what, int error)
 {
     std::fprintf(stderr, "results::write(): unable to %s %s: %s\n", what, file.c_str(), std::strerror(error));
     return false;
@@ -102,11 +86,11 @@ bool fail(const std::string& file, const char* what, int error)
 
 void noteRun(int64_t q, int64_t g, int precision, const char* steps)
 {
-    noted().run = Json{{"q", q},
+    recall().run = Json{{"q", q},
                        {"g", g},
                        {"program", prof::name},
-                       {"build", prof::isQuad ? "quad" : "ext"},
-                       {"real", prof::isQuad ? "IEEE binary128" : "x87 80-bit extended"},
+                       {"build", prof::buildName},
+                       {"real", prof::realName},
                        {"precision", precision},
                        {"version", programVersion()},
                        {"steps", steps}};
@@ -116,45 +100,42 @@ void noteLine(int number, const char* label, const char* afterQ, int64_t q, Real
 {
     std::string before = label;
     if (afterQ) before += std::to_string(q) + afterQ;
-    noted().lines.push_back(Json{{"line", number}, {"label", before}, {"value", reportText(value)}});
+    recall().lines.push_back(Json{{"line", number}, {"label", before}, {"value", formatReportValue(value)}});
 }
 
-void noteField(int64_t q, int64_t d, Real gammaK, Real gammaKplus)
+void noteField(int64_t d, int64_t degree, int64_t plusDegree, Real gammaK, Real gammaKplus, Real difference)
 {
-    Json& fields = noted().fields;
+    Json& fields = recall().fields;
     if (fields.is_null()) fields = Json::array();
-    // gammaKplus_d is the constant of the maximal real subfield of the
-    // field of d: of degree (q-1)/(2d) for odd d, the field itself (degree
-    // (q-1)/d) for even d, which is already real.
-    const int64_t qm1 = q - 1;
-    const Json plusDegree = d % 2 != 0 ? qm1 / (2 * d) : qm1 / d;
     fields.push_back(Json{{"d", d},
-                          {"degree", qm1 / d},
-                          {"gammaK", reportText(gammaK)},
-                          {"gammaKplus", reportText(gammaKplus)},
-                          {"difference", reportText(gammaK - gammaKplus)},
+                          {"degree", degree},
+                          {"gammaK", formatReportValue(gammaK)},
+                          {"gammaKplus", formatReportValue(gammaKplus)},
+                          {"difference", formatReportValue(difference)},
                           {"gammaKplus_degree", plusDegree}});
 }
 
-void noteExtremes(const ResultRecord& o, const ResultRecord& v)
+void noteExtremes(const std::array<QuantityExtremes, 3>& extremes)
 {
-    noted().extremes = Json::array(
-        {pair("|L'/L(1,chi)|", o.min, o.kmin, v.min, v.kmin, o.max, o.kmax, v.max, v.kmax),
-         pair("|L(1,chi)|", o.minL, o.kminL, v.minL, v.kminL, o.maxL, o.kmaxL, v.maxL, v.kmaxL),
-         pair("|L'(1,chi)|", o.minLprime, o.kminLprime, v.minLprime, v.kminLprime, o.maxLprime, o.kmaxLprime,
-              v.maxLprime, v.kmaxLprime)});
+    Json all = Json::array();
+    for (const QuantityExtremes& q : extremes)
+        all.push_back(Json{{"of", q.of}, {"min", describeExtreme(q.min)}, {"max", describeExtreme(q.max)}});
+    recall().extremes = all;
 }
 
-void noteApriori(const char* label, Real value) { noted().apriori[name(label)] = text(prof::normFormat, value); }
+void noteApriori(const char* label, Real value)
+{
+    recall().apriori[stripLabel(label)] = trimText(prof::normFormat, value);
+}
 
 void noteNorms(const char* sequence, const Norms& m)
 {
-    Json& norms = noted().norms;
+    Json& norms = recall().norms;
     if (norms.is_null()) norms = Json::object();
     // The texts of the printed lines: norms in the norm family, inverse
     // precisions in the exponent form they are printed in.
-    auto t = [](Real x) { return text(prof::normFormat, x); };
-    auto p = [](Real x) { return text(prof::precisionFormat, x); };
+    auto t = [](Real x) { return trimText(prof::normFormat, x); };
+    auto p = [](Real x) { return trimText(prof::precisionFormat, x); };
     norms[sequence] = Json{{"NDIFF_2", t(m.NDIFF_2)}, {"NBASE_2", t(m.NBASE_2)}, {"invprec2", p(m.invprec2)},
                            {"NDIFF_1", t(m.NDIFF_1)}, {"NBASE_1", t(m.NBASE_1)}, {"invprec1", p(m.invprec1)},
                            {"NDIFF_0", t(m.NDIFF_0)}, {"NBASE_0", t(m.NBASE_0)}, {"invprec0", p(m.invprec0)}};
@@ -162,7 +143,7 @@ void noteNorms(const char* sequence, const Norms& m)
 
 bool write(const char* basename)
 {
-    const Noted& n = noted();
+    const Noted& n = recall();
     Json doc = n.run;
     doc["report"] = n.lines;
     doc["fields"] = n.fields;
@@ -184,7 +165,7 @@ bool write(const char* basename)
     const std::string file = std::string(basename) + "-results.json";
     std::string temp = file + ".XXXXXX";
     const int fd = mkstemp(temp.data());
-    if (fd < 0) return fail(file, "create a temporary file for", errno);
+    if (fd < 0) return failWrite(file, "create a temporary file for", errno);
     // mkstemp makes the file private; the results file is as readable as
     // any other file the run writes.
     const mode_t mask = umask(0);
@@ -217,7 +198,7 @@ bool write(const char* basename)
     }
     if (!ok) {
         unlink(temp.c_str());
-        return fail(file, "write", error);
+        return failWrite(file, "write", error);
     }
     return true;
 }

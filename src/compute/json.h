@@ -10,9 +10,11 @@
 #pragma once
 
 #include "compute/norms.h"
+#include "compute/report.h"
 #include "precision/profile.h"
 #include "s/record.h"
 
+#include <array>
 #include <cstdint>
 
 namespace results {
@@ -23,10 +25,11 @@ void noteRun(int64_t q, int64_t g, int precision, const char* steps);
 // (label, then q and afterQ when afterQ is not nullptr) and its value.
 void noteLine(int number, const char* label, const char* afterQ, int64_t q, Real value);
 // The constants printed for the divisor d of q - 1: gammaK_d (the subfield
-// of degree (q-1)/d) and gammaKplus_d.
-void noteField(int64_t q, int64_t d, Real gammaK, Real gammaKplus);
+// of degree (q-1)/d), gammaKplus_d (of the field of degree plusDegree) and
+// their difference.
+void noteField(int64_t d, int64_t degree, int64_t plusDegree, Real gammaK, Real gammaKplus, Real difference);
 // The extremes of both halves with the characters where they occur.
-void noteExtremes(const ResultRecord& odd, const ResultRecord& even);
+void noteExtremes(const std::array<QuantityExtremes, 3>& extremes);
 // One closed-form norm, under its printed label ("N1LGeven  = ").
 void noteApriori(const char* label, Real value);
 // The measures of one sequence against its inverse-transformed copy.

@@ -1,12 +1,6 @@
 // Logarithms of the constants that the results and the report share.
 //
-// Every one is the value of Real nearest to the exact logarithm.  The quad
-// build takes them from logq at run time (logq is correctly rounded at these
-// arguments, and pi is the binary128 value nearest to pi, so log(2 pi) comes
-// out as the nearest binary128 value).  The extended build holds them as
-// literals: the exact logarithms to 50 digits, which the compiler rounds to
-// the nearest 64-bit significand (0xeb3f8e4325f5a535p-63, 0x928682473d0de85fp-63
-// and 0xb17217f7d1cf79acp-64).
+// Every one is the value of Real nearest to the exact logarithm.
 #pragma once
 
 #include "precision/profile.h"
@@ -15,54 +9,19 @@
 
 #include <cstdint>
 
-// log(2 pi)
-inline Real logTwoPi()
-{
-    if constexpr (prof::isQuad) return prof::rlog(pi + pi);
-    else return RL(1.8378770664093454835606594728112352797227949472756);
-}
+// log(2 pi) and log(2): the exact logarithms to 50 digits, which the
+// compiler rounds to the nearest Real (0xeb3f8e4325f5a535p-63 and
+// 0xb17217f7d1cf79acp-64 in the extended build; in the quad build the same
+// values logq gives at 2 pi and 2, logq being correctly rounded there).
+inline Real logTwoPi() { return RL(1.8378770664093454835606594728112352797227949472756); }
+inline Real logTwo() { return RL(0.69314718055994530941723212145817656807550013436026); }
 
-// log(pi)
-inline Real logPi()
-{
-    if constexpr (prof::isQuad) return prof::rlog(pi);
-    else return RL(1.1447298858494001741434273513530587116472948129153);
-}
-
-// log(2)
-inline Real logTwo()
-{
-    if constexpr (prof::isQuad) return prof::rlog(RL(2.0));
-    else return RL(0.69314718055994530941723212145817656807550013436026);
-}
-
-// The same constants as double words, for the sums that meet them n times
-// (the hexadecimal pairs are the exact values rounded to 113 and to 64
-// bits, head and tail, from mpmath at 400 bits).
-inline DWord sharedRdw()
-{
-    if constexpr (prof::isQuad)
-        return {RL(0x1.3521c234e4ce0906fd9bafc1c4c3p+1), -RL(0x1.e8c37da02955c63052966cddb54ap-113)};
-    else return {RL(0x1.3521c234e4ce0906p+1), RL(0x1.fb375f8389850b9ep-64)};
-}
-inline DWord logPiDW()
-{
-    if constexpr (prof::isQuad)
-        return {RL(0x1.250d048e7a1bd0bd5f956c6a843fp+0), RL(0x1.266179b76fcecfc981b8ce00bb2cp-114)};
-    else return {RL(0x1.250d048e7a1bd0bep+0), -RL(0x1.40d5272af7816cd0p-65)};
-}
-inline DWord logTwoDW()
-{
-    if constexpr (prof::isQuad)
-        return {RL(0x1.62e42fefa39ef35793c7673007e6p-1), -RL(0x1.2a17e1979b31ace93a4ebe5d148fp-117)};
-    else return {RL(0x1.62e42fefa39ef358p-1), -RL(0x1.b0e2633fe0684a86p-67)};
-}
-inline DWord piDW()
-{
-    if constexpr (prof::isQuad)
-        return {RL(0x1.921fb54442d18469898cc51701b8p+1), RL(0x1.cd129024e088a67cc74020bbea64p-114)};
-    else return {RL(0x1.921fb54442d1846ap+1), -RL(0x1.d9cceba3f91f1976p-65)};
-}
+// The constants as double words, for the sums that meet them n times; the
+// profile holds each build's head and tail.
+inline DWord sharedRdw() { return {prof::sharedRWord[0], prof::sharedRWord[1]}; }
+inline DWord logPiDW() { return {prof::logPiWord[0], prof::logPiWord[1]}; }
+inline DWord logTwoDW() { return {prof::logTwoWord[0], prof::logTwoWord[1]}; }
+inline DWord piDW() { return {prof::piWord[0], prof::piWord[1]}; }
 
 // log x as a double word, for an integer 1 <= x < 2^62 (the prime q).
 // With x = 2^k m, m in [1/sqrt 2, sqrt 2), log x = k log 2 + 2 atanh t,

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-int printResultsORIG(int64_t q, int64_t n, ResultRecord O, ResultRecord V)
+Status printResultsORIG(int64_t q, int64_t n, ResultRecord O, ResultRecord V)
 {
     std::printf("*** RESULTS:\n\n");
     std::fflush(stdout);
@@ -21,13 +21,12 @@ int printResultsORIG(int64_t q, int64_t n, ResultRecord O, ResultRecord V)
     const Real EK = O.res + V.res + Eulergamma + static_cast<Real>(q - 2) * R;
     const Real EKplus = V.res + static_cast<Real>(n - 1) * logTwoPi() + static_cast<Real>(n) * Eulergamma;
     const Real diff = O.res + static_cast<Real>(n) * R;
-    int status = 1;
+    Status status;
     if (EK < 0 || EKplus < 0) {
         const char* name = "../negativeEK.txt";
         std::FILE* f = std::fopen(name, "a");
         if (!f) {
-            std::fprintf(stderr, "printResultsORIG(): unable to open %s: %s\n", name, std::strerror(errno));
-            status = 0;
+            status = failure("printResultsORIG(): unable to open %s: %s\n", name, std::strerror(errno));
         } else {
             bool ok = std::fprintf(f, "q = %ld, ", static_cast<long>(q)) >= 0 &&
                       std::fprintf(f, "EK = %32.30Lf, ", EK) >= 0 &&
@@ -38,10 +37,7 @@ int printResultsORIG(int64_t q, int64_t n, ResultRecord O, ResultRecord V)
                 ok = false;
                 error = errno;
             }
-            if (!ok) {
-                std::fprintf(stderr, "printResultsORIG(): unable to write %s: %s\n", name, std::strerror(error));
-                status = 0;
-            }
+            if (!ok) status = failure("printResultsORIG(): unable to write %s: %s\n", name, std::strerror(error));
         }
     }
     const long ql = static_cast<long>(q);

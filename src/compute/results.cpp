@@ -32,8 +32,13 @@
 // odd, j = (d-1)/2 + i d; in the even half the real subfield's characters,
 // lcm(2, d) | k, that is j a multiple of d (odd d) or of d/2 (even d).
 //
-// Both scans cut the index range into blocks of a fixed length, fill one
-// partial result per block in parallel and combine them in block order, so
+// One scan serves both halves; what is particular to a half (the terms,
+// the constants, the sentinel, the character indexes and the fields' strides)
+// is in OddHalf and EvenHalf.  The scan only computes: its value is
+// printed afterwards by printResult.
+//
+// The scan cuts the index range into blocks of a fixed length, fills one
+// partial result per block in parallel and combines them in block order, so
 // that the result is the same for any number of threads.  Each extreme is
 // taken over one member of every conjugate pair, the one with the smaller
 // index (chi_k and chi_{q-1-k} have equal moduli), so the printed index is
@@ -45,35 +50,16 @@
 #include "s/dword.h"
 #include "type/type.h"
 
-#include <cfloat>
 #include <cstdio>
 #include <ctime>
 #include <vector>
 
 namespace {
 
-double now() { return static_cast<double>(std::clock()); }
+double readClock() { return static_cast<double>(std::clock()); }
 
 // Characters per block of the parallel loops (independent of the thread count).
 constexpr int64_t blockLength = 1 << 13;
-
-void printValue(const char* label, Real x) { std::printf("%s%s\n", label, formatText(prof::diagFormat, x).c_str()); }
-
-// One headline number; a text the quad build leaves out is not printed.
-void printNumber(const prof::RealFormat& f, Real x)
-{
-    std::fputs(formatText(f, x).c_str(), stdout);
-}
-
-// "\n *** First: oddresult = <value>, (res = <raw sum>)" and its even twin.
-void printResultLine(const char* head, Real value, Real rawSum)
-{
-    std::fputs(head, stdout);
-    printNumber(prof::resultFormat, value);
-    std::fputs(prof::isQuad ? ",  (res = " : ", (res = ", stdout);
-    printNumber(prof::rawSumFormat, rawSum);
-    std::fputs(")\n", stdout);
-}
 
 // Combines extremes of later blocks into a: only a strictly better value
 // replaces one, so among equals the earlier block (smaller index) wins.
@@ -110,7 +96,7 @@ void addStrides(const std::vector<Stride>& strides, const Real* t, int64_t j0, i
 }
 
 // The block's terms, one buffer per thread, made once.
-Real* termBuffer()
+Real* claimTermBuffer()
 {
     thread_local std::vector<Real> buffer;
     buffer.resize(static_cast<std::size_t>(blockLength));
@@ -169,7 +155,7 @@ struct BlockResult {
 
 // The whole half from its blocks, in block order: the sum of the terms and
 // the extremes in all, the logarithms of the products in *logL (the
-// per-field sums are combined by fieldSums).
+// per-field sums are combined by sumFields).
 BlockResult combineBlocks(const std::vector<BlockResult>& part, Real sentinel, LogSum* logL)
 {
     BlockResult all(sentinel, 0);
@@ -185,7 +171,7 @@ BlockResult combineBlocks(const std::vector<BlockResult>& part, Real sentinel, L
 
 // The sum of R + term over each stride's characters, from the blocks' sums
 // in block order.
-std::vector<Real> fieldSums(const std::vector<BlockResult>& part, const std::vector<Stride>& strides, DWord R)
+std::vector<Real> sumFields(const std::vector<BlockResult>& part, const std::vector<Stride>& strides, DWord R)
 {
     std::vector<Real> out(strides.size());
     for (std::size_t u = 0; u < strides.size(); ++u) {
@@ -196,244 +182,312 @@ std::vector<Real> fieldSums(const std::vector<BlockResult>& part, const std::vec
     return out;
 }
 
-}  // namespace
+// Where the sum of a divisor's field comes from when no stride is summed
+// for it: its field has none of the half's characters, or all of them.
+constexpr int64_t noCharacter = -1, everyCharacter = -2;
 
-ResultRecord oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q, uint64_t N,
-                       const int64_t* divisors)
-{
-    std::printf("%s", "Computing the sum and minmax over odd characters");
-    std::fflush(stdout);
-    const double start = now();
+// One character's share of the scan.
+struct Character {
+    Real term;     // Re L'/L(1, chi) - R: the character's share of the sums
+    Real im;       // Im L'/L(1, chi)
+    Real modulus;  // the quantity whose extremes give those of |L(1, chi)|
+    Real factor;   // |L(1, chi)|^2 up to the factor c / c.hi
+};
 
-    const Real qr = static_cast<Real>(q);
-    const DWord R = sharedRdw();
-    const DWord logq = logOfInteger(q);
+// What is particular to the odd half.  Element j is the odd character
+// k = 2j + 1, its conjugate 2(n-1-j) + 1.  With X the log Gamma and Y the
+// AK transform, L'/L(1, chi) = R + X/Y = R + q J, I = q^2 |Y|^2 =
+// (q^2 / pi^2) q |L(1,chi)|^2 and W = |R Y + X|^2 = (q / pi^2) |L'(1,chi)|^2.
+struct OddHalf {
+    Real qr, Rhi;
     // |L(1,chi)|^2 = c |Y|^2, c = pi^2 / q.  The factors c.hi |Y|^2 are of
     // the size of |L(1,chi)|^2, so that each costs the logarithm a rounding
-    // of the size of eps (log I would round at the size of eps log q^3);
-    // log(c / c.hi) = c.lo / c.hi is added once per character at the end.
-    const DWord c = (piDW() * piDW()) / qr;
-    const Real cTail = RL(0.5) * (c.lo / c.hi);
-    // log |L(1,chi)| = log(pi sqrt(I) / q^(3/2)) = log(I)/2 + cL.
-    const DWord cL = logPiDW() - logq * RL(1.5);
+    // of the size of eps (log I would round at the size of eps log q^3).
+    DWord c;
+    // |L(1, chi)| = lScale sqrt(I) / lDivisor, |L'(1, chi)| = lPrimeScale sqrt(W) / sqrt q.
+    Real lScale, lDivisor, lPrimeScale;
+    Real sentinel = prof::realMax;  // where the minima start
+    int64_t first = 0;              // the first element that is a character
+    int64_t unlisted = noCharacter;
 
-    // L'/L(1, chi) = R + X/Y = R + q J; the sums take q J.  The odd
-    // characters of the field of an odd d; an even d has none.
-    std::vector<Stride> strides;
-    std::vector<int64_t> which(N, -1);  // index into strides; -1: no character
-    for (uint64_t t = 1; t < N; ++t) {
-        const int64_t d = divisors[t];
-        const int64_t offset = (d - 1) / 2;
-        if (d % 2 == 0 || offset >= n) continue;
-        which[t] = static_cast<int64_t>(strides.size());
-        strides.push_back({offset, d, (n - offset + d - 1) / d});
+    OddHalf(Real q, DWord R)
+        : qr(q), Rhi(R.hi), c((piDW() * piDW()) / q), lScale(pi), lDivisor(q * prof::rsqrt(q)), lPrimeScale(pi)
+    {
     }
+    long characterIndex(int64_t j) const { return static_cast<long>(2 * j + 1); }
+    // The member of the conjugate pair with the smaller index.
+    bool leadsPair(int64_t j, int64_t n) const { return j <= n - 1 - j; }
+    Character evaluate(const Complex& x, const Complex& y) const
+    {
+        const auto [I, J, P] = oddQuotients(x, y, qr);  // |qY|^2, Re(X / (q Y)), Im(X / Y)
+        return {qr * J, P, I, c.hi * (y[0] * y[0] + y[1] * y[1])};
+    }
+    Real measureDerivative(const Complex& x, const Complex& y) const
+    {
+        const Real wr = Rhi * y[0] + x[0], wi = Rhi * y[1] + x[1];
+        return wr * wr + wi * wi;
+    }
+    // The odd characters of the field of an odd d, j = (d-1)/2 + i d; an
+    // even d has none.
+    std::vector<Stride> makeStrides(uint64_t N, const int64_t* divisors, int64_t n, std::vector<int64_t>& which) const
+    {
+        std::vector<Stride> out;
+        for (uint64_t t = 1; t < N; ++t) {
+            const int64_t d = divisors[t];
+            const int64_t offset = (d - 1) / 2;
+            if (d % 2 == 0 || offset >= n) continue;
+            which[t] = static_cast<int64_t>(out.size());
+            out.push_back({offset, d, (n - offset + d - 1) / d});
+        }
+        return out;
+    }
+    Real formRawSum(Real res) const { return res / qr; }
+};
 
-    // Q = |L'/L(1,chi)|^2, I = q^2 |Y|^2 = (q^2 / pi^2) q |L(1,chi)|^2,
-    // W = |R Y + X|^2 = (q / pi^2) |L'(1,chi)|^2, over j <= n-1-j (the
-    // conjugate of k = 2j+1 is 2(n-1-j)+1).
+// What is particular to the even half.  Element j is the even character
+// k = 2j, its conjugate 2(n-j); element 0 belongs to chi_0 and is never
+// read.  With X the log sine and Y the S transform, L'/L(1, chi) =
+// R + Re(Y/X)/2 + i Im(Y/X)/2, G = |X|^2 = (q / 4) |L(1,chi)|^2 and
+// W = |2 R X + Y|^2 = q |L'(1,chi)|^2.
+struct EvenHalf {
+    Real qr, R2;
+    // |L(1,chi)|^2 = c G, c = 4/q: the factors are c.hi G.
+    DWord c;
+    Real lScale, lDivisor, lPrimeScale;
+    // The minima of this half start at the largest extended value in both
+    // builds.
+    Real sentinel = prof::extendedMax;
+    int64_t first = 1;
+    int64_t unlisted = everyCharacter;
+
+    EvenHalf(Real q, DWord R)
+        : qr(q), R2(R.hi + R.hi), c(DWord{4, 0} / q), lScale(2), lDivisor(prof::rsqrt(q)), lPrimeScale(1)
+    {
+    }
+    long characterIndex(int64_t j) const { return static_cast<long>(2 * j); }
+    bool leadsPair(int64_t j, int64_t n) const { return j <= n - j; }
+    Character evaluate(const Complex& x, const Complex& y) const
+    {
+        const auto [G, H, V] = evenQuotients(x, y);  // |X|^2, Re(Y / X), Im(Y / X) / 2
+        return {RL(0.5) * H, V, G, c.hi * G};
+    }
+    Real measureDerivative(const Complex& x, const Complex& y) const
+    {
+        const Real wr = y[0] + R2 * x[0], wi = y[1] + R2 * x[1];
+        return wr * wr + wi * wi;
+    }
+    // The real subfield of the field of d: j a multiple of d (odd d) or of
+    // d/2 (even d), 0 < j < n.  An odd d and 2d have the same one
+    // (lcm(2, d) = 2d), so each step is summed once; a step of 1 takes
+    // every character.
+    std::vector<Stride> makeStrides(uint64_t N, const int64_t* divisors, int64_t n, std::vector<int64_t>& which) const
+    {
+        std::vector<Stride> out;
+        for (uint64_t t = 1; t < N; ++t) {
+            const int64_t d = divisors[t];
+            const int64_t step = d % 2 != 0 ? d : d / 2;
+            if (step == 1) continue;
+            for (std::size_t u = 0; u < out.size() && which[t] < 0; ++u)
+                if (out[u].step == step) which[t] = static_cast<int64_t>(u);
+            if (which[t] < 0) {
+                which[t] = static_cast<int64_t>(out.size());
+                out.push_back({step, step, n > 1 ? (n - 1) / step : 0});
+            }
+        }
+        return out;
+    }
+    Real formRawSum(Real res) const { return res + res; }
+};
+
+// The scan of one half.  The parts Re(X/Y) (or Re(Y/X)/2) of L'/L(1, chi)
+// are summed, the squares |L(1, chi)|^2 multiplied up, and over one member
+// of every conjugate pair the extremes taken of Q = |L'/L(1,chi)|^2, of the
+// modulus (I or G) and of W.
+// The scan's result, and the sum of log |L(1, chi)| as a double word.
+struct Scanned {
+    HalfResult result;
+    DWord logModulus;
+};
+
+template <class Half>
+Scanned scanHalf(Parity parity, const Half& h, const Complex* X, const Complex* Y, int64_t n, uint64_t N,
+                    const int64_t* divisors)
+{
+    HalfResult out;
+    out.parity = parity;
+    out.start = readClock();
+    const DWord R = sharedRdw();
+    std::vector<int64_t> which(N, h.unlisted);  // index into strides, or one of the two above
+    const std::vector<Stride> strides = h.makeStrides(N, divisors, n, which);
+
     const int64_t blocks = (n + blockLength - 1) / blockLength;
-    std::vector<BlockResult> part(static_cast<std::size_t>(blocks), BlockResult(prof::realMax, strides.size()));
+    std::vector<BlockResult> part(static_cast<std::size_t>(blocks), BlockResult(h.sentinel, strides.size()));
 #pragma omp parallel for schedule(static)
     for (int64_t b = 0; b < blocks; ++b) {
         BlockResult& r = part[static_cast<std::size_t>(b)];
-        Real* terms = termBuffer();
-        const int64_t j0 = b * blockLength;
-        const int64_t j1 = j0 + blockLength < n ? j0 + blockLength : n;
+        Real* terms = claimTermBuffer();
+        const int64_t j0 = b == 0 ? h.first : b * blockLength;
+        const int64_t j1 = (b + 1) * blockLength < n ? (b + 1) * blockLength : n;
         for (int64_t j = j0; j < j1; ++j) {
-            const auto [I, J, P] = oddQuotients(X[j], Y[j], qr);  // |qY|^2, Re(X / (q Y)), Im(X / Y)
-            const Real term = qr * J;
-            terms[j - j0] = term;
-            r.ek.add(term);
-            r.modulus.mul(c.hi * (Y[j][0] * Y[j][0] + Y[j][1] * Y[j][1]));
-            if (j <= n - 1 - j) {
-                const long k = static_cast<long>(2 * j + 1);
-                const Real lr = R.hi + term;
-                const Real wr = R.hi * Y[j][0] + X[j][0], wi = R.hi * Y[j][1] + X[j][1];
-                r.a.update(lr * lr + P * P, k);
-                r.b.update(I, k);
-                r.c.update(wr * wr + wi * wi, k);
+            const Character ch = h.evaluate(X[j], Y[j]);
+            terms[j - j0] = ch.term;
+            r.ek.add(ch.term);
+            r.modulus.mul(ch.factor);
+            if (h.leadsPair(j, n)) {
+                const long k = h.characterIndex(j);
+                const Real lr = R.hi + ch.term;
+                r.a.update(lr * lr + ch.im * ch.im, k);
+                r.b.update(ch.modulus, k);
+                r.c.update(h.measureDerivative(X[j], Y[j]), k);
             }
         }
         addStrides(strides, terms, j0, j1, r.fields);
     }
     LogSum logL;
-    const BlockResult all = combineBlocks(part, prof::realMax, &logL);
-    const Extremes &Qx = all.a, &Ix = all.b, &Wx = all.c;
+    const BlockResult all = combineBlocks(part, h.sentinel, &logL);
 
-    // Sum of L'/L(1, chi) over the odd characters of each field.
-    const std::vector<Real> sums = fieldSums(part, strides, R);
-    std::vector<Real> fields(N > 0 ? N - 1 : 0);
-    for (uint64_t t = 1; t < N; ++t) fields[t - 1] = which[t] < 0 ? 0 : sums[static_cast<std::size_t>(which[t])];
-    const DWord total = all.ek.value() + R * static_cast<Real>(n);
+    // The whole sums of L'/L(1, chi): over the half's characters, and over
+    // those of each field.
+    const int64_t count = n > h.first ? n - h.first : 0;  // the characters chi != chi_0
+    const DWord total = all.ek.value() + R * static_cast<Real>(count);
+    const std::vector<Real> sums = sumFields(part, strides, R);
+    ResultRecord& rec = out.record;
+    rec.divisorSums.resize(N);
+    if (N > 0) rec.divisorSums[0] = total.hi;
+    for (uint64_t t = 1; t < N; ++t)
+        rec.divisorSums[t] = which[t] == noCharacter      ? 0
+                             : which[t] == everyCharacter ? total.hi
+                                                          : sums[static_cast<std::size_t>(which[t])];
+
+    // The sum of log |L(1, chi)| is the logarithm of the product of the
+    // factors c.hi |.|^2, halved, and log(c / c.hi) = c.lo / c.hi once per
+    // character.
+    const Real cTail = RL(0.5) * (h.c.lo / h.c.hi);
+    const DWord logModulus = logL.value() * RL(0.5) + twoProd(static_cast<Real>(count), cTail);
+    rec.logPi = logModulus.hi;
+
+    rec.res = all.ek.value().hi;
+    out.rawSum = h.formRawSum(rec.res);
+    const Real sqrtq = prof::rsqrt(h.qr);
+    const Extremes &Qx = all.a, &Mx = all.b, &Wx = all.c;
+    rec.kmin = Qx.kmin, rec.kmax = Qx.kmax, rec.kminL = Mx.kmin, rec.kmaxL = Mx.kmax;
+    rec.kminLprime = Wx.kmin, rec.kmaxLprime = Wx.kmax;
+    rec.max = prof::rsqrt(Qx.max);
+    rec.min = prof::rsqrt(Qx.min);
+    rec.maxL = h.lScale * prof::rsqrt(Mx.max) / h.lDivisor;
+    rec.minL = h.lScale * prof::rsqrt(Mx.min) / h.lDivisor;
+    rec.maxLprime = h.lPrimeScale * prof::rsqrt(Wx.max) / sqrtq;
+    rec.minLprime = h.lPrimeScale * prof::rsqrt(Wx.min) / sqrtq;
+    out.end = readClock();
+    return {out, logModulus};
+}
+
+}  // namespace
+
+HalfResult oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q, uint64_t N,
+                     const int64_t* divisors)
+{
+    const Real qr = static_cast<Real>(q);
+    auto [out, logr] = scanHalf(Parity::odd, OddHalf(qr, sharedRdw()), X, Y, n, N, divisors);
 
     // log r = sum log |L(1,chi)| over the odd characters; with the class
     // number formula h1 = 2q prod(|B_{1,chi}| / 2) and |B_{1,chi}| = |Y|,
     // log h1 = log(2q) - n log 2 + sum log |Y| = (1 - n)(log q + log 2) + K,
-    // K = sum log(q |Y|) = log r - n cL.
-    const DWord logr = logL.value() * RL(0.5) + twoProd(static_cast<Real>(n), cTail);
+    // K = sum log(q |Y|) = log r - n cL, where
+    // log |L(1,chi)| = log(pi sqrt(I) / q^(3/2)) = log(I)/2 + cL.
+    const DWord logq = logOfInteger(q);
+    const DWord cL = logPiDW() - logq * RL(1.5);
     const DWord realcorrection = cL * static_cast<Real>(n);
     const DWord K = logr - realcorrection;
     const DWord Hcorr = (logq + logTwoDW()) * static_cast<Real>(1 - n);
-    const Real logh1 = (Hcorr + K).hi;
-    const Real r = prof::rexp(logr.hi);
-
-    std::printf("\n *** indexes for minimal and maximal odd characters L'/L (1,chi) \n ");
-    std::printf("chiminodd index = %ld\n", Qx.kmin);
-    std::printf("chimaxodd index = %ld\n", Qx.kmax);
-    printValue("Kummer_realcorrection = ", realcorrection.hi);
-    printValue("Kummer_res = ", K.hi);
-    printValue("Kummer (r) = ", r);
-    printValue("log r = ", logr.hi);
-    printValue("H_correction = ", Hcorr.hi);
-    printValue("log h1 = ", logh1);
-    printValue("log Pi_odd = ", logr.hi);
-    std::printf("\n *** indexes for minimal and maximal odd characters L (1,chi) \n ");
-    std::printf("chiminoddL index = %ld\n", Ix.kmin);
-    std::printf("chimaxoddL index = %ld\n", Ix.kmax);
-    std::printf("\n *** indexes for minimal and maximal odd characters L'(1,chi) \n ");
-    std::printf("chiminoddLprime index = %ld\n", Wx.kmin);
-    std::printf("chimaxoddLprime index = %ld\n", Wx.kmax);
-
-    // divisorSums: the whole sums of L'/L(1, chi) per field; res: the
-    // half's result as printed, the sum of L'/L(1, chi) - R.
-    ResultRecord rec;
-    rec.divisorSums.resize(N);
-    if (N > 0) rec.divisorSums[0] = total.hi;
-    for (uint64_t t = 1; t < N; ++t) rec.divisorSums[t] = fields[t - 1];
-    const Real oddresult = all.ek.value().hi;
-    const double end = now();
-
-    printResultLine("\n *** First: oddresult = ", oddresult, oddresult / qr);
-    print_time("OddResult computation", start, end);
-    std::fflush(stdout);
-
-    const Real sqrtq = prof::rsqrt(qr);
-    rec.res = oddresult;
-    rec.kmin = Qx.kmin, rec.kmax = Qx.kmax, rec.kminL = Ix.kmin, rec.kmaxL = Ix.kmax;
-    rec.kminLprime = Wx.kmin, rec.kmaxLprime = Wx.kmax;
-    rec.max = prof::rsqrt(Qx.max);
-    rec.min = prof::rsqrt(Qx.min);
-    rec.Kummer = r;
-    rec.logh1 = logh1;
-    rec.logPi = logr.hi;
-    rec.maxL = pi * prof::rsqrt(Ix.max) / (qr * sqrtq);
-    rec.minL = pi * prof::rsqrt(Ix.min) / (qr * sqrtq);
-    rec.maxLprime = pi * prof::rsqrt(Wx.max) / sqrtq;
-    rec.minLprime = pi * prof::rsqrt(Wx.min) / sqrtq;
-    return rec;
+    out.realCorrection = realcorrection.hi;
+    out.kummerRes = K.hi;
+    out.logR = logr.hi;
+    out.hCorrection = Hcorr.hi;
+    out.record.logh1 = (Hcorr + K).hi;
+    out.record.Kummer = prof::rexp(logr.hi);
+    out.end = readClock();
+    return out;
 }
 
-ResultRecord evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q, uint64_t N,
-                        const int64_t* divisors)
+HalfResult evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q, uint64_t N,
+                      const int64_t* divisors)
 {
-    std::printf("Computing the sum and minmax over even characters ...");
-    const double start = now();
+    // The record's logPi is log Pi_even, the sum over the n - 1 even
+    // characters chi != chi_0 of log(2 |X| / sqrt q).
+    return scanHalf(Parity::even, EvenHalf(static_cast<Real>(q), sharedRdw()), X, Y, n, N, divisors).result;
+}
 
-    const Real qr = static_cast<Real>(q);
-    const DWord R = sharedRdw();
-    const Real R2 = R.hi + R.hi;
-    // |L(1,chi)|^2 = c G, c = 4/q, G = |X|^2: the factors are c.hi G, and
-    // log(c / c.hi) is added once per character at the end.
-    const DWord c = DWord{4, 0} / qr;
-    const Real cTail = RL(0.5) * (c.lo / c.hi);
-    // The minima of this half start at the largest extended value in both
-    // builds (widened exactly in the quad build).
-    const Real sentinel = static_cast<Real>(LDBL_MAX);
+namespace {
 
-    // L'/L(1, chi) = R + Re(Y/X)/2 = R + H/2; the sums take H/2.  The real
-    // subfield of the field of d: j a multiple of d (odd d) or of d/2 (even
-    // d), 0 < j < n.  An odd d and 2d have the same one (lcm(2, d) = 2d),
-    // so each step is summed once; a step of 1 takes every character.
-    std::vector<Stride> strides;
-    std::vector<int64_t> which(N, -1);  // index into strides; -1: every character
-    for (uint64_t t = 1; t < N; ++t) {
-        const int64_t d = divisors[t];
-        const int64_t step = d % 2 != 0 ? d : d / 2;
-        if (step == 1) continue;
-        for (std::size_t u = 0; u < strides.size() && which[t] < 0; ++u)
-            if (strides[u].step == step) which[t] = static_cast<int64_t>(u);
-        if (which[t] < 0) {
-            which[t] = static_cast<int64_t>(strides.size());
-            strides.push_back({step, step, n > 1 ? (n - 1) / step : 0});
-        }
+void printValue(const char* label, Real x) { std::printf("%s%s\n", label, formatText(prof::diagFormat, x).c_str()); }
+
+// One number of a result line; a text the quad build leaves out is not
+// printed.
+void printNumber(const prof::RealFormat& f, Real x)
+{
+    std::fputs(formatText(f, x).c_str(), stdout);
+}
+
+// "\n *** First: oddresult = <value>, (res = <raw sum>)" and its even twin.
+void printResultLine(const char* head, Real value, Real rawSum)
+{
+    std::fputs(head, stdout);
+    printNumber(prof::resultFormat, value);
+    std::fputs(prof::rawSumOpening, stdout);
+    printNumber(prof::rawSumFormat, rawSum);
+    std::fputs(")\n", stdout);
+}
+
+// The three index lines of one quantity's extremes.
+void printIndexes(const char* heading, const char* minLabel, long kmin, const char* maxLabel, long kmax)
+{
+    std::printf("%s", heading);
+    std::printf("%s%ld\n", minLabel, kmin);
+    std::printf("%s%ld\n", maxLabel, kmax);
+}
+
+}  // namespace
+
+void announceResult(Parity parity)
+{
+    if (parity == Parity::odd) {
+        std::printf("%s", "Computing the sum and minmax over odd characters");
+        std::fflush(stdout);
+    } else {
+        std::printf("Computing the sum and minmax over even characters ...");
     }
+}
 
-    // P = |L'/L(1,chi)|^2, G = |X|^2 = (q / 4) |L(1,chi)|^2,
-    // W = |2 R X + Y|^2 = q |L'(1,chi)|^2, over j <= n-j (the conjugate of
-    // k = 2j is 2(n-j)).  Element 0 belongs to chi_0 and is never read.
-    const int64_t blocks = (n + blockLength - 1) / blockLength;
-    std::vector<BlockResult> part(static_cast<std::size_t>(blocks), BlockResult(sentinel, strides.size()));
-#pragma omp parallel for schedule(static)
-    for (int64_t b = 0; b < blocks; ++b) {
-        BlockResult& r = part[static_cast<std::size_t>(b)];
-        Real* terms = termBuffer();
-        const int64_t j0 = b == 0 ? 1 : b * blockLength;
-        const int64_t j1 = (b + 1) * blockLength < n ? (b + 1) * blockLength : n;
-        for (int64_t j = j0; j < j1; ++j) {
-            const auto [G, H, V] = evenQuotients(X[j], Y[j]);  // |X|^2, Re(Y / X), Im(Y / X) / 2
-            const Real term = RL(0.5) * H;
-            terms[j - j0] = term;
-            r.ek.add(term);
-            r.modulus.mul(c.hi * G);
-            if (j <= n - j) {
-                const long k = static_cast<long>(2 * j);
-                const Real lr = R.hi + term;
-                const Real wr = Y[j][0] + R2 * X[j][0], wi = Y[j][1] + R2 * X[j][1];
-                r.a.update(lr * lr + V * V, k);
-                r.b.update(G, k);
-                r.c.update(wr * wr + wi * wi, k);
-            }
-        }
-        if (j0 < j1) addStrides(strides, terms, j0, j1, r.fields);
+void printResult(const HalfResult& h)
+{
+    const ResultRecord& r = h.record;
+    if (h.parity == Parity::odd) {
+        printIndexes("\n *** indexes for minimal and maximal odd characters L'/L (1,chi) \n ", "chiminodd index = ",
+                     r.kmin, "chimaxodd index = ", r.kmax);
+        printValue("Kummer_realcorrection = ", h.realCorrection);
+        printValue("Kummer_res = ", h.kummerRes);
+        printValue("Kummer (r) = ", r.Kummer);
+        printValue("log r = ", h.logR);
+        printValue("H_correction = ", h.hCorrection);
+        printValue("log h1 = ", r.logh1);
+        printValue("log Pi_odd = ", r.logPi);
+        printIndexes("\n *** indexes for minimal and maximal odd characters L (1,chi) \n ", "chiminoddL index = ",
+                     r.kminL, "chimaxoddL index = ", r.kmaxL);
+        printIndexes("\n *** indexes for minimal and maximal odd characters L'(1,chi) \n ",
+                     "chiminoddLprime index = ", r.kminLprime, "chimaxoddLprime index = ", r.kmaxLprime);
+        printResultLine("\n *** First: oddresult = ", r.res, h.rawSum);
+        print_time("OddResult computation", h.start, h.end);
+    } else {
+        printIndexes("\n *** indexes for minimal and maximal even characters L'/L (1,chi) \n ",
+                     "chimineven index = ", r.kmin, "chimaxeven index = ", r.kmax);
+        printIndexes("\n *** indexes for minimal and maximal even characters L(1,chi) \n ", "chiminevenL index = ",
+                     r.kminL, "chimaxevenL index = ", r.kmaxL);
+        printIndexes("\n *** indexes for minimal and maximal even characters L'(1,chi) \n ",
+                     "chiminevenLprime index = ", r.kminLprime, "chimaxevenLprime index = ", r.kmaxLprime);
+        printValue("log Pi_even = ", r.logPi);
+        printResultLine("\n *** Second: evenresult = ", r.res, h.rawSum);
+        print_time("EvenResult computation", h.start, h.end);
     }
-    LogSum logL;
-    const BlockResult all = combineBlocks(part, sentinel, &logL);
-    const Extremes &Px = all.a, &Gx = all.b, &Wx = all.c;
-    const int64_t count = n > 1 ? n - 1 : 0;  // the even characters chi != chi_0
-    const DWord total = all.ek.value() + R * static_cast<Real>(count);
-    const std::vector<Real> sums = fieldSums(part, strides, R);
-    std::vector<Real> fields(N > 0 ? N - 1 : 0);
-    for (uint64_t t = 1; t < N; ++t)
-        fields[t - 1] = which[t] < 0 ? total.hi : sums[static_cast<std::size_t>(which[t])];
-
-    std::printf("\n *** indexes for minimal and maximal even characters L'/L (1,chi) \n ");
-    std::printf("chimineven index = %ld\n", Px.kmin);
-    std::printf("chimaxeven index = %ld\n", Px.kmax);
-    std::printf("\n *** indexes for minimal and maximal even characters L(1,chi) \n ");
-    std::printf("chiminevenL index = %ld\n", Gx.kmin);
-    std::printf("chimaxevenL index = %ld\n", Gx.kmax);
-    std::printf("\n *** indexes for minimal and maximal even characters L'(1,chi) \n ");
-    std::printf("chiminevenLprime index = %ld\n", Wx.kmin);
-    std::printf("chimaxevenLprime index = %ld\n", Wx.kmax);
-
-    // sum over the n - 1 even characters chi != chi_0 of log(2 |X| / sqrt q)
-    const Real logPiEven = (logL.value() * RL(0.5) + twoProd(static_cast<Real>(count), cTail)).hi;
-    printValue("log Pi_even = ", logPiEven);
-
-    ResultRecord rec;
-    rec.divisorSums.resize(N);
-    if (N > 0) rec.divisorSums[0] = total.hi;
-    for (uint64_t t = 1; t < N; ++t) rec.divisorSums[t] = fields[t - 1];
-    const Real evenresult = all.ek.value().hi;
-    const double end = now();
-
-    printResultLine("\n *** Second: evenresult = ", evenresult, evenresult + evenresult);
-    print_time("EvenResult computation", start, end);
     std::fflush(stdout);
-
-    const Real sqrtq = prof::rsqrt(qr);
-    rec.res = evenresult;
-    rec.kmin = Px.kmin, rec.kmax = Px.kmax, rec.kminL = Gx.kmin, rec.kmaxL = Gx.kmax;
-    rec.kminLprime = Wx.kmin, rec.kmaxLprime = Wx.kmax;
-    rec.max = prof::rsqrt(Px.max);
-    rec.min = prof::rsqrt(Px.min);
-    rec.Kummer = 0;
-    rec.logh1 = 0;
-    rec.logPi = logPiEven;
-    rec.maxL = 2 * prof::rsqrt(Gx.max) / sqrtq;
-    rec.minL = 2 * prof::rsqrt(Gx.min) / sqrtq;
-    rec.maxLprime = prof::rsqrt(Wx.max) / sqrtq;
-    rec.minLprime = prof::rsqrt(Wx.min) / sqrtq;
-    return rec;
 }

@@ -1,7 +1,5 @@
 // The per-character arithmetic of the result scans: the quotients of the two
-// transforms at one character, and the running extremes.  Shared by the
-// scans of both halves and by the benchmark that times their floor, so that
-// what is timed is what the run computes.
+// transforms at one character, and the running extremes.
 #pragma once
 
 #include "precision/profile.h"
@@ -30,8 +28,7 @@ struct Extremes {
 };
 
 // Odd character, x from the log Gamma side, y from the AK side, a + ib = q y:
-// I = |q y|^2, J = Re(x / (q y)), P = Im(x / y).  The relaxed build takes the
-// reciprocal of I once and multiplies by it.
+// I = |q y|^2, J = Re(x / (q y)), P = Im(x / y).
 struct OddQuotients {
     Real I, J, P;
 };
@@ -39,12 +36,8 @@ inline OddQuotients oddQuotients(const Complex& x, const Complex& y, Real q)
 {
     const Real a = q * y[0], b = q * y[1];
     const Real I = a * a + b * b;
-    if constexpr (prof::relaxed) {
-        const Real inv = 1 / I;
-        return {I, (a * x[0] + b * x[1]) * inv, q * (a * x[1] - b * x[0]) * inv};
-    } else {
-        return {I, (a * x[0] + b * x[1]) / I, q * (a * x[1] - b * x[0]) / I};
-    }
+    const prof::FixedDivisor byI(I);
+    return {I, byI.divide(a * x[0] + b * x[1]), byI.divide(q * (a * x[1] - b * x[0]))};
 }
 
 // Even character, x from the log sine side, y from the S side:
@@ -55,10 +48,6 @@ struct EvenQuotients {
 inline EvenQuotients evenQuotients(const Complex& x, const Complex& y)
 {
     const Real G = x[0] * x[0] + x[1] * x[1];
-    if constexpr (prof::relaxed) {
-        const Real inv = 1 / G;
-        return {G, (x[0] * y[0] + x[1] * y[1]) * inv, (x[0] * y[1] - x[1] * y[0]) * RL(0.5) * inv};
-    } else {
-        return {G, (x[0] * y[0] + x[1] * y[1]) / G, (x[0] * y[1] - x[1] * y[0]) * RL(0.5) / G};
-    }
+    const prof::FixedDivisor byG(G);
+    return {G, byG.divide(x[0] * y[0] + x[1] * y[1]), byG.divide((x[0] * y[1] - x[1] * y[0]) * RL(0.5))};
 }

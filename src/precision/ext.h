@@ -133,3 +133,38 @@ inline constexpr const char* plainDiffSeparator = ", ";
 inline constexpr Real plainRatioThreshold = static_cast<Real>(1e-6);
 
 }  // namespace prof
+
+// --- Where the results and the report differ between the builds: texts,
+// the sentinel of the even half's minima, the double-word constants and
+// one closed form (and, in profile.h, the division by a shared divisor).
+namespace prof {
+
+// The opening of the raw sum in the result lines ("(res = ...)").
+inline constexpr const char* rawSumOpening = ", (res = ";
+// What line [13] of the report shows after q, and the whole text of line [14].
+inline constexpr const char* residueAfterQ = ",1) = ";
+inline constexpr const char* residueInverseLabel =
+    "[14] Laurent series of zeta_{Q(zeta_q)} at 1: c_{-1} = Pi(q,1)^(-1) = ";
+// The label of the closed-form 2-norm of AK (one blank less than in the
+// quad build).
+inline constexpr const char* n2AKoddLabel = "N2AKodd  = ";
+// The build's Real, as the results file names it (the build is buildName).
+inline constexpr const char* realName = "x87 80-bit extended";
+
+// The largest finite x87 extended value: the even half's minima start
+// there in both builds.
+inline constexpr Real extendedMax = LDBL_MAX;
+
+// Head and tail of the constants the result sums meet n times: the exact
+// values rounded to 64 bits, and what is left rounded again (mpmath at
+// 400 bits).  R = gamma + log(2 pi).
+inline constexpr Real sharedRWord[2] = {RL(0x1.3521c234e4ce0906p+1), RL(0x1.fb375f8389850b9ep-64)};
+inline constexpr Real logPiWord[2] = {RL(0x1.250d048e7a1bd0bep+0), -RL(0x1.40d5272af7816cd0p-65)};
+inline constexpr Real logTwoWord[2] = {RL(0x1.62e42fefa39ef358p-1), -RL(0x1.b0e2633fe0684a86p-67)};
+inline constexpr Real piWord[2] = {RL(0x1.921fb54442d1846ap+1), -RL(0x1.d9cceba3f91f1976p-65)};
+
+// sqrt((q-2)(q-1)/(6q)), the closed-form 2-norm of the AK sequence: the
+// exact product (q-2)(q-1) divided once.
+inline Real akTwoNorm(Real q) { return sqrtl((q - 2) * (q - 1) / (6 * q)); }
+
+}  // namespace prof

@@ -28,3 +28,24 @@
 
 static_assert(sizeof(Real) == 16, "Real occupies a 16-byte slot");
 static_assert(sizeof(Complex) == 32, "Complex is two Real, re then im");
+
+// --- Division of several numerators by one divisor, as the build
+// evaluates it: relaxed (runsteps-quad), the reciprocal is formed once and
+// each numerator multiplied by it; strict (runsteps-ext), each numerator
+// is divided.
+namespace prof {
+
+class FixedDivisor {
+public:
+    explicit FixedDivisor(Real d) : by_(relaxed ? 1 / d : d) {}
+    Real divide(Real x) const
+    {
+        if constexpr (relaxed) return x * by_;
+        else return x / by_;
+    }
+
+private:
+    Real by_;  // the reciprocal (relaxed) or the divisor itself
+};
+
+}  // namespace prof

@@ -151,6 +151,44 @@ inline constexpr Real plainRatioThreshold = RL(1e-6);
 
 }  // namespace prof
 
+// --- Where the results and the report differ between the builds: texts,
+// the sentinel of the even half's minima, the double-word constants and
+// one closed form (and, in profile.h, the division by a shared divisor).
+namespace prof {
+
+// The opening of the raw sum in the result lines ("(res = ...)").
+inline constexpr const char* rawSumOpening = ",  (res = ";
+// What line [13] of the report shows after q, and the whole text of line [14].
+inline constexpr const char* residueAfterQ = ",1.0Q) = ";
+inline constexpr const char* residueInverseLabel =
+    "[14] Laurent series of zeta_{Q(zeta_q)} at 1: c_{-1} = Pi(q,1)^(-1.0Q) = ";
+// The label of the closed-form 2-norm of AK.
+inline constexpr const char* n2AKoddLabel = "N2AKodd   = ";
+// The build's Real, as the results file names it (the build is buildName).
+inline constexpr const char* realName = "IEEE binary128";
+
+// The largest finite x87 extended value, widened exactly: the even half's
+// minima start there in both builds.
+inline constexpr Real extendedMax = RL(0x1.fffffffffffffffep+16383);
+
+// Head and tail of the constants the result sums meet n times: the exact
+// values rounded to 113 bits, and what is left rounded again (mpmath at
+// 400 bits).  R = gamma + log(2 pi).
+inline constexpr Real sharedRWord[2] = {RL(0x1.3521c234e4ce0906fd9bafc1c4c3p+1),
+                                        -RL(0x1.e8c37da02955c63052966cddb54ap-113)};
+inline constexpr Real logPiWord[2] = {RL(0x1.250d048e7a1bd0bd5f956c6a843fp+0),
+                                      RL(0x1.266179b76fcecfc981b8ce00bb2cp-114)};
+inline constexpr Real logTwoWord[2] = {RL(0x1.62e42fefa39ef35793c7673007e6p-1),
+                                       -RL(0x1.2a17e1979b31ace93a4ebe5d148fp-117)};
+inline constexpr Real piWord[2] = {RL(0x1.921fb54442d18469898cc51701b8p+1),
+                                   RL(0x1.cd129024e088a67cc74020bbea64p-114)};
+
+// sqrt((q-2)(q-1)/(6q)), the closed-form 2-norm of the AK sequence, in
+// this build's relaxed form: the division by 6 is a multiplication by 1/6.
+inline Real akTwoNorm(Real q) { return sqrtq((q - 2) * (RL(1.0) / RL(6.0)) * ((q - 1) / q)); }
+
+}  // namespace prof
+
 // Quad-only printer: x as "%+-#*.30Qf" in 92 columns and a line end, or
 // "--error--: n = <length>" when the text does not fit in 511 characters.
 // Returns what printf returns.

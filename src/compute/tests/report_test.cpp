@@ -12,12 +12,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using ::testing::HasSubstr;
@@ -44,7 +45,7 @@ bool near(Real actual, Real expected)
 const Real gamma_ = RL(0.577215664901532860606512090082402431042159336);
 
 struct Report {
-    int status;
+    Status status;
     std::string out, err;
 };
 
@@ -52,9 +53,9 @@ Report report(int64_t q, const std::vector<int64_t>& divisors, const ResultRecor
 {
     CaptureOutput cap;
     cap.start();
-    const int status = printResults(q, (q - 1) / 2, divisors.size(), divisors.data(), O, V);
+    Status status = printResults(q, (q - 1) / 2, divisors.size(), divisors.data(), O, V);
     cap.stop();
-    return {status, cap.out(), cap.err()};
+    return {std::move(status), cap.out(), cap.err()};
 }
 
 // Works in a subdirectory of the scratch directory, so that the shared
@@ -140,20 +141,37 @@ TEST(PrintResults, ConstantsOfEveryIntermediateField)
 {
     ScratchDir dir;
     const Report r = report(13, divisors13, oddRecord(), evenRecord());
-    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.status.ok()) << r.status.message();
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("*** RESULTS:\n\n--------------\ngamma_Kr constants for every intermediate field\n----\ngammaK_1(13) = ", 0), 0u);
 
+    // degree (q-1)/d; the field of gammaKplus_d: (q-1)/(2d) for odd d, (q-1)/d for even d
     const struct {
-        int64_t d;
+        int64_t d, degree, plusDegree;
         Real ek, ekPlus;
     } fields[] = {
-        {1, EK1, EKplus1},        {2, EKplus2, EKplus2}, {3, EK3, EKplus3},
-        {4, EKplus4, EKplus4},    {6, EKplus6, EKplus6}, {12, gamma_, gamma_},
+        {1, 12, 6, EK1, EKplus1},       {2, 6, 6, EKplus2, EKplus2}, {3, 4, 2, EK3, EKplus3},
+        {4, 3, 3, EKplus4, EKplus4},    {6, 2, 2, EKplus6, EKplus6}, {12, 1, 1, gamma_, gamma_},
     };
-    for (const auto& f : fields) {
-        EXPECT_SHOWN(r.out, "gammaK_" + std::to_string(f.d) + "(13) = ", f.ek);
-        EXPECT_SHOWN(r.out, "gammaKplus_" + std::to_string(f.d) + "(13) = ", f.ekPlus);
+    const ReportValues v = computeReport(13, 6, divisors13.size(), divisors13.data(), oddRecord(), evenRecord());
+    ASSERT_TRUE(v.whole);
+    ASSERT_EQ(v.fields.size(), std::size(fields));
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < v.fields.size(); ++i) {
+        const FieldConstant& f = v.fields[i];
+        EXPECT_EQ(f.d, fields[i].d);
+        EXPECT_EQ(f.degree, fields[i].degree) << "d = " << f.d;
+        EXPECT_EQ(f.plusDegree, fields[i].plusDegree) << "d = " << f.d;
+        EXPECT_TRUE(near(f.ek, fields[i].ek)) << "d = " << f.d;
+        EXPECT_TRUE(near(f.ekPlus, fields[i].ekPlus)) << "d = " << f.d;
+        EXPECT_TRUE(near(f.difference, fields[i].ek - fields[i].ekPlus)) << "d = " << f.d;
+        // printed in divisor order, each pair after its own "----"
+        const std::string d = std::to_string(f.d);
+        const std::string shown = "----\ngammaK_" + d + "(13) = " + formatText(prof::reportFormat, f.ek) +
+                                  "\ngammaKplus_" + d + "(13) = ";
+        const std::size_t found = r.out.find(shown, at);
+        ASSERT_NE(found, std::string::npos) << shown;
+        at = found + shown.size();
     }
 
     // One line per divisor: q; d; EK; EK+; EK - EK+.
@@ -225,10 +243,12 @@ TEST(PrintResults, HeadlineReport)
     ASSERT_EQ(tail.size(), 2 + 27 + 9 + 1);
     EXPECT_EQ(tail[2], "--------------");
     std::size_t at = 3;
+    const ReportValues values = computeReport(13, 6, divisors13.size(), divisors13.data(), oddRecord(), evenRecord());
     for (std::size_t i = 0; i < std::size(expected); ++i, ++at) {
         ASSERT_EQ(tail[at].rfind(expected[i].label, 0), 0u) << tail[at];
-        const Real v = prof::parseReal(tail[at].c_str() + expected[i].label.size(), nullptr);
-        EXPECT_TRUE(near(v, expected[i].value)) << tail[at];
+        EXPECT_TRUE(near(values.lines[i].value, expected[i].value)) << expected[i].label;
+        EXPECT_EQ(tail[at].substr(expected[i].label.size()), formatText(prof::reportFormat, values.lines[i].value))
+            << tail[at];
         if (i % 3 == 2) {
             EXPECT_EQ(tail[++at], "--------------") << "after " << expected[i].label;
         }
@@ -237,6 +257,28 @@ TEST(PrintResults, HeadlineReport)
     // to 46 columns in the quad build; "%32.30Lf" in the extended build.
     EXPECT_THAT(r.out, HasSubstr(prof::isQuad ? "[7] max_even(13) = 3.000000000000000000000000000000              \n"
                                               : "[7] max_even(13) = 3.000000000000000000000000000000\n"));
+}
+
+// The extreme over all characters is the half that fmin or fmax chose,
+// with that half's index: a NaN half gives way to the other, a tie goes to
+// the even half.
+TEST(PrintResults, ExtremeOverBothHalvesNamesItsHalf)
+{
+    const Real nan = static_cast<Real>(NAN);
+    const struct {
+        Real odd, even;
+        bool fromEven;
+    } cases[] = {{1, 2, false}, {3, 2, true}, {2, 2, true}, {nan, 2, true}, {1, nan, false}};
+    for (const auto& c : cases) {
+        ResultRecord O = oddRecord(), V = evenRecord();
+        O.min = c.odd, O.kmin = 3;
+        V.min = c.even, V.kmin = 4;
+        const Extreme least =
+            computeReport(13, 6, divisors13.size(), divisors13.data(), O, V).extremes[0].min;
+        EXPECT_EQ(least.allFromEven, c.fromEven) << static_cast<double>(c.odd) << " " << static_cast<double>(c.even);
+        EXPECT_EQ(least.all.k, c.fromEven ? 4 : 3);
+        EXPECT_TRUE(least.all.value == (c.fromEven ? c.even : c.odd));
+    }
 }
 
 // A half read back from its record file has no divisor sums, log h1 or log
@@ -249,7 +291,7 @@ TEST(PrintResults, HalfWithoutItsExtrasGivesWhatResAlone)
     O.divisorSums.clear();
     O.logh1 = O.logPi = 0;
     const Report r = report(13, divisors13, O, evenRecord());
-    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.status.ok()) << r.status.message();
     EXPECT_FALSE(fileExists("gammaKrResults-13.csv"));
     EXPECT_THAT(r.out, Not(HasSubstr("gammaK_")));
     EXPECT_THAT(r.out, Not(HasSubstr("gamma_Kr constants")));
@@ -285,11 +327,11 @@ TEST(PrintResults, SentinelsAndNegativeConstantOfQ3)
     O.min = O.minL = O.minLprime = 1;
     ResultRecord V;
     V.divisorSums = {0, 0};
-    V.min = prof::rsqrt(static_cast<Real>(LDBL_MAX));
+    V.min = RL(1.0907481356194159294334194572769557531397696e+2466);  // the root of the largest extended value
     V.minL = 2 * V.min / prof::rsqrt(3);
     V.minLprime = V.min / prof::rsqrt(3);
     const Report r = report(3, {1, 2}, O, V);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.status.ok()) << r.status.message();
 
     const Real EK = RL(-9.42278433509846713939348790991759756895784066);  // gamma - 10
     const Real diff = -10;                                                 // the odd whole sum
@@ -341,16 +383,17 @@ TEST(PrintResults, SentinelsAndNegativeConstantOfQ3)
     EXPECT_EQ(readFile("../negativeEK.txt"), neg);
 }
 
-// A file that cannot be opened is named on standard error with the system's
-// reason, the rest of the report is still printed, and the result is 0.
+// A file that cannot be opened is named in the failed Status with the
+// system's reason, and the rest of the report is still printed.
 TEST(PrintResults, FilesThatCannotBeOpened)
 {
     ScratchDir dir;
     Nested inside;
     std::filesystem::create_directory("gammaKrResults-13.csv");
     const Report perPrime = report(13, divisors13, oddRecord(), evenRecord());
-    EXPECT_EQ(perPrime.status, 0);
-    EXPECT_THAT(perPrime.err, ::testing::MatchesRegex("printResults\\(\\): unable to rename gammaKrResults-13\\.csv\\.[0-9]+\\.tmp "
+    EXPECT_FALSE(perPrime.status.ok());
+    EXPECT_EQ(perPrime.err, "");  // the caller prints the message
+    EXPECT_THAT(perPrime.status.message(), ::testing::MatchesRegex("printResults\\(\\): unable to rename gammaKrResults-13\\.csv\\.[0-9]+\\.tmp "
                                                       "to gammaKrResults-13\\.csv: Is a directory\n"));
     EXPECT_THAT(perPrime.out, HasSubstr("gammaKplus_12(13) = "));
     EXPECT_THAT(perPrime.out, HasSubstr("[27] maxLprime_"));
@@ -362,8 +405,8 @@ TEST(PrintResults, FilesThatCannotBeOpened)
     ResultRecord V;
     V.divisorSums = {0, 0};
     const Report negative = report(3, {1, 2}, O, V);
-    EXPECT_EQ(negative.status, 0);
-    EXPECT_EQ(negative.err, "printResults(): unable to open ../negativeEK.txt: Is a directory\n");
+    EXPECT_FALSE(negative.status.ok());
+    EXPECT_EQ(negative.status.message(), "printResults(): unable to open ../negativeEK.txt: Is a directory\n");
     EXPECT_THAT(negative.out, HasSubstr("[27] maxLprime_"));
 }
 
@@ -378,9 +421,9 @@ TEST(PrintResultsORIG, ConstantsFromRes)
         Nested inside;
         CaptureOutput cap;
         cap.start();
-        const int status = printResultsORIG(13, 6, oddRecord(), evenRecord());
+        const Status status = printResultsORIG(13, 6, oddRecord(), evenRecord());
         cap.stop();
-        EXPECT_EQ(status, 1);
+        EXPECT_TRUE(status.ok()) << status.message();
         const std::string& out = cap.out();
         EXPECT_EQ(out.rfind("*** RESULTS:\n\nEK(13) = ", 0), 0u) << out;
         EXPECT_SHOWN(out, "EK(13) = ", EK1res);

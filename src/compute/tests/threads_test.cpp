@@ -114,8 +114,8 @@ TEST(Threads, ScansGiveTheSameRecordForAnyThreadCount)
         B[j][0] = next(), B[j][1] = scale * next();
     }
     const uint64_t N = divisors.size();
-    auto odd = [&] { return oddResult(A.data(), B.data(), n, q, N, divisors.data()); };
-    auto even = [&] { return evenResult(A.data(), B.data(), n, q, N, divisors.data()); };
+    auto odd = [&] { return oddResult(A.data(), B.data(), n, q, N, divisors.data()).record; };
+    auto even = [&] { return evenResult(A.data(), B.data(), n, q, N, divisors.data()).record; };
     expectSameRecords(withThreads(1, odd), withThreads(4, odd), "odd");
     expectSameRecords(withThreads(1, even), withThreads(4, even), "even");
 }
