@@ -44,10 +44,6 @@ Status stepsKnown(const char* steps)
 
 namespace {
 
-// A failure whose message has been printed where it arose: the input
-// checks and the report say what is wrong themselves.
-Status failAsSaid() { return Status::failure(""); }
-
 // What a run keeps from its set-up to its end.
 struct Run {
     int64_t q, g;
@@ -257,7 +253,7 @@ Status makeWorkArrays(const Run& run, WorkArrays& work)
     work.n = run.n;
     const Status in = mkfftin(run.n, run.basename, &work.fdIn, &work.fftin);
     const Status out = mkfftout(run.n, run.basename, &work.fdOut, &work.fftout);
-    if (!in && !out) return addLine(in, out);
+    if (!in && !out) return joined(in, out);
     return in ? out : in;
 }
 
@@ -331,7 +327,7 @@ Status normsPhase(const Run& run)
         std::fputs(norm.header, stdout);
         Norms measure{};
         if (Status s = computenormskahan(run.basename, norm.sequence, norm.inverse, run.n, &measure, norm.split); !s)
-            return addLine(s, failure("runComputation(): the norms of %s cannot be measured. Giving up\n",
+            return joined(s, failure("runComputation(): the norms of %s cannot be measured. Giving up\n",
                                       norm.label));
         printMeasure(norm.label, stdout, 0, measure);
         results::noteNorms(norm.label, measure);
@@ -561,7 +557,5 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     if (Status s = recordFinite(even, "even"); !s) return s;
     const Status reported = printResults(q, run.n, run.N, run.divisors, odd, even);
     apriori(q, precision, stdout);
-    const bool written = results::write(basename);
-    if (!reported) return reported;
-    return written ? Status() : failAsSaid();
+    return joined(reported, results::write(basename));
 }

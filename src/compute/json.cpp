@@ -76,10 +76,9 @@ std::string stripLabel(const char* label)
     return s.substr(0, end);
 }
 
-bool failWrite(const std::string& file, const char* what, int error)
+Status failWrite(const std::string& file, const char* what, int error)
 {
-    std::fprintf(stderr, "results::write(): unable to %s %s: %s\n", what, file.c_str(), std::strerror(error));
-    return false;
+    return failure("results::write(): unable to %s %s: %s\n", what, file.c_str(), std::strerror(error));
 }
 
 }  // namespace
@@ -141,7 +140,7 @@ void noteNorms(const char* sequence, const Norms& m)
                            {"NDIFF_0", t(m.NDIFF_0)}, {"NBASE_0", t(m.NBASE_0)}, {"invprec0", p(m.invprec0)}};
 }
 
-bool write(const char* basename)
+Status write(const char* basename)
 {
     const Noted& n = recall();
     Json doc = n.run;
@@ -200,7 +199,7 @@ bool write(const char* basename)
         unlink(temp.c_str());
         return failWrite(file, "write", error);
     }
-    return true;
+    return {};
 }
 
 }  // namespace results

@@ -9,6 +9,8 @@
 // binary64 on its way to the reader.
 #pragma once
 
+#include "type/status.h"
+
 #include "compute/norms.h"
 #include "compute/report.h"
 #include "precision/profile.h"
@@ -39,6 +41,6 @@ void noteNorms(const char* sequence, const Norms& measure);
 // directory and renames it over the final name, so that a reader never
 // sees a partial file.  false (after a message on standard error) when it
 // could not be written; nothing is left behind then.
-bool write(const char* basename);
+Status write(const char* basename);
 
 }  // namespace results

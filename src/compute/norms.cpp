@@ -93,7 +93,7 @@ Status mapOperand(const char* basename, const char* suffix, int64_t n, int* fd, 
 {
     Complex* mapped = nullptr;
     if (Status s = mapfile(suffix, basename, n, fd, &mapped); !s)
-        return addLine(s, failure("%s: unable to map file %s%s\n", "norm2diff()", basename, suffix));
+        return joined(s, failure("%s: unable to map file %s%s\n", "norm2diff()", basename, suffix));
     *a = mapped;
     return {};
 }

@@ -55,13 +55,6 @@ std::string formatCell(Real x, const char* sep)
     return formatText(prof::cellFormat, x) + sep;
 }
 
-// Both outcomes: a failure when either failed, with the messages of both.
-Status combine(const Status& a, const Status& b)
-{
-    if (a && b) return Status();
-    return Status::failure((a ? "" : a.message()) + (b ? "" : b.message()));
-}
-
 Status failWrite(const char* name, int error)
 {
     return failure("printResults(): unable to write %s: %s\n", name, std::strerror(error));
@@ -318,7 +311,7 @@ Status printResults(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, R
     // Strict comparisons: a NaN constant adds no line.
     const Status negative = v.ek < 0 || v.ekPlus < 0 ? appendNegative(v) : Status();
     noteReport(v);
-    return combine(fields, negative);
+    return joined(fields, negative);
 }
 
 void apriori(int64_t q, int p, FILE* stream)

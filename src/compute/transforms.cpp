@@ -56,7 +56,7 @@ Status mkWorkArray(const char* who, int64_t n, const char* basename, const char*
     // Without a name (too long) nothing was opened; the line still shows
     // which file was meant.
     if (!made)
-        return addLine(made, failure("%s: unable to map file(%s%s)\n", who, basename ? basename : "", suffix));
+        return joined(made, failure("%s: unable to map file(%s%s)\n", who, basename ? basename : "", suffix));
     *array = static_cast<Complex*>(address);
     return {};
 }
@@ -290,7 +290,7 @@ Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, int64_t n,
     if (*first) (void)unmap_File2Array(*first, static_cast<uint64_t>(n), *fdFirst);
     if (*second) (void)unmap_File2Array(*second, static_cast<uint64_t>(n), *fdSecond);
     *first = *second = nullptr;
-    if (!mappedFirst && !mappedSecond) return addLine(mappedFirst, mappedSecond);
+    if (!mappedFirst && !mappedSecond) return joined(mappedFirst, mappedSecond);
     return mappedFirst ? mappedSecond : mappedFirst;
 }
 

@@ -215,7 +215,6 @@ char* mallocFilename(const char* basename, const char* suffix)
     return name;
 }
 
-Status addLine(const Status& said, const Status& line) { return Status::failure(said.message() + line.message()); }
 
 Status mapArray(Mapping kind, const char* name, uint64_t count, uint64_t typeSize, int* fd, void** address)
 {

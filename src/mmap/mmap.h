@@ -28,10 +28,6 @@ Status joinFilename(const char* basename, const char* suffix, std::string* name)
 // malloc'ed name the caller frees, or nullptr after a message.
 char* mallocFilename(const char* basename, const char* suffix);
 
-// A failure whose message is what a callee said followed by a line of its
-// caller's (who adds what the failure meant to it).
-Status addLine(const Status& said, const Status& line);
-
 // The three mappings of an array file (see files.cpp).  Each maps count
 // elements of typeSize bytes of the file name; *fd and *address are the
 // descriptor and the mapping, or -1 and nullptr with a failure.

@@ -21,8 +21,8 @@ Status openRecordFile(const char* who, const char* verb, const char* basename, c
 {
     const char* base = basename ? basename : "";
     const char* tail = suffix ? suffix : "";
-    if (Status joined = joinFilename(base, tail, name); !joined)
-        return addLine(joined, failure("%s: %s open %s%s: %s\n", who, verb, base, tail, std::strerror(ENAMETOOLONG)));
+    if (Status named = joinFilename(base, tail, name); !named)
+        return joined(named, failure("%s: %s open %s%s: %s\n", who, verb, base, tail, std::strerror(ENAMETOOLONG)));
     *f = std::fopen(name->c_str(), mode);
     if (!*f) return failure("%s: %s open %s: %s\n", who, verb, name->c_str(), std::strerror(errno));
     return {};

@@ -68,7 +68,7 @@ Status formAuxName(const char* who, const char* basename, const char* suffix, st
 {
     const std::string tail = std::string(suffix ? suffix : "") + ".aux";
     if (Status s = joinFilename(basename ? basename : "", tail.c_str(), name); !s)
-        return addLine(s, failure("%s: can't form the name of the companion of %s%s. Giving up\n", who,
+        return joined(s, failure("%s: can't form the name of the companion of %s%s. Giving up\n", who,
                                   basename ? basename : "", suffix ? suffix : ""));
     return {};
 }

@@ -52,3 +52,12 @@ private:
     va_end(again);
     return Status::failure(std::move(text));
 }
+
+// Both outcomes in one: a failure when either failed, its message the
+// messages of both in order (a success adds nothing).  For a stage that
+// tries two things, or that adds its own line to a failure it passes up.
+inline Status joined(const Status& first, const Status& second)
+{
+    if (first && second) return Status();
+    return Status::failure((first ? std::string() : first.message()) + (second ? std::string() : second.message()));
+}
