@@ -27,57 +27,122 @@ namespace {
 // Elements per block (independent of the thread count).
 constexpr int64_t blockLength = 1 << 14;
 
-// sum |a_j|^2 in a double word: the sum compensated with its low part kept,
-// blocks merged in block order.  Each square is rounded once, with a
-// relative error of at most eps/2 and of either sign; over n terms those
-// errors average out to about eps/sqrt(n) of the sum (0.01 eps at
-// n = 5003), well below the gain being measured, so the squares need not
-// be exact (an exact product would need a fused multiply-add, which both
-// builds only have in software).
-DWord sumOfSquares(const Complex* a, int64_t n)
+// The sums of a block: |a_j|^2 and, when asked for, Re a_j and Im a_j,
+// compensated with their low parts kept.
+struct BlockSums {
+    CompensatedSum squares, re, im;
+    void merge(const BlockSums& o)
+    {
+        squares.merge(o.squares);
+        re.merge(o.re);
+        im.merge(o.im);
+    }
+};
+
+// The sums over j0 <= j < n, blocks merged in block order.  Each square is
+// rounded once, with a relative error of at most eps/2 and of either sign;
+// over n terms those errors average out to about eps/sqrt(n) of the sum
+// (0.01 eps at n = 5003), well below the gain being measured, so the
+// squares need not be exact.
+BlockSums sums(const Complex* a, int64_t j0, int64_t n, bool withElements)
 {
     const int64_t blocks = (n + blockLength - 1) / blockLength;
-    std::vector<CompensatedSum> partial(static_cast<std::size_t>(blocks));
+    std::vector<BlockSums> partial(static_cast<std::size_t>(blocks));
 #pragma omp parallel for schedule(static)
     for (int64_t b = 0; b < blocks; ++b) {
-        const int64_t j1 = (b + 1) * blockLength < n ? (b + 1) * blockLength : n;
-        CompensatedSum s;
-        for (int64_t j = b * blockLength; j < j1; ++j) {
-            s.add(a[j][0] * a[j][0] + a[j][1] * a[j][1]);
+        const int64_t begin = b * blockLength > j0 ? b * blockLength : j0;
+        const int64_t end = (b + 1) * blockLength < n ? (b + 1) * blockLength : n;
+        BlockSums s;
+        if (withElements) {
+            for (int64_t j = begin; j < end; ++j) {
+                s.squares.add(a[j][0] * a[j][0] + a[j][1] * a[j][1]);
+                s.re.add(a[j][0]);
+                s.im.add(a[j][1]);
+            }
+        } else {
+            for (int64_t j = begin; j < end; ++j) s.squares.add(a[j][0] * a[j][0] + a[j][1] * a[j][1]);
         }
         partial[static_cast<std::size_t>(b)] = s;
     }
-    CompensatedSum total;
-    for (const CompensatedSum& s : partial) total.merge(s);
-    return total.value();
+    BlockSums total;
+    for (const BlockSums& s : partial) total.merge(s);
+    return total;
 }
 
 bool finitePositive(Real x) { return x > 0 && x <= prof::realMax; }
 
 }  // namespace
 
-Real gainCorrection(const Complex* x, const Complex* X, int64_t n)
+ParsevalInput measureInput(const Complex* x, int64_t n, bool withoutMean)
 {
-    if (n <= 0) return 0;
-    const DWord in = sumOfSquares(x, n);
-    const DWord out = sumOfSquares(X, n);
-    if (!finitePositive(in.hi) || !finitePositive(out.hi)) return 0;
-    // rho - 1 = (out - n in) / (n in), with the difference of two nearly
-    // equal double words formed exactly enough.
-    const DWord nIn = in * static_cast<Real>(n);
-    const DWord excess = out - nIn;
-    const Real rhoMinus1 = (excess.hi + excess.lo) / nIn.hi;
+    if (n <= 0) return {};
+    const BlockSums s = sums(x, 0, n, withoutMean);
+    return {s.squares.value(), s.re.value(), s.im.value(), withoutMean};
+}
+
+Real gainCorrection(const ParsevalInput& in, const Complex* X, int64_t n)
+{
+    if (n <= 1) return 0;
+    // Without the mean, element 0 is left out on both sides:
+    //     sum_{j>0} |X_j|^2 = n sum |x|^2 - |sum x|^2.
+    // X_0 = sum x is the principal character of an even sequence and can
+    // carry half of all the power (the mean of -log sin(pi x) is log 2): its
+    // own rounding would otherwise decide the correction of all the others.
+    DWord expected = in.squares * static_cast<Real>(n);
+    if (in.withoutMean) expected = expected - (in.sumRe * in.sumRe + in.sumIm * in.sumIm);
+    const DWord out = sums(X, in.withoutMean ? 1 : 0, n, false).squares.value();
+    if (!finitePositive(expected.hi) || !finitePositive(out.hi)) return 0;
+    // rho - 1 = (out - expected) / expected, with the difference of two
+    // nearly equal double words formed exactly enough.
+    const DWord excess = out - expected;
+    const Real rhoMinus1 = (excess.hi + excess.lo) / expected.hi;
     // 1/sqrt(1 + e) - 1 = -e/2 + 3e^2/8 - ...; e is of the order of eps,
     // so the quadratic term is far below the last bit of c.
     return -RL(0.5) * rhoMinus1 + RL(0.375) * rhoMinus1 * rhoMinus1;
 }
+
+Real gainCorrection(const Complex* x, const Complex* X, int64_t n, bool withoutMean)
+{
+    return gainCorrection(measureInput(x, n, withoutMean), X, n);
+}
+
+namespace {
+
+// A number in [-1/2, 1/2) that looks random, from an index alone
+// (SplitMix64's finaliser): the same for every thread count.
+double dither(uint64_t key)
+{
+    uint64_t z = key + 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    z ^= z >> 31;
+    return static_cast<double>(z >> 11) * 0x1p-53 - 0.5;
+}
+
+// x (1 + c), |c| far below eps, rounded so that the mean is right.  The
+// correction x c is below half an ulp of x: rounded to nearest, x + x c
+// would give x back for every element, and the correction would be lost.
+// Adding a uniform dither of one ulp before the rounding gives x or a
+// neighbour with the probabilities that make the expected result x + x c,
+// at the cost of a random error of 0.29 ulp rms per element.
+Real scaleOnAverage(Real x, Real c, uint64_t key)
+{
+    if (x == 0) return x;
+    int e = 0;
+    prof::rfrexp(x, &e);  // |x| in [2^(e-1), 2^e): ulp = 2^(e-1) eps
+    const Real ulp = prof::rldexp(prof::epsilon, e - 1);
+    return x + (x * c + static_cast<Real>(dither(key)) * ulp);
+}
+
+}  // namespace
 
 void applyGain(Complex* X, int64_t n, Real c)
 {
     if (c == 0) return;
 #pragma omp parallel for schedule(static)
     for (int64_t j = 0; j < n; ++j) {
-        X[j][0] += X[j][0] * c;
-        X[j][1] += X[j][1] * c;
+        const uint64_t key = 2 * static_cast<uint64_t>(j);
+        X[j][0] = scaleOnAverage(X[j][0], c, key);
+        X[j][1] = scaleOnAverage(X[j][1], c, key + 1);
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "precision/profile.h"
+#include "s/dword.h"
 
 #include <cstdint>
 
@@ -13,7 +14,21 @@
 // c = 1/sqrt(rho) - 1.  Both sums are formed in double words over fixed
 // blocks combined in block order, so c does not depend on the thread count.
 // 0 when either sum is 0 or not finite.
-Real gainCorrection(const Complex* x, const Complex* X, int64_t n);
+// withoutMean leaves element 0 out of the identity (see gain.cpp): for the
+// even sequences, whose element 0 is the principal character.
+Real gainCorrection(const Complex* x, const Complex* X, int64_t n, bool withoutMean);
+
+// What the identity needs of an input x: sum |x_m|^2 and sum x_m, as
+// double words.  Measured before a packed pair is formed, whose members'
+// inputs are gone by the time their transforms are separated.
+struct ParsevalInput {
+    DWord squares, sumRe, sumIm;
+    bool withoutMean = false;
+};
+ParsevalInput measureInput(const Complex* x, int64_t n, bool withoutMean);
+
+// The same correction from a measured input.
+Real gainCorrection(const ParsevalInput& in, const Complex* X, int64_t n);
 
 // X_j <- X_j + c X_j for every j.  Adding the small product, rather than
 // multiplying by 1 + c, keeps a correction below half an ulp of 1.

@@ -27,6 +27,7 @@
 #include "mmap/mmap.h"
 #include "s/arith.h"
 #include "s/s.h"
+#include "compute/elementvalues.h"
 #include "compute/logconst.h"
 #include "s/dword.h"
 #include "type/type.h"
@@ -53,15 +54,6 @@ Status saveCopy(Complex* fftin, int64_t n, const char* basename, const char* suf
     return {};
 }
 
-// pi t for 0 <= t <= 1 with the tail of pi carried: the argument is off only
-// by the rounding of t and of the product, never by pi's own rounding,
-// which would shift every element the same way.
-inline Real multiplyByPi(Real t)
-{
-    const DWord p = piDW();
-    return t * p.hi + t * p.lo;
-}
-
 // cos and sin of pi m/n, 0 <= m < n, from an exact reduction of m/n to an
 // argument of at most pi/4: pi - a and pi/2 - a are taken on the integers.
 inline void twiddle(int64_t m, int64_t n, Real* c, Real* s)
@@ -76,8 +68,9 @@ inline void twiddle(int64_t m, int64_t n, Real* c, Real* s)
     // Now pi a/n <= pi/2; with b/(2n) = a/n or 1/2 - a/n, b <= n/2.
     const bool swap = 4 * a > n;
     const int64_t b = swap ? n - 2 * a : 2 * a;
+    // The angle pi b/(2n), correctly rounded (its head as a double word).
     Real sn, cs;
-    prof::rsincos(multiplyByPi(static_cast<Real>(b) / static_cast<Real>(2 * n)), &sn, &cs);
+    prof::rsincos(piTimes(static_cast<Real>(b) / static_cast<Real>(2 * n)).hi, &sn, &cs);
     if (swap) {
         const Real t = sn;
         sn = cs;
@@ -121,17 +114,12 @@ void fillTwiddled(Complex* fftin, int64_t n, int64_t q, int64_t g, Value w)
 
 Status mkLGodd(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basename, int* fd, Complex** sequence)
 {
-    // log Gamma(x) - log Gamma(1-x) by the reflection formula
-    // Gamma(x) Gamma(1-x) = pi / sin(pi x): 2 log Gamma(x) + log sin(pi x) - log pi,
-    // taken at u = p/q, p = min(e, q - e) (the value is odd under x <-> 1-x).
-    const DWord lpi = logPiDW();
-
+    // log Gamma(x) - log Gamma(1-x), odd under x <-> 1-x, taken at
+    // p = min(e, q - e).
     const double start = now();
-    const Real rq = static_cast<Real>(q);
     fillTwiddled(fftin, n, q, g, [&](int64_t e) {
         const bool low = e <= q - e;
-        const Real u = static_cast<Real>(low ? e : q - e) / rq;
-        const Real v = ((prof::rlog(prof::rsin(multiplyByPi(u))) + 2 * prof::rlgamma(u)) - lpi.hi) - lpi.lo;
+        const Real v = logGammaQuotient(low ? e : q - e, q);
         return low ? v : -v;
     });
     print_time("LNGammaOdd computation", start, now());
@@ -173,10 +161,8 @@ Status mkLGeven(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* bas
     // log pi would only reach the principal character and is left out.
     // sin(pi x) = sin(pi p/q), p = min(e, q - e).
     const double start = now();
-    const Real rq = static_cast<Real>(q);
     forEachResidue(n, q, g, [&](int64_t m, int64_t e) {
-        const Real u = static_cast<Real>(e <= q - e ? e : q - e) / rq;
-        fftin[m][0] = -prof::rlog(prof::rsin(multiplyByPi(u)));
+        fftin[m][0] = minusLogSinPi(e <= q - e ? e : q - e, q);
         fftin[m][1] = 0;
     });
     print_time("mkLGeven", start, now());

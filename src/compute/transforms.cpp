@@ -111,14 +111,15 @@ Status makePlan(const Direction& d, Complex* fftin, Complex* fftout, int64_t n, 
 }
 
 // Executes the forward plan (timed) and saves fftout as basename + suffix,
-// giving the read-only mapping of the saved file.
+// giving the read-only mapping of the saved file.  even: the sequence is
+// one of the even pair, whose element 0 is left out of the gain's measure.
 Status forwardStep(const char* label, const char* suffix, const Complex* fftin, Complex* fftout, Plan plan,
-                   int64_t n, const char* basename, int* fd, Complex** transform)
+                   int64_t n, const char* basename, int* fd, Complex** transform, bool even)
 {
     *transform = nullptr;
     const double start = now();
     X(execute)(plan);
-    applyGain(fftout, n, gainCorrection(fftin, fftout, n));
+    applyGain(fftout, n, gainCorrection(fftin, fftout, n, even));
     print_time(label, start, now());
     std::fflush(stdout);
     if (!basename) return {};
@@ -255,18 +256,26 @@ Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, int64_t n,
 {
     const PairSteps& steps = pair == Pair::Odd ? oddPair : evenPair;
     double start = now();
+    // Each member's gain is measured and taken out on its own: one
+    // correction of the packed transform would leave the members' gains
+    // apart (measured: +0.23 eps and -0.05 eps in the extended build's even
+    // pair at n = 500001), and the quotients and products of the two would
+    // carry the difference n times.
+    const bool even = steps.symmetry == Symmetry::Real;
+    const ParsevalInput squaresFirst = measureInput(firstSequence, n, even);
+    const ParsevalInput squaresSecond = measureInput(fftin, n, even);
     const Real c = packPair(fftin, firstSequence, n, steps.symmetry);
     // The first sequence is not read again: its pages leave the resident
     // set before the transform needs fftout's.
     releasePages(const_cast<Complex*>(firstSequence), static_cast<uint64_t>(n), sizeof(Complex));
     X(execute)(plan);
-    // The gain of the one transform is that of both members.
-    applyGain(fftout, n, gainCorrection(fftin, fftout, n));
     print_time(steps.firstLabel, start, now());
     std::fflush(stdout);
 
     start = now();
     separatePair(fftout, fftin, n, steps.symmetry, c);
+    applyGain(fftout, n, gainCorrection(squaresFirst, fftout, n));
+    applyGain(fftin, n, gainCorrection(squaresSecond, fftin, n));
     print_time(steps.secondLabel, start, now());
     std::fflush(stdout);
 
@@ -321,25 +330,25 @@ Status mkinverseplan(Complex* fftin, Complex* fftout, int64_t n, Plan* plan)
 Status fftLGodd(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
                 Complex** transform)
 {
-    return forwardStep("FFT(LGodd)", ARRAY_SUFFIX("-fftLGodd"), fftin, fftout, plan, n, basename, fd, transform);
+    return forwardStep("FFT(LGodd)", ARRAY_SUFFIX("-fftLGodd"), fftin, fftout, plan, n, basename, fd, transform, false);
 }
 
 Status fftAK(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
              Complex** transform)
 {
-    return forwardStep("FFT(AK)", ARRAY_SUFFIX("-fftAK"), fftin, fftout, plan, n, basename, fd, transform);
+    return forwardStep("FFT(AK)", ARRAY_SUFFIX("-fftAK"), fftin, fftout, plan, n, basename, fd, transform, false);
 }
 
 Status fftS(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
             Complex** transform)
 {
-    return forwardStep("Sfft", ARRAY_SUFFIX("-fftS"), fftin, fftout, plan, n, basename, fd, transform);
+    return forwardStep("Sfft", ARRAY_SUFFIX("-fftS"), fftin, fftout, plan, n, basename, fd, transform, true);
 }
 
 Status fftLGeven(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
                  Complex** transform)
 {
-    return forwardStep("LGevenfft", ARRAY_SUFFIX("-fftLGeven"), fftin, fftout, plan, n, basename, fd, transform);
+    return forwardStep("LGevenfft", ARRAY_SUFFIX("-fftLGeven"), fftin, fftout, plan, n, basename, fd, transform, true);
 }
 
 // The saved forward transform divided by n, transformed back with the

@@ -38,11 +38,33 @@ inline DWord fastTwoSum(Real a, Real b)
     return {s, b - (s - a)};
 }
 
-// a b exactly as p + e.
+// a b exactly as p + e: Dekker's product, with each factor split by
+// Veltkamp's constant into two halves whose products are exact (both
+// builds emulate the fused multiply-add in software, at hundreds of ns).
 inline DWord twoProd(Real a, Real b)
 {
     const Real p = a * b;
-    return {p, prof::rfma(a, b, -p)};
+    const Real c = prof::splitter * a, a1 = c - (c - a), a2 = a - a1;
+    const Real d = prof::splitter * b, b1 = d - (d - b), b2 = b - b1;
+    return {p, ((a1 * b1 - p) + a1 * b2 + a2 * b1) + a2 * b2};
+}
+
+// A constant given as the sum of three binary64 numbers (159 bits, from a
+// high-precision evaluation), as a double word of this build.
+inline DWord fromBinary64(double a, double b, double c)
+{
+    const DWord s = twoSum(static_cast<Real>(a), static_cast<Real>(b));
+    const DWord t = twoSum(s.lo, static_cast<Real>(c));
+    const DWord u = fastTwoSum(s.hi, t.hi);
+    return fastTwoSum(u.hi, u.lo + t.lo);
+}
+
+// log x as a double word without a common bias (see prof::rlogSplit).
+inline DWord logDW(Real x)
+{
+    DWord r;
+    prof::rlogSplit(x, &r.hi, &r.lo);
+    return r;
 }
 
 inline DWord operator-(DWord a) { return {-a.hi, -a.lo}; }

@@ -10,6 +10,7 @@
 // where the terms shrink at least like 2^-m.
 #include "s/s.h"
 
+#include "s/dword.h"
 #include "table/table.h"
 
 #include <array>
@@ -34,6 +35,24 @@ struct SeriesTable {
 
 // Constant-initialised: ready before any code of the program runs.
 constinit SeriesTable seriesTable;
+
+// c_2, c_4, c_6, c_8 of the series, each the sum of three binary64 numbers
+// (mpmath at 400 bits: c_m = (H_{m-1} zeta(m) + zeta'(m)) / m).
+constexpr int exactTerms = 4;
+constexpr double exactCoefficients[exactTerms][3] = {
+    {0x1.6a2e7924f641cp-2, 0x1.842f63b40df19p-56, 0x1.2b8bbbda4f6cdp-110},    // c_2
+    {0x1.ea543f0ae1e54p-2, -0x1.7bf9aad25100bp-56, -0x1.07827c99e35b2p-110},  // c_4
+    {0x1.8a40fc65703eap-2, 0x1.1c45b769fd8e4p-58, -0x1.394d02a1ecd6ap-113},   // c_6
+    {0x1.4cde1335f49c8p-2, -0x1.c957e76cdca3ep-57, -0x1.9ca454df80773p-111},  // c_8
+};
+
+// c_top y^((top-from)/2) + ... + c_from by Horner's rule (even m).
+Real sumHorner(const Real* coefficients, unsigned long top, unsigned long from, Real y)
+{
+    Real sum = 0;
+    for (unsigned long m = top; m >= from; m -= 2) sum = sum * y + coefficients[m - 2];
+    return sum;
+}
 
 // The number of series terms that s asks init for at a precision of bits.
 unsigned long countTerms(int bits)
@@ -82,13 +101,41 @@ Real evaluateSeries(const Real* coefficients, unsigned long count, Real u, Real 
     // y (c_2 + y (c_4 + ...)): the terms shrink at least fourfold, so adding
     // from the smallest up keeps every term's digits without a compensation,
     // at two operations a term.
-    Real sum = 0;
-    if (count >= 3) {
-        for (unsigned long m = (count - 1) & ~1ul; m >= 2; m -= 2) sum = sum * y + coefficients[m - 2];
-        sum = sum * y;
-    }
+    const Real sum = count >= 3 ? sumHorner(coefficients, (count - 1) & ~1ul, 2, y) * y : 0;
     return -(L * L + 4 * sum);
 }
+
+namespace {
+
+// The series over the built-in table, without an error that every element
+// shares.  The terms of c_2 ... c_8 reach the working precision: their
+// table values, each rounded once, would add an error of one sign to every
+// element (up to 0.2 eps at u = 1/2), which the sums over n characters
+// multiply by n.  Those four steps take the exact coefficients as double
+// words, and log^2 u is formed as a double word from log u without a bias
+// (logDW: the extended build's logl carries the rounding of ln 2).
+Real evaluateWithoutBias(const Real* coefficients, unsigned long count, Real u)
+{
+    const unsigned long top = count >= 3 ? (count - 1) & ~1ul : 0;
+    const DWord l = logDW(u);
+    if (top < 2 + 2 * exactTerms) return evaluateSeries(coefficients, count, u, l.hi);
+    const Real y = u * u;
+    DWord sum = twoProd(sumHorner(coefficients, top, 2 + 2 * exactTerms, y), y);
+    static const std::array<DWord, exactTerms> exact = [] {
+        std::array<DWord, exactTerms> a;
+        for (int k = 0; k < exactTerms; ++k) {
+            const double* c = exactCoefficients[k];
+            a[static_cast<std::size_t>(k)] = fromBinary64(c[0], c[1], c[2]);
+        }
+        return a;
+    }();
+    for (int k = exactTerms - 1; k >= 0; --k) sum = (exact[static_cast<std::size_t>(k)] + sum) * y;
+    const DWord P = twoProd(l.hi, l.hi) + DWord{2 * l.hi * l.lo, 0};
+    const DWord S = -(P + sum * RL(4.0));
+    return S.hi + S.lo;
+}
+
+}  // namespace
 
 namespace {
 
@@ -111,7 +158,7 @@ Real sumSeries(int bits, int verbose, Real u, Real v)
                             : T > 0                       ? static_cast<unsigned long>(T)
                                                           : 0;
     const unsigned long count = init(N, verbose);
-    return evaluateSeries(seriesTable.coefficients.data(), count, u, L);
+    return evaluateWithoutBias(seriesTable.coefficients.data(), count, u);
 }
 
 }  // namespace

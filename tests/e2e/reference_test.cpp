@@ -7,13 +7,11 @@
 // that much is allowed on top of the goal (the quad build prints 30
 // decimals, 5e-31, while the goal at q = 10007 is 6.8e-31).
 //
-// A few quantities of the extended build are allowed more.  They are sums
-// over all n characters of log |L(1, chi)| alone (log r, the Kummer ratio,
-// Pi(q,1), c_0) or of L'/L over one half (EK - EK+).  The transform's mean
-// gain is taken out (Parseval's identity), but what the long-double
-// transform's errors leave beyond it still adds up over n terms to up to
-// about 3 goals at q = 100003.  The README's accuracy section has the
-// measurements.
+// The goal matters most at large q: an error that every element of a
+// sequence shares adds up over the n characters in proportion to n, while
+// the goal grows as sqrt(n).  So the extended build is also checked at
+// q = 1000003 (two seconds), where such an error of a tenth of an ulp
+// would already show.
 #include "support/decimal.h"
 #include "support/scratch.h"
 
@@ -59,12 +57,8 @@ const Case cases[] = {
     {RUNSTEPS_EXT_BIN, "ext", "64", 10007, -64},
     {RUNSTEPS_EXT_BIN, "ext", "64", 100003, -64},
     {RUNSTEPS_QUAD_BIN, "quad", "128", 100003, -113},
+    {RUNSTEPS_EXT_BIN, "ext", "64", 1000003, -64},
 };
-
-// The quantities of the extended build that the transform's gain limits
-// (see the head of the file), and what they are allowed, in goals.
-const std::set<std::string> gainLimited = {"[3]", "[10]", "[11]", "[13]", "[15]", "csv E-Eplus_1"};
-const double gainAllowance = 4;
 
 // Half a unit of the last decimal of a fixed-point text ("-0.1402...683"
 // has 30 decimals: 5e-31); 0 for a text in exponent form, which prints its
@@ -115,8 +109,7 @@ TEST(Reference, EveryResultWithinTheAccuracyGoal)
             const F128 scale = absq(exact) > 1 ? absq(exact) : F128(1);
             const double err = static_cast<double>(absq(parse(text) - exact) / scale / goal);
             const double printed = static_cast<double>(printedHalfUnit(text) / scale / goal);
-            const double allowed =
-                (std::string(c.name) == "ext" && gainLimited.count(tag) ? gainAllowance : 1) + printed;
+            const double allowed = 1 + printed;
             EXPECT_LE(err, allowed) << where << tag << " = " << text << ": error " << err << " goals";
         };
         const std::string num = R"(= *([-+]?[0-9.]+(?:[eE][-+]?[0-9]+)?))";

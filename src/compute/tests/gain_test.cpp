@@ -31,7 +31,7 @@ TEST(Gain, TakesOutAKnownBias)
     for (int k : {-6, -1, 1, 2, 8}) {
         const Real gain = 1 + k * prof::epsilon;
         std::vector<Complex> X = filled(4, gain, 0);
-        const Real c = gainCorrection(x.data(), X.data(), 4);
+        const Real c = gainCorrection(x.data(), X.data(), 4, false);
         EXPECT_NEAR(static_cast<double>(c / prof::epsilon), -k, 1e-6) << k;
         applyGain(X.data(), 4, c);
         for (const Complex& z : X) {
@@ -46,15 +46,62 @@ TEST(Gain, TakesOutAKnownBias)
 TEST(Gain, LeavesAnExactTransformAlone)
 {
     const std::vector<Complex> one = filled(1, RL(0.3), RL(-1.7));
-    EXPECT_EQ(gainCorrection(one.data(), one.data(), 1), 0);
+    EXPECT_EQ(gainCorrection(one.data(), one.data(), 1, false), 0);
 
     const std::vector<Complex> constant = filled(8, RL(0.75), RL(0.25));
     std::vector<Complex> X = filled(8, 0, 0);
     X[0][0] = 6;
     X[0][1] = 2;
-    EXPECT_EQ(gainCorrection(constant.data(), X.data(), 8), 0);
+    EXPECT_EQ(gainCorrection(constant.data(), X.data(), 8, false), 0);
 
     const std::vector<Complex> zero = filled(8, 0, 0);
-    EXPECT_EQ(gainCorrection(zero.data(), zero.data(), 8), 0);
-    EXPECT_EQ(gainCorrection(zero.data(), zero.data(), 0), 0);
+    EXPECT_EQ(gainCorrection(zero.data(), zero.data(), 8, false), 0);
+    EXPECT_EQ(gainCorrection(zero.data(), zero.data(), 0, false), 0);
+}
+
+// A correction far below half an ulp must still reach the elements on
+// average: rounded to nearest, x + x c would give x back every time and the
+// bias would stay.  4096 elements in [1, 2) (ulp = eps) corrected by
+// c = 0.1 eps must move up by 0.1 eps on average; the dither's own noise
+// (0.29 ulp rms per element) averages to 0.005 eps.
+TEST(Gain, CorrectsBelowHalfAnUlpOnAverage)
+{
+    const int n = 4096;
+    const auto element = [&](int j, int part) {
+        return part == 0 ? 1 + static_cast<Real>(j) / n : -(1 + static_cast<Real>(n - 1 - j) / n);
+    };
+    std::vector<Complex> Y(static_cast<std::size_t>(n));
+    for (Real c : {RL(0.1) * prof::epsilon, RL(-0.3) * prof::epsilon}) {
+        for (int j = 0; j < n; ++j) {
+            Y[j][0] = element(j, 0);
+            Y[j][1] = element(j, 1);
+        }
+        applyGain(Y.data(), n, c);
+        double shift = 0;
+        for (int j = 0; j < n; ++j) {
+            for (int part = 0; part < 2; ++part) {
+                const Real d = (Y[j][part] - element(j, part)) / element(j, part);
+                EXPECT_LE(prof::rfabs(d), 2 * prof::epsilon);
+                shift += static_cast<double>(d / prof::epsilon);
+            }
+        }
+        EXPECT_NEAR(shift / (2 * n), static_cast<double>(c / prof::epsilon), 0.02);
+    }
+}
+
+// The even sequences' element 0 (the principal character) is left out of
+// the identity: x = (6, 5, 5, 5, 5, 5, 5, 5) has X = (41, 1, ..., 1) and
+// sum_{j>0} |X_j|^2 = 8 sum |x|^2 - |sum x|^2 = 7.  A transform whose
+// X_0 is far off and whose other elements carry a gain of 1 + 2 eps gets
+// the correction -2 eps from the others alone.
+TEST(Gain, LeavesThePrincipalElementOut)
+{
+    std::vector<Complex> x = filled(8, 5, 0);
+    x[0][0] = 6;
+    std::vector<Complex> X = filled(8, 1 + 2 * prof::epsilon, 0);
+    X[0][0] = 41 * (1 + 4096 * prof::epsilon);
+    const Real c = gainCorrection(x.data(), X.data(), 8, true);
+    EXPECT_NEAR(static_cast<double>(c / prof::epsilon), -2, 1e-6);
+    // With element 0 in the identity, its error would decide the correction.
+    EXPECT_LT(static_cast<double>(gainCorrection(x.data(), X.data(), 8, false) / prof::epsilon), -100);
 }

@@ -1,0 +1,38 @@
+// The values of the sequences' elements, free of any common bias.
+//
+// The results add up, over n characters, quotients of transforms that are
+// of the order of one and cancel to a sum of the order of log q.  An error
+// that every element of a sequence shares -- a constant rounded once and
+// multiplied into every element, a library function whose rounding leans
+// one way -- does not average out over the characters as rounding errors
+// do: it moves every quotient the same way and the sums by n times as much.
+// (Measured in the extended build at q = 1000003, against the binary128
+// arrays: the library's log Gamma, leaning +0.35 eps, and logl, which
+// multiplies by ln 2 rounded, moved EK - EK+ by 3.5e-14 and EK+ by
+// 4.2e-14, against 3e-15 from the transforms.)  So every constant here is
+// carried to twice the working precision and applied as a correction, and
+// every function is one whose rounding has no bias.
+#pragma once
+
+#include "precision/profile.h"
+#include "s/dword.h"
+
+#include <cstdint>
+
+// pi t as a double word: t pi_hi split exactly (Dekker) and t pi_lo added
+// to its error, so that the head is pi t correctly rounded.  Adding only
+// t pi_lo to the rounded product t pi_hi would not do: being below half an
+// ulp, it is rounded away in the same direction for almost every t, and
+// every argument keeps pi's own rounding.
+DWord piTimes(Real t);
+
+// log Gamma(u) - log Gamma(1 - u) at u = p/q, 0 < p <= q/2 (odd about
+// u = 1/2), by its series -log u - sum a_k u^(2k+1).  Not by the library's
+// log Gamma: lgammal leans +0.35 eps (mean relative error over the p/q of
+// q = 1000003, rms 0.72), and with lgammaq, which shows no lean of its own
+// at 0.01 eps, EK - EK+ at q = 1000003 was 0.5 goal further off than with
+// the series (1.28 against 0.79 of 100 eps sqrt(n)).
+Real logGammaQuotient(int64_t p, int64_t q);
+
+// -log sin(pi p/q), 0 < p <= q/2.
+Real minusLogSinPi(int64_t p, int64_t q);
