@@ -3,6 +3,7 @@
 #include "compute/gammaquotient_coefficients.h"
 #include "compute/logconst.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -19,11 +20,11 @@ struct GammaQuotientSeries {
             const double* c = gammaQuotientCoefficients[k];
             a[static_cast<std::size_t>(k)] = fromBinary64(c[0], c[1], c[2]);
         }
-        // a_k u^(2k+1) <= a_k 2^-(2k+1): stop below eps/64 of the value's
-        // scale (-log u is at least log 2).
+        // a_k u^(2k+1) <= a_k 2^-(2k+1): stop below eps/1024 (the terms
+        // left out all have one sign: what they add up to is a lean).
         Real power = RL(0.5);
         for (int k = 0; k < gammaQuotientTerms; ++k, power *= RL(0.25)) {
-            if (a[static_cast<std::size_t>(k)].hi * power < prof::epsilon / 64) {
+            if (a[static_cast<std::size_t>(k)].hi * power < prof::epsilon / 1024) {
                 terms = k + 1;
                 break;
             }
@@ -49,18 +50,22 @@ DWord piTimes(Real t)
 Real logGammaQuotient(int64_t p, int64_t q)
 {
     const Real u = static_cast<Real>(p) / static_cast<Real>(q);
-    // -log u - P(u): the tail of P by Horner's rule in y = u^2 <= 1/4
-    // (terms shrink at least fourfold), its two largest terms in double
-    // words.
+    // -log u - P(u), the tail of P by Horner's rule in y = u^2 <= 1/4 (terms
+    // shrink at least fourfold) as far as u needs: a_k u^(2k+1) below
+    // eps/1024 for u < 2^-e.  The exact tails of a_0 and a_1 ride on the
+    // terms below them, a + (tail + y sum), so that each step's one
+    // rounding leans neither way.
     const GammaQuotientSeries& s = gammaQuotientSeries();
     const auto& a = s.a;
+    int e = 0;
+    prof::rfrexp(u, &e);  // u < 2^e, e <= 0
+    const int terms = e < -1 ? std::min(s.terms, 2 + s.terms / -e) : s.terms;
     const Real y = u * u;
-    Real t = a[static_cast<std::size_t>(s.terms - 1)].hi;
-    for (int k = s.terms - 2; k >= 2; --k) t = t * y + a[static_cast<std::size_t>(k)].hi;
-    const DWord s1 = twoProd(t, y) + a[1];
-    const DWord P = (s1 * y + a[0]) * u;
-    const DWord v = -(logDW(u) + P);
-    return v.hi + v.lo;
+    Real t = a[static_cast<std::size_t>(terms - 1)].hi;
+    for (int k = terms - 2; k >= 2; --k) t = t * y + a[static_cast<std::size_t>(k)].hi;
+    t = a[1].hi + (a[1].lo + y * t);
+    t = a[0].hi + (a[0].lo + y * t);
+    return -(logDW(u).hi + u * t);
 }
 
 Real minusLogSinPi(int64_t p, int64_t q)

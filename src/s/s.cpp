@@ -36,14 +36,13 @@ struct SeriesTable {
 // Constant-initialised: ready before any code of the program runs.
 constinit SeriesTable seriesTable;
 
-// c_2, c_4, c_6, c_8 of the series, each the sum of three binary64 numbers
-// (mpmath at 400 bits: c_m = (H_{m-1} zeta(m) + zeta'(m)) / m).
-constexpr int exactTerms = 4;
+// c_2 and c_4 of the series, each the sum of three binary64 numbers
+// (mpmath at 400 bits: c_m = (H_{m-1} zeta(m) + zeta'(m)) / m).  The
+// rounding of c_6 moves an element by at most 0.004 eps.
+constexpr int exactTerms = 2;
 constexpr double exactCoefficients[exactTerms][3] = {
     {0x1.6a2e7924f641cp-2, 0x1.842f63b40df19p-56, 0x1.2b8bbbda4f6cdp-110},    // c_2
     {0x1.ea543f0ae1e54p-2, -0x1.7bf9aad25100bp-56, -0x1.07827c99e35b2p-110},  // c_4
-    {0x1.8a40fc65703eap-2, 0x1.1c45b769fd8e4p-58, -0x1.394d02a1ecd6ap-113},   // c_6
-    {0x1.4cde1335f49c8p-2, -0x1.c957e76cdca3ep-57, -0x1.9ca454df80773p-111},  // c_8
 };
 
 // c_top y^((top-from)/2) + ... + c_from by Horner's rule (even m).
@@ -108,19 +107,18 @@ Real evaluateSeries(const Real* coefficients, unsigned long count, Real u, Real 
 namespace {
 
 // The series over the built-in table, without an error that every element
-// shares.  The terms of c_2 ... c_8 reach the working precision: their
+// shares.  The terms of c_2 and c_4 reach the working precision: their
 // table values, each rounded once, would add an error of one sign to every
 // element (up to 0.2 eps at u = 1/2), which the sums over n characters
-// multiply by n.  Those four steps take the exact coefficients as double
-// words, and log^2 u is formed as a double word from log u without a bias
-// (logDW: the extended build's logl carries the rounding of ln 2).
+// multiply by n.  Their exact tails ride on the terms below them, c + (tail
+// + y sum), so that the one rounding of each step leans neither way; and
+// log u comes from logDW, whose head is log u rounded without a bias (the
+// extended build's logl carries the rounding of ln 2).
 Real evaluateWithoutBias(const Real* coefficients, unsigned long count, Real u)
 {
     const unsigned long top = count >= 3 ? (count - 1) & ~1ul : 0;
-    const DWord l = logDW(u);
-    if (top < 2 + 2 * exactTerms) return evaluateSeries(coefficients, count, u, l.hi);
-    const Real y = u * u;
-    DWord sum = twoProd(sumHorner(coefficients, top, 2 + 2 * exactTerms, y), y);
+    const Real L = logDW(u).hi;
+    if (top < 2 + 2 * exactTerms) return evaluateSeries(coefficients, count, u, L);
     static const std::array<DWord, exactTerms> exact = [] {
         std::array<DWord, exactTerms> a;
         for (int k = 0; k < exactTerms; ++k) {
@@ -129,10 +127,13 @@ Real evaluateWithoutBias(const Real* coefficients, unsigned long count, Real u)
         }
         return a;
     }();
-    for (int k = exactTerms - 1; k >= 0; --k) sum = (exact[static_cast<std::size_t>(k)] + sum) * y;
-    const DWord P = twoProd(l.hi, l.hi) + DWord{2 * l.hi * l.lo, 0};
-    const DWord S = -(P + sum * RL(4.0));
-    return S.hi + S.lo;
+    const Real y = u * u;
+    Real sum = sumHorner(coefficients, top, 2 + 2 * exactTerms, y);
+    for (int k = exactTerms - 1; k >= 0; --k) {
+        const DWord& c = exact[static_cast<std::size_t>(k)];
+        sum = c.hi + (c.lo + y * sum);
+    }
+    return -(L * L + 4 * (y * sum));
 }
 
 }  // namespace
