@@ -55,12 +55,12 @@ BlockSums sums(const Complex* a, int64_t j0, int64_t n, bool withElements)
         BlockSums s;
         if (withElements) {
             for (int64_t j = begin; j < end; ++j) {
-                s.squares.add(a[j][0] * a[j][0] + a[j][1] * a[j][1]);
+                s.squares.addNonNegative(a[j][0] * a[j][0] + a[j][1] * a[j][1]);
                 s.re.add(a[j][0]);
-                s.im.add(a[j][1]);
+                if (a[j][1] != 0) s.im.add(a[j][1]);  // 0 throughout for a real sequence
             }
         } else {
-            for (int64_t j = begin; j < end; ++j) s.squares.add(a[j][0] * a[j][0] + a[j][1] * a[j][1]);
+            for (int64_t j = begin; j < end; ++j) s.squares.addNonNegative(a[j][0] * a[j][0] + a[j][1] * a[j][1]);
         }
         partial[static_cast<std::size_t>(b)] = s;
     }
@@ -127,10 +127,12 @@ double dither(uint64_t key)
 // at the cost of a random error of 0.29 ulp rms per element.
 Real scaleOnAverage(Real x, Real c, uint64_t key)
 {
-    if (x == 0) return x;
-    int e = 0;
-    prof::rfrexp(x, &e);  // |x| in [2^(e-1), 2^e): ulp = 2^(e-1) eps
-    const Real ulp = prof::rldexp(prof::epsilon, e - 1);
+    // The spacing of Real above |x|, without a library call: |x| phi with
+    // phi = eps/2 (1 + eps) lies just past half of it, so |x| + |x| phi
+    // rounds to the next Real, and the difference is exact (Rump,
+    // Zimmermann, Boldo and Melquiond's successor).
+    const Real a = prof::rfabs(x);
+    const Real ulp = (a + a * (prof::epsilon / 2 * (1 + prof::epsilon))) - a;
     return x + (x * c + static_cast<Real>(dither(key)) * ulp);
 }
 

@@ -113,6 +113,18 @@ struct CompensatedSum {
         sum = s.hi;
         err += s.lo;
     }
+    // The same for a sum of terms that are never negative: once the sum is
+    // the larger, FastTwoSum gives the same split in half the operations.
+    void addNonNegative(Real x)
+    {
+        if (sum >= x) {
+            const Real s = sum + x;
+            err += x - (s - sum);
+            sum = s;
+        } else {
+            add(x);
+        }
+    }
     void merge(const CompensatedSum& other)
     {
         add(other.sum);
