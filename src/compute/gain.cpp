@@ -119,13 +119,12 @@ double dither(uint64_t key)
     return static_cast<double>(z >> 11) * 0x1p-53 - 0.5;
 }
 
-// x (1 + c), |c| far below eps, rounded so that the mean is right.  The
-// correction x c is below half an ulp of x: rounded to nearest, x + x c
-// would give x back for every element, and the correction would be lost.
-// Adding a uniform dither of one ulp before the rounding gives x or a
-// neighbour with the probabilities that make the expected result x + x c,
+}  // namespace
+
+// Adding a uniform dither of one ulp before the rounding gives x + t's
+// neighbours with the probabilities that make the expected result x + t,
 // at the cost of a random error of 0.29 ulp rms per element.
-Real scaleOnAverage(Real x, Real c, uint64_t key)
+Real addOnAverage(Real x, Real t, uint64_t key)
 {
     // The spacing of Real above |x|, without a library call: |x| phi with
     // phi = eps/2 (1 + eps) lies just past half of it, so |x| + |x| phi
@@ -133,8 +132,13 @@ Real scaleOnAverage(Real x, Real c, uint64_t key)
     // Zimmermann, Boldo and Melquiond's successor).
     const Real a = prof::rfabs(x);
     const Real ulp = (a + a * (prof::epsilon / 2 * (1 + prof::epsilon))) - a;
-    return x + (x * c + static_cast<Real>(dither(key)) * ulp);
+    return x + (t + static_cast<Real>(dither(key)) * ulp);
 }
+
+namespace {
+
+// x (1 + c), |c| far below eps, rounded so that the mean is right.
+Real scaleOnAverage(Real x, Real c, uint64_t key) { return addOnAverage(x, x * c, key); }
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "compute/transforms.h"
 
 #include "compute/gain.h"
+#include "compute/paircorrection.h"
 
 #include "compute/threads.h"
 #include "mmap/mmap.h"
@@ -27,6 +28,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -135,18 +137,23 @@ int64_t partner(int64_t j, int64_t n, Symmetry symmetry)
     return symmetry == Symmetry::Twisted ? n - 1 - j : (n - j) % n;
 }
 
-// The power of two c with c |b|_2 closest to |a|_2 in the ratio's
-// logarithm.  Only the exponent matters, so binary64 sums do, taken
-// block by block and added in block order: c is the same for every
+// The power of two c that packs b against a - shift b: with the squares
+// |a - shift b|^2 = P and c^2 |b|^2 in [2 P, 8 P).  The second member is
+// made the larger on purpose: with the two balanced, the rotation of the
+// packed transform could not be measured (paircorrection.h), and a factor
+// of 2 to 8 in power costs the first member's elements at most 1.6 times
+// their random error.  Only the exponent matters, so binary64 sums do,
+// taken block by block and added in block order: c is the same for every
 // thread count.  A zero member leaves c = 1.
-Real pairScale(const Complex* a, const Complex* b, int64_t n)
+Real pairScale(const Complex* a, const Complex* b, int64_t n, Real shift)
 {
+    const double l = static_cast<double>(shift);
     std::vector<double> squaresA(static_cast<size_t>(blockCount(n))), squaresB(squaresA.size());
     forEachBlock(n, [&](int64_t block, int64_t begin, int64_t end) {
         double sa = 0, sb = 0;
         for (int64_t m = begin; m < end; ++m) {
-            const double ar = static_cast<double>(a[m][0]), ai = static_cast<double>(a[m][1]);
             const double br = static_cast<double>(b[m][0]), bi = static_cast<double>(b[m][1]);
+            const double ar = static_cast<double>(a[m][0]) - l * br, ai = static_cast<double>(a[m][1]) - l * bi;
             sa += ar * ar + ai * ai;
             sb += br * br + bi * bi;
         }
@@ -159,9 +166,9 @@ Real pairScale(const Complex* a, const Complex* b, int64_t n)
         sb += squaresB[k];
     }
     if (!(sa > 0 && sb > 0) || !std::isfinite(sa) || !std::isfinite(sb)) return 1;
-    // Half the base-2 logarithm of the ratio of the squares, rounded; kept
-    // well inside the exponent range of either build.
-    long k = std::lround(0.5 * (std::log2(sa) - std::log2(sb)));
+    // 2k - log2(P / |b|^2) in [1, 3); kept well inside the exponent range
+    // of either build.
+    long k = static_cast<long>(std::ceil(0.5 * (1 + std::log2(sa) - std::log2(sb))));
     if (k > 512) k = 512;
     if (k < -512) k = -512;
     Real c = 1;
@@ -173,43 +180,55 @@ Real pairScale(const Complex* a, const Complex* b, int64_t n)
 // What distinguishes the two pairs.
 struct PairSteps {
     Symmetry symmetry;
+    // The first member goes in as a - shift b: the quotients of the two
+    // transforms that the results need are about shift (L'/L(1, chi) is
+    // R + X/Y in the odd half and R + Y/(2X) in the even half, and its mean
+    // over the characters is small against R = 2.415...), so a - shift b is
+    // what is left of a after the part that b already carries.  The
+    // members are then nearly uncorrelated, which lets the rotation of the
+    // packed transform be measured, and what the rotation moves changes
+    // each quotient less.  shift is a short binary fraction near -R (odd)
+    // and -2R (even).
+    Real shift;
     const char* firstLabel;
     const char* firstSuffix;
     const char* secondLabel;
     const char* secondSuffix;
 };
 
-const PairSteps oddPair{Symmetry::Twisted, "FFT(LGodd)", ARRAY_SUFFIX("-fftLGodd"), "FFT(AK)",
+const PairSteps oddPair{Symmetry::Twisted, RL(-2.4140625), "FFT(LGodd)", ARRAY_SUFFIX("-fftLGodd"), "FFT(AK)",
                         ARRAY_SUFFIX("-fftAK")};
-const PairSteps evenPair{Symmetry::Real, "Sfft", ARRAY_SUFFIX("-fftS"), "LGevenfft", ARRAY_SUFFIX("-fftLGeven")};
+const PairSteps evenPair{Symmetry::Real, RL(-4.828125), "Sfft", ARRAY_SUFFIX("-fftS"), "LGevenfft", ARRAY_SUFFIX("-fftLGeven")};
 
 }  // namespace
 
-Real packPair(Complex* fftin, const Complex* a, int64_t n, Symmetry symmetry)
+Real packPair(Complex* fftin, const Complex* a, int64_t n, Symmetry symmetry, Real shift)
 {
-    const Real c = pairScale(a, fftin, n);
+    const Real c = pairScale(a, fftin, n, shift);
     if (symmetry == Symmetry::Real) {
-        // Each member is real: z = a + i c b is (a, c b), and the
-        // multiplication by the power of two c is exact.  An imaginary part
-        // a member might carry is not part of a real sequence and is left out.
+        // Each member is real: z = (a - shift b) + i c b is (a - shift b, c b),
+        // and the multiplication by the power of two c is exact.  An
+        // imaginary part a member might carry is not part of a real sequence
+        // and is left out.
         forEachBlock(n, [&](int64_t, int64_t begin, int64_t end) {
             for (int64_t m = begin; m < end; ++m) {
-                fftin[m][1] = c * fftin[m][0];
-                fftin[m][0] = a[m][0];
+                const Real b = fftin[m][0];
+                fftin[m][1] = c * b;
+                fftin[m][0] = a[m][0] - shift * b;
             }
         });
         return c;
     }
     // Each member is u_m w_m with u_m real and w_m = e^{-i pi m/n}, as the
     // makers store it (their twiddles are the correctly rounded ones), and
-    // the pair goes in as z = a + i c b, with the one rounding of the
-    // addition.  Taking the real factors back out and twiddling again would
-    // only add the rounding of another twiddle to each member.
+    // the pair goes in as z = (a - shift b) + i c b, with the roundings of
+    // the shift and the addition.  Taking the real factors back out and
+    // twiddling again would only add the rounding of another twiddle.
     forEachBlock(n, [&](int64_t, int64_t begin, int64_t end) {
         for (int64_t m = begin; m < end; ++m) {
             const Real br = fftin[m][0], bi = fftin[m][1];
-            fftin[m][0] = a[m][0] - c * bi;
-            fftin[m][1] = a[m][1] + c * br;
+            fftin[m][0] = (a[m][0] - shift * br) - c * bi;
+            fftin[m][1] = (a[m][1] - shift * bi) + c * br;
         }
     });
     return c;
@@ -256,15 +275,19 @@ Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, int64_t n,
 {
     const PairSteps& steps = pair == Pair::Odd ? oddPair : evenPair;
     double start = now();
-    // Each member's gain is measured and taken out on its own: one
-    // correction of the packed transform would leave the members' gains
+    // Each member's gain, and the rotation that moves a share of each
+    // member into the other, are measured and taken out (paircorrection.h):
+    // one gain for the packed transform would leave the members' gains
     // apart (measured: +0.23 eps and -0.05 eps in the extended build's even
     // pair at n = 500001), and the quotients and products of the two would
-    // carry the difference n times.
+    // carry the difference, and the rotation, n times.
     const bool even = steps.symmetry == Symmetry::Real;
-    const ParsevalInput squaresFirst = measureInput(firstSequence, n, even);
-    const ParsevalInput squaresSecond = measureInput(fftin, n, even);
-    const Real c = packPair(fftin, firstSequence, n, steps.symmetry);
+    const ParsevalInput inputFirst = measureInput(firstSequence, n, even);
+    const ParsevalInput inputSecond = measureInput(fftin, n, even);
+    const DWord cross = crossOfInputs(firstSequence, fftin, n);
+    const PairMoments expected = expectedMoments(shiftInput(inputFirst, inputSecond, cross, steps.shift), inputSecond,
+                                                 shiftCross(inputSecond, cross, steps.shift), n);
+    const Real c = packPair(fftin, firstSequence, n, steps.symmetry, steps.shift);
     // The first sequence is not read again: its pages leave the resident
     // set before the transform needs fftout's.
     releasePages(const_cast<Complex*>(firstSequence), static_cast<uint64_t>(n), sizeof(Complex));
@@ -274,8 +297,8 @@ Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, int64_t n,
 
     start = now();
     separatePair(fftout, fftin, n, steps.symmetry, c);
-    applyGain(fftout, n, gainCorrection(squaresFirst, fftout, n));
-    applyGain(fftin, n, gainCorrection(squaresSecond, fftin, n));
+    const PairCorrection k = solvePairCorrection(expected, measureMoments(fftout, fftin, n, even), c);
+    correctPair(fftout, fftin, n, k, c, steps.shift);
     print_time(steps.secondLabel, start, now());
     std::fflush(stdout);
 

@@ -39,7 +39,7 @@ enum class Symmetry { Real, Twisted };
 // fftin holds b on entry and z = a + i c b on return; returns c.  Each
 // member is first brought exactly into its form: its real part (Real), or
 // its real factor times the exact twiddle (Twisted).
-Real packPair(Complex* fftin, const Complex* a, int64_t n, Symmetry symmetry);
+Real packPair(Complex* fftin, const Complex* a, int64_t n, Symmetry symmetry, Real shift = 0);
 // fftout holds the transform Z of z on entry; on return fftout holds the
 // transform of a and fftin that of b.  Both come out with the exact
 // symmetry of their kind.

@@ -441,14 +441,15 @@ TEST(PackedPair, EqualsTheTwoSeparateTransforms)
                 fill(a.data(), n, symmetry, uValue);
                 fill(work.in, n, symmetry, vValue);
                 const Real c = packPair(work.in, a.data(), n, symmetry);
-                // c b carries about the 2-norm of a: within a factor sqrt 2.
+                // c b carries 2 to 8 times the power of a (the second member
+                // the larger, so that the pair's rotation can be measured).
                 Real su = 0, sv = 0;
                 for (int64_t m = 0; m < n; ++m) {
                     su += uValue(m) * uValue(m);
                     sv += vValue(m) * vValue(m);
                 }
-                const double balance = static_cast<double>(su / (c * c * sv));
-                EXPECT_TRUE(balance >= 0.5 && balance <= 2) << what << ": |a|^2 / |c b|^2 = " << balance;
+                const double balance = static_cast<double>(c * c * sv / su);
+                EXPECT_TRUE(balance >= 2 && balance < 8) << what << ": |c b|^2 / |a|^2 = " << balance;
                 X(execute)(plan);
                 separatePair(work.out, work.in, n, symmetry, c);
 
