@@ -18,14 +18,13 @@
 // gain.
 #include "compute/gain.h"
 
+#include "compute/threads.h"
+
 #include "s/dword.h"
 
 #include <vector>
 
 namespace {
-
-// Elements per block (independent of the thread count).
-constexpr int64_t blockLength = 1 << 14;
 
 // The sums of a block: |a_j|^2 and, when asked for, Re a_j and Im a_j,
 // compensated with their low parts kept.
@@ -46,24 +45,16 @@ struct BlockSums {
 // squares need not be exact.
 BlockSums sums(const Complex* a, int64_t j0, int64_t n, bool withElements)
 {
-    const int64_t blocks = (n + blockLength - 1) / blockLength;
-    std::vector<BlockSums> partial(static_cast<std::size_t>(blocks));
-#pragma omp parallel for schedule(static)
-    for (int64_t b = 0; b < blocks; ++b) {
-        const int64_t begin = b * blockLength > j0 ? b * blockLength : j0;
-        const int64_t end = (b + 1) * blockLength < n ? (b + 1) * blockLength : n;
-        BlockSums s;
-        if (withElements) {
-            for (int64_t j = begin; j < end; ++j) {
-                s.squares.addNonNegative(a[j][0] * a[j][0] + a[j][1] * a[j][1]);
-                s.re.add(a[j][0]);
-                if (a[j][1] != 0) s.im.add(a[j][1]);  // 0 throughout for a real sequence
-            }
-        } else {
-            for (int64_t j = begin; j < end; ++j) s.squares.addNonNegative(a[j][0] * a[j][0] + a[j][1] * a[j][1]);
+    std::vector<BlockSums> partial(static_cast<std::size_t>(blockCount(n)));
+    forEachBlock(n, [&](int64_t block, int64_t begin, int64_t end) {
+        BlockSums& s = partial[static_cast<std::size_t>(block)];
+        for (int64_t j = begin > j0 ? begin : j0; j < end; ++j) {
+            s.squares.addNonNegative(a[j][0] * a[j][0] + a[j][1] * a[j][1]);
+            if (!withElements) continue;
+            s.re.add(a[j][0]);
+            if (a[j][1] != 0) s.im.add(a[j][1]);  // 0 throughout for a real sequence
         }
-        partial[static_cast<std::size_t>(b)] = s;
-    }
+    });
     BlockSums total;
     for (const BlockSums& s : partial) total.merge(s);
     return total;

@@ -1,35 +1,31 @@
 #include "compute/paircorrection.h"
 
+#include "compute/threads.h"
+
 #include <vector>
 
 namespace {
 
-// Elements per block (independent of the thread count).
-constexpr int64_t blockLength = 1 << 14;
-
-// Three compensated sums over a + b products, block by block in block
-// order, so that the result does not depend on the thread count.
+// Three compensated sums of terms(j) over j0 <= j < n, in the fixed blocks
+// of the threaded loops, combined in block order: the result does not
+// depend on the thread count.
 template <class Terms>
 PairMoments sumBlocks(int64_t j0, int64_t n, Terms terms)
 {
     struct Part {
         CompensatedSum a, b, c;
     };
-    const int64_t blocks = (n + blockLength - 1) / blockLength;
-    std::vector<Part> partial(static_cast<std::size_t>(blocks));
-#pragma omp parallel for schedule(static)
-    for (int64_t k = 0; k < blocks; ++k) {
-        const int64_t begin = k * blockLength > j0 ? k * blockLength : j0;
-        const int64_t end = (k + 1) * blockLength < n ? (k + 1) * blockLength : n;
-        Part& p = partial[static_cast<std::size_t>(k)];
-        for (int64_t j = begin; j < end; ++j) {
+    std::vector<Part> partial(static_cast<std::size_t>(blockCount(n)));
+    forEachBlock(n, [&](int64_t block, int64_t begin, int64_t end) {
+        Part& p = partial[static_cast<std::size_t>(block)];
+        for (int64_t j = begin > j0 ? begin : j0; j < end; ++j) {
             Real sa, sb, cr;
             terms(j, &sa, &sb, &cr);
             p.a.addNonNegative(sa);
             p.b.addNonNegative(sb);
             p.c.add(cr);
         }
-    }
+    });
     CompensatedSum a, b, c;
     for (const Part& p : partial) {
         a.merge(p.a);
