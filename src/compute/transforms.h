@@ -32,11 +32,13 @@ Status fftLGeven(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const ch
 // transform of a complex one: a real sequence (the even pair) has
 // X[(n-j) mod n] = conj X[j], a real sequence times e^{-i pi m/n} (the odd
 // pair) has X[n-1-j] = conj X[j].  The pair a, b goes through the
-// transform as z = a + i c b, with c a power of two that gives c b about
-// the 2-norm of a, and the two transforms are separated afterwards.
+// transform as z = (a - shift b) + i c b, with c a power of two that gives
+// c b 1.4 to 2.8 times the 2-norm of a - shift b, and the two transforms
+// are separated afterwards (fftPair then takes out the transform's gains
+// and rotation, paircorrection.h, and adds shift B back).
 enum class Symmetry { Real, Twisted };
 
-// fftin holds b on entry and z = a + i c b on return; returns c.  Each
+// fftin holds b on entry and z = (a - shift b) + i c b on return; returns c.  Each
 // member is first brought exactly into its form: its real part (Real), or
 // its real factor times the exact twiddle (Twisted).
 Real packPair(Complex* fftin, const Complex* a, int64_t n, Symmetry symmetry, Real shift = 0);
