@@ -1,5 +1,6 @@
 // The command line of both programs: step list, usage text, refused input
 // and the frame of a run.
+#include "support/builds.h"
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
@@ -13,12 +14,6 @@ using ::testing::HasSubstr;
 
 namespace {
 
-struct Build {
-    const char* program;
-    const char* ext;
-    bool quad;
-};
-const Build builds[] = {{RUNSTEPS_QUAD_BIN, ".qd", true}, {RUNSTEPS_EXT_BIN, ".ld", false}};
 
 std::string stepList(const Build& b)
 {

@@ -7,6 +7,7 @@
 // script says how each value is formed).
 #include "support/decimal.h"
 #include "support/report_text.h"
+#include "support/builds.h"
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
@@ -66,16 +67,9 @@ const Reference references[] = {
 #include "compute_reference.inc"
 };
 
-struct Build {
-    const char* program;
-    const char* name;
-    const char* ext;
-    const char* precision;
-    bool quad;
-    double tol;  // the accuracy each build must reach
-};
-const Build builds[] = {{RUNSTEPS_QUAD_BIN, "quad", ".qd", "128", true, 1e-25},
-                        {RUNSTEPS_EXT_BIN, "ext", ".ld", "64", false, 1e-13}};
+
+// The accuracy each build must reach in these checks.
+double tolerance(const Build& b) { return b.quad ? 1e-25 : 1e-13; }
 
 std::string divfile(const std::vector<long>& divisors)
 {
@@ -176,7 +170,7 @@ TEST(Compute, AgreesWithTheLFunctions)
                 const F128 e = parseNumber(expected);
                 const double d = static_cast<double>(absq(v - e) / (relative ? absq(e) : 1));
                 dev.note(d, where + label);
-                EXPECT_LE(d, b.tol) << where << label << static_cast<double>(v) << ", expected " << expected;
+                EXPECT_LE(d, tolerance(b)) << where << label << static_cast<double>(v) << ", expected " << expected;
             };
             // Both builds name the smaller member of the conjugate pair.
             auto checkIndex = [&](const std::string& label, long expected) {
@@ -333,7 +327,7 @@ TEST(Compute, SentinelsOfQ3)
         }
         bool found = false;
         const F128 overall = after(r.out, "[6] min_{chi neq chi_0}|L'/L(1,chi)|(3) = ", &found);
-        EXPECT_LT(static_cast<double>(absq(overall / parseNumber(ref.oddLL.min) - 1)), b.tol) << b.name;
+        EXPECT_LT(static_cast<double>(absq(overall / parseNumber(ref.oddLL.min) - 1)), tolerance(b)) << b.name;
     }
 }
 
@@ -384,7 +378,7 @@ TEST(Compute, StepByStep)
         EXPECT_THAT(r.out, Not(HasSubstr(" - Mapping -ak")));
         EXPECT_TRUE(fileExists(dir + "/t-ak" + e));
         EXPECT_TRUE(fileExists(dir + "/t-fftAK" + e));
-        expectReportsAgree(reportOf(r.out), report, b.tol, std::string(b.name) + ": ODDRESULT,MKAK,FFTAK");
+        expectReportsAgree(reportOf(r.out), report, tolerance(b), std::string(b.name) + ": ODDRESULT,MKAK,FFTAK");
         report = reportOf(r.out);  // what the records hold from now on
 
         // A make or transform keyword without its result keyword runs no

@@ -2,6 +2,7 @@
 // back (INV and the single-sequence inverse keywords) and measuring each
 // sequence against its transformed-back copy (NORMS and the single-norm
 // keywords), in the same run as the computation or in later ones.
+#include "support/builds.h"
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
@@ -19,18 +20,12 @@ using ::testing::Not;
 
 namespace {
 
-struct Build {
-    const char* program;
-    const char* ext;
-    bool quad;
-    const char* precision;
-    double tolerance;  // relative, of the closed-form norms
-    double inverse;    // bound of every printed inverse precision
-};
 // binary128 keeps ~34 digits and x87 extended ~19: the round trip through
-// two transforms of a few hundred points loses a few of them.
-const Build builds[] = {{RUNSTEPS_QUAD_BIN, ".qd", true, "128", 1e-25, 1e-30},
-                        {RUNSTEPS_EXT_BIN, ".ld", false, "64", 1e-15, 1e-17}};
+// two transforms of a few hundred points loses a few of them.  The
+// closed-form norms are checked to this relative tolerance, and every
+// printed inverse precision to this bound.
+double normTolerance(const Build& b) { return b.quad ? 1e-25 : 1e-15; }
+double inverseBound(const Build& b) { return b.quad ? 1e-30 : 1e-17; }
 
 struct Prime {
     int64_t q, g;  // g: the least primitive root, PARI/GP znprimroot(q)
@@ -199,12 +194,12 @@ TEST(Inverse, AllRunsEveryStageAndTheRoundTripsAreExactToRounding)
                 const auto it = m.find({label, norm});
                 ASSERT_NE(it, m.end()) << label << " " << norm;
                 const double p = static_cast<double>(parseDecimal(it->second));
-                EXPECT_TRUE(p >= 0 && p < b.inverse) << label << " " << norm << ": " << it->second;
+                EXPECT_TRUE(p >= 0 && p < inverseBound(b)) << label << " " << norm << ": " << it->second;
             }
         for (const auto& [key, want] : closed) {
             const auto it = m.find(key);
             ASSERT_NE(it, m.end()) << key.first << " " << key.second;
-            EXPECT_LT(relative(it->second, want), b.tolerance)
+            EXPECT_LT(relative(it->second, want), normTolerance(b))
                 << key.first << " " << key.second << ": " << it->second << " vs " << want;
         }
     }
@@ -291,7 +286,7 @@ TEST(Inverse, NormsAloneMeasureTheFilesOnDisk)
         const Measures m = measures(r.out);
         for (const char* seq : {"S", "AK", "LGodd", "LGeven"}) {
             for (const char* norm : {"Norm2", "Norm1", "Norm0"})
-                EXPECT_LT(static_cast<double>(parseDecimal(m.at({seq, norm}))), b.inverse) << seq << " " << norm;
+                EXPECT_LT(static_cast<double>(parseDecimal(m.at({seq, norm}))), inverseBound(b)) << seq << " " << norm;
             EXPECT_TRUE(parseDecimal(m.at({seq, "NBASE_1"})) > 0) << seq;
         }
 

@@ -2,6 +2,7 @@
 // error what is wrong and exits 1: for each bad input and each fault, in
 // both builds, the exit status (never a signal), the message, and that no
 // file appears or changes where none is due.
+#include "support/builds.h"
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
@@ -27,15 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Build {
-    const char* name;
-    const char* program;
-    const char* ext;
-    const char* other;  // the other build's array extension
-    bool quad;
-};
-const Build builds[] = {{"quad", RUNSTEPS_QUAD_BIN, ".qd", ".ld", true},
-                        {"ext", RUNSTEPS_EXT_BIN, ".ld", ".qd", false}};
 
 // Every divisor of m, ascending, by trial division: the file runsteps-prep
 // would write.

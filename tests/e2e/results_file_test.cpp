@@ -2,6 +2,7 @@
 // printed: every value is the printed text, every index the printed
 // index; the report-only step; help and version of the programs.
 #include "support/report_text.h"
+#include "support/builds.h"
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
@@ -22,14 +23,6 @@ using Json = nlohmann::json;
 
 namespace {
 
-struct Build {
-    const char* program;
-    const char* name;
-    const char* ext;
-    const char* precision;
-    bool quad() const { return std::string(name) == "quad"; }
-};
-const Build builds[] = {{RUNSTEPS_QUAD_BIN, "quad", ".qd", "128"}, {RUNSTEPS_EXT_BIN, "ext", ".ld", "64"}};
 
 // q = 1009: g = 11 is its least primitive root and q - 1 = 2^4 3^2 7 has
 // 30 divisors (PARI/GP znprimroot(1009), divisors(1008)).
@@ -118,11 +111,11 @@ TEST(ResultsFile, HoldsWhatTheRunPrinted)
         EXPECT_EQ(j["g"], g);
         EXPECT_EQ(j["build"], b.name);
         EXPECT_EQ(j["program"], std::string("runsteps-") + b.name);
-        EXPECT_EQ(j["precision"], b.quad() ? 128 : 64);
+        EXPECT_EQ(j["precision"], b.quad ? 128 : 64);
         EXPECT_EQ(j["steps"], "ALL");
         const RunResult v = runProgram(b.program, {"--version"});
         EXPECT_EQ(v.out, std::string("runsteps-") + b.name + " " + j["version"].get<std::string>() + " (" +
-                             (b.quad() ? "binary128" : "x87 extended") + ")\n");
+                             (b.quad ? "binary128" : "x87 extended") + ")\n");
 
         // The 27 numbered lines, label and value as printed.
         ASSERT_EQ(j["report"].size(), 27u);
@@ -307,7 +300,7 @@ TEST(ResultsFile, NoIndexWithoutACharacter)
         EXPECT_TRUE(e["max"]["even"]["k"].is_null());
         EXPECT_EQ(e["min"]["odd"]["k"], 1);
         EXPECT_EQ(e["min"]["all"]["parity"], "odd");
-        EXPECT_EQ(e["min"]["even"]["value"].is_null(), b.quad());
+        EXPECT_EQ(e["min"]["even"]["value"].is_null(), b.quad);
     }
 }
 

@@ -6,6 +6,7 @@
 //
 // Divisors of q - 1 and least primitive roots from PARI/GP (divisors(q-1),
 // znprimroot(q)): q = 1009, g = 11; q = 100003, g = 2.
+#include "support/builds.h"
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
@@ -25,15 +26,8 @@ using ::testing::Not;
 
 namespace {
 
-struct Build {
-    const char* program;
-    const char* name;
-    const char* ext;
-    const char* precision;
-    double epsilon;  // 2^-113 (binary128), 2^-64 (x87 extended)
-};
-const Build quad{RUNSTEPS_QUAD_BIN, "quad", ".qd", "128", std::ldexp(1.0, -113)};
-const Build ext{RUNSTEPS_EXT_BIN, "ext", ".ld", "64", std::ldexp(1.0, -64)};
+const Build& quad = quadBuild;
+const Build& ext = extBuild;
 
 struct Prime {
     long q, g;
