@@ -55,35 +55,20 @@ inline Real rfmax(Real a, Real b) { return fmaxl(a, b); }
 inline Real rceil(Real x) { return ceill(x); }
 // x = m 2^e with m in [1/2, 1).
 inline Real rfrexp(Real x, int* e) { return frexpl(x, e); }
-// x 2^e.
-inline Real rldexp(Real x, int e) { return ldexpl(x, e); }
-// a b + c with one rounding (the exact products of double words).
-inline Real rfma(Real a, Real b, Real c) { return fmal(a, b, c); }
 
 // Veltkamp's splitting constant 2^32 + 1 for the 64-bit significand: the
 // exact product of two Real in a handful of operations (fmal is emulated
 // in software here and costs some 500 ns).
 inline constexpr Real splitter = 4294967297.0L;
 
-// log x as hi + lo, free of any common bias.  The library's logl is
-// log2l(x) times ln 2 rounded to 64 bits, so every logarithm it returns
-// carries the relative rounding of ln 2 (-0.30 eps): a common factor that
-// sums over n characters multiply into an error of order n eps.  log2l
-// rounds once, without bias; its product with ln 2, a double word, is
-// formed exactly (Dekker's product with Veltkamp's split).
-inline void rlogSplit(Real x, Real* hi, Real* lo)
-{
-    constexpr Real ln2hi = 0xb.17217f7d1cf79acp-4L;   // ln 2 rounded to 64 bits
-    constexpr Real ln2lo = -0xd871319ff0342543p-130L;  // ln 2 - ln2hi, rounded
-    const Real l2 = log2l(x);
-    const Real p = l2 * ln2hi;
-    const Real c = splitter * l2, a1 = c - (c - l2), a2 = l2 - a1;
-    const Real d = splitter * ln2hi, b1 = d - (d - ln2hi), b2 = ln2hi - b1;
-    const Real e = ((a1 * b1 - p) + a1 * b2 + a2 * b1) + a2 * b2;
-    const Real t = e + l2 * ln2lo;
-    *hi = p + t;
-    *lo = t - (*hi - p);
-}
+// log x without a common bias, as rlogUnscaled(x) times logScale (a
+// double word).  The library's logl is log2l(x) times ln 2 rounded to 64
+// bits, so every logarithm it returns carries the relative rounding of
+// ln 2 (-0.30 eps): a common factor that sums over n characters multiply
+// into an error of order n eps.  log2l rounds once, without a bias, and
+// ln 2 is kept to twice the working precision (logDW forms the product).
+inline Real rlogUnscaled(Real x) { return log2l(x); }
+inline constexpr Real logScale[2] = {0xb.17217f7d1cf79acp-4L, -0xd871319ff0342543p-130L};  // ln 2
 
 // Number texts (see quad.h).  This build formats with L conversions and
 // never leaves a number out: its buffers hold the longest extended value.

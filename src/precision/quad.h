@@ -60,20 +60,14 @@ inline Real rfmax(Real a, Real b) { return fmaxq(a, b); }
 // exact product of two Real without the emulated fmaq).
 inline constexpr Real splitter = 144115188075855873.0Q;
 
-// log x as hi + lo, free of any common bias: logq rounds without one
-// (measured over 20001 arguments p/q: mean error +0.0035 eps, rms 0.44).
-inline void rlogSplit(Real x, Real* hi, Real* lo)
-{
-    *hi = logq(x);
-    *lo = 0;
-}
+// log x without a common bias, as rlogUnscaled(x) times logScale: logq
+// rounds without one (measured over 20001 arguments p/q: mean error
+// +0.0035 eps, rms 0.44), so the scale is 1.
+inline Real rlogUnscaled(Real x) { return logq(x); }
+inline constexpr Real logScale[2] = {1, 0};
 inline Real rceil(Real x) { return ceilq(x); }
 // x = m 2^e with m in [1/2, 1).
 inline Real rfrexp(Real x, int* e) { return frexpq(x, e); }
-// x 2^e.
-inline Real rldexp(Real x, int e) { return ldexpq(x, e); }
-// a b + c with one rounding (the exact products of double words).
-inline Real rfma(Real a, Real b, Real c) { return fmaq(a, b, c); }
 
 // Number texts.  A family is a conversion, its field width (-1: none), the
 // buffer it is formatted into and what happens to text that does not fit:

@@ -9,7 +9,7 @@
 // them are compensated sums whose low part is kept too.
 //
 // The error-free transformations (Knuth's TwoSum, Dekker's FastTwoSum and
-// the fused multiply-add product) are exact in round-to-nearest; the
+// Dekker's product) are exact in round-to-nearest; the
 // program is built without value-changing optimisations, so they are
 // evaluated as written.
 #pragma once
@@ -59,12 +59,17 @@ inline DWord fromBinary64(double a, double b, double c)
     return fastTwoSum(u.hi, u.lo + t.lo);
 }
 
-// log x as a double word without a common bias (see prof::rlogSplit).
+// log x as a double word without a common bias: the profile's unbiased
+// logarithm times its scale (see prof::rlogUnscaled), the product exact.
 inline DWord logDW(Real x)
 {
-    DWord r;
-    prof::rlogSplit(x, &r.hi, &r.lo);
-    return r;
+    const Real l = prof::rlogUnscaled(x);
+    if constexpr (prof::logScale[0] == 1 && prof::logScale[1] == 0) {
+        return {l, 0};  // nothing to scale
+    } else {
+        const DWord p = twoProd(l, prof::logScale[0]);
+        return fastTwoSum(p.hi, p.lo + l * prof::logScale[1]);
+    }
 }
 
 inline DWord operator-(DWord a) { return {-a.hi, -a.lo}; }
