@@ -41,38 +41,54 @@ bool finitePositive(Real x) { return x > 0 && x <= prof::realMax; }
 
 }  // namespace
 
-DWord crossOfInputs(const Complex* a, const Complex* b, int64_t n)
+PairMoments expectedMoments(const Complex* a, const Complex* b, int64_t n, Real shift, bool withoutMean)
 {
-    return sumBlocks(0, n, [&](int64_t j, Real* sa, Real* sb, Real* cr) {
-               *sa = *sb = 0;
-               *cr = a[j][0] * b[j][0] + a[j][1] * b[j][1];
-           })
-        .cross;
-}
-
-PairMoments expectedMoments(const ParsevalInput& a, const ParsevalInput& b, DWord cross, int64_t n)
-{
+    // One pass over the inputs: |a|^2, |b|^2, Re a conj b and the sums of a
+    // and b, compensated, in the fixed blocks.
+    struct Part {
+        CompensatedSum aa, bb, ab, aRe, aIm, bRe, bIm;
+    };
+    std::vector<Part> partial(static_cast<std::size_t>(blockCount(n)));
+    forEachBlock(n, [&](int64_t block, int64_t begin, int64_t end) {
+        Part& p = partial[static_cast<std::size_t>(block)];
+        for (int64_t j = begin; j < end; ++j) {
+            p.aa.addNonNegative(a[j][0] * a[j][0] + a[j][1] * a[j][1]);
+            p.bb.addNonNegative(b[j][0] * b[j][0] + b[j][1] * b[j][1]);
+            p.ab.add(a[j][0] * b[j][0] + a[j][1] * b[j][1]);
+            if (!withoutMean) continue;
+            p.aRe.add(a[j][0]);
+            p.aIm.add(a[j][1]);
+            p.bRe.add(b[j][0]);
+            p.bIm.add(b[j][1]);
+        }
+    });
+    Part t;
+    for (const Part& p : partial) {
+        t.aa.merge(p.aa);
+        t.bb.merge(p.bb);
+        t.ab.merge(p.ab);
+        t.aRe.merge(p.aRe);
+        t.aIm.merge(p.aIm);
+        t.bRe.merge(p.bRe);
+        t.bIm.merge(p.bIm);
+    }
+    const DWord aa = t.aa.value(), bb = t.bb.value(), ab = t.ab.value();
+    // The first member is a - l b: |a - l b|^2 = |a|^2 - 2 l Re(a conj b)
+    // + l^2 |b|^2, Re((a - l b) conj b) = Re(a conj b) - l |b|^2.
+    const DWord squaresA = (aa - ab * (2 * shift)) + bb * (shift * shift);
+    const DWord cross = ab - bb * shift;
     const Real rn = static_cast<Real>(n);
-    PairMoments e{a.squares * rn, b.squares * rn, cross * rn};
-    if (a.withoutMean) {
-        e.squaresA = e.squaresA - (a.sumRe * a.sumRe + a.sumIm * a.sumIm);
-        e.squaresB = e.squaresB - (b.sumRe * b.sumRe + b.sumIm * b.sumIm);
-        e.cross = e.cross - (a.sumRe * b.sumRe + a.sumIm * b.sumIm);
+    PairMoments e{squaresA * rn, bb * rn, cross * rn};
+    if (withoutMean) {
+        // Element 0 left out: less |sum a'|^2, |sum b|^2, Re(sum a' conj sum b).
+        const DWord aRe = t.aRe.value() - t.bRe.value() * shift, aIm = t.aIm.value() - t.bIm.value() * shift;
+        const DWord bRe = t.bRe.value(), bIm = t.bIm.value();
+        e.squaresA = e.squaresA - (aRe * aRe + aIm * aIm);
+        e.squaresB = e.squaresB - (bRe * bRe + bIm * bIm);
+        e.cross = e.cross - (aRe * bRe + aIm * bIm);
     }
     return e;
 }
-
-ParsevalInput shiftInput(const ParsevalInput& a, const ParsevalInput& b, DWord cross, Real shift)
-{
-    // |a - l b|^2 = |a|^2 - 2 l Re(a conj b) + l^2 |b|^2, term by term summed.
-    ParsevalInput s = a;
-    s.squares = (a.squares - cross * (2 * shift)) + b.squares * (shift * shift);
-    s.sumRe = a.sumRe - b.sumRe * shift;
-    s.sumIm = a.sumIm - b.sumIm * shift;
-    return s;
-}
-
-DWord shiftCross(const ParsevalInput& b, DWord cross, Real shift) { return cross - b.squares * shift; }
 
 PairMoments measureMoments(const Complex* A, const Complex* B, int64_t n, bool withoutMean)
 {

@@ -27,7 +27,7 @@
 // (c^2 |B|^2 = |A|^2) or fully correlated: then beta is left alone.
 #pragma once
 
-#include "compute/gain.h"
+#include "compute/gain.h"  // addOnAverage
 #include "precision/profile.h"
 #include "s/dword.h"
 
@@ -38,10 +38,9 @@ struct PairMoments {
     DWord squaresA, squaresB, cross;
 };
 
-// Re sum a_m conj b_m and, for withoutMean, Re (sum a conj sum b), of the
-// inputs (with the ParsevalInput of each, what the exact moments need).
-DWord crossOfInputs(const Complex* a, const Complex* b, int64_t n);
-PairMoments expectedMoments(const ParsevalInput& a, const ParsevalInput& b, DWord cross, int64_t n);
+// The exact moments of the members a - shift b and b (over j >= 1 for
+// withoutMean), from one pass over the inputs a and b.
+PairMoments expectedMoments(const Complex* a, const Complex* b, int64_t n, Real shift, bool withoutMean);
 
 // The moments of the computed members, over j >= 1 for withoutMean.
 PairMoments measureMoments(const Complex* A, const Complex* B, int64_t n, bool withoutMean);
@@ -51,11 +50,6 @@ struct PairCorrection {
     Real rotation = 0;          // beta
 };
 PairCorrection solvePairCorrection(const PairMoments& expected, const PairMoments& measured, Real c);
-
-// The input of the first member when a - shift b goes in for a: its
-// ParsevalInput, and its cross sum with b.
-ParsevalInput shiftInput(const ParsevalInput& a, const ParsevalInput& b, DWord cross, Real shift);
-DWord shiftCross(const ParsevalInput& b, DWord cross, Real shift);
 
 // A <- A' + beta c B' - gA A',  B <- B' - (beta / c) A' - gB B', each
 // element rounded so that the mean is right (addOnAverage); then

@@ -282,11 +282,7 @@ Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, int64_t n,
     // pair at n = 500001), and the quotients and products of the two would
     // carry the difference, and the rotation, n times.
     const bool even = steps.symmetry == Symmetry::Real;
-    const ParsevalInput inputFirst = measureInput(firstSequence, n, even);
-    const ParsevalInput inputSecond = measureInput(fftin, n, even);
-    const DWord cross = crossOfInputs(firstSequence, fftin, n);
-    const PairMoments expected = expectedMoments(shiftInput(inputFirst, inputSecond, cross, steps.shift), inputSecond,
-                                                 shiftCross(inputSecond, cross, steps.shift), n);
+    const PairMoments expected = expectedMoments(firstSequence, fftin, n, steps.shift, even);
     const Real c = packPair(fftin, firstSequence, n, steps.symmetry, steps.shift);
     // The first sequence is not read again: its pages leave the resident
     // set before the transform needs fftout's.

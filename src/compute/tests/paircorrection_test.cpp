@@ -76,9 +76,7 @@ TEST(PairCorrection, RecoversGainsAndRotation)
                 B[j][p] = (1 + gB) * b1 + beta / c * a1;
             }
         }
-        const ParsevalInput ia = measureInput(m.a.get(), n, true), ib = measureInput(m.b.get(), n, true);
-        const DWord cross = crossOfInputs(m.a.get(), m.b.get(), n);
-        const PairMoments expected = expectedMoments(shiftInput(ia, ib, cross, l), ib, shiftCross(ib, cross, l), n);
+        const PairMoments expected = expectedMoments(m.a.get(), m.b.get(), n, l, true);
         const PairCorrection k = solvePairCorrection(expected, measureMoments(A.data(), B.data(), n, true), c);
         if (!shifted) {
             EXPECT_EQ(k.rotation, 0) << "the correlated pair's rotation cannot be measured";
