@@ -62,7 +62,12 @@ BlockSums sums(const Complex* a, int64_t j0, int64_t n, bool withElements)
 
 bool finitePositive(Real x) { return x > 0 && x <= prof::realMax; }
 
-}  // namespace
+// What the identity needs of an input x: sum |x_m|^2 and sum x_m, as
+// double words.
+struct ParsevalInput {
+    DWord squares, sumRe, sumIm;
+    bool withoutMean = false;
+};
 
 ParsevalInput measureInput(const Complex* x, int64_t n, bool withoutMean)
 {
@@ -91,6 +96,8 @@ Real gainCorrection(const ParsevalInput& in, const Complex* X, int64_t n)
     // so the quadratic term is far below the last bit of c.
     return -RL(0.5) * rhoMinus1 + RL(0.375) * rhoMinus1 * rhoMinus1;
 }
+
+}  // namespace
 
 Real gainCorrection(const Complex* x, const Complex* X, int64_t n, bool withoutMean)
 {

@@ -18,24 +18,11 @@
 // even sequences, whose element 0 is the principal character.
 Real gainCorrection(const Complex* x, const Complex* X, int64_t n, bool withoutMean);
 
-// What the identity needs of an input x: sum |x_m|^2 and sum x_m, as
-// double words.  Measured before a packed pair is formed, whose members'
-// inputs are gone by the time their transforms are separated.
-struct ParsevalInput {
-    DWord squares, sumRe, sumIm;
-    bool withoutMean = false;
-};
-ParsevalInput measureInput(const Complex* x, int64_t n, bool withoutMean);
-
-// The same correction from a measured input.
-Real gainCorrection(const ParsevalInput& in, const Complex* X, int64_t n);
-
 // x + t for |t| that may be far below half an ulp of x, rounded so that the
 // mean over many elements is right: a dither of one ulp, uniform and taken
 // from key alone (the same for every thread count), goes in before the
 // rounding.  Rounded to nearest, x + t would give x back for every element.
 Real addOnAverage(Real x, Real t, uint64_t key);
 
-// X_j <- X_j + c X_j for every j.  Adding the small product, rather than
-// multiplying by 1 + c, keeps a correction below half an ulp of 1.
+// X_j <- X_j + c X_j for every j, each element by addOnAverage.
 void applyGain(Complex* X, int64_t n, Real c);
