@@ -28,7 +28,6 @@
 #include "s/arith.h"
 #include "s/s.h"
 #include "compute/elementvalues.h"
-#include "compute/logconst.h"
 #include "s/dword.h"
 #include "type/type.h"
 
