@@ -74,6 +74,8 @@ struct WorkArrays {
     int fdIn = -1, fdOut = -1;
     int64_t n = 0;
     Plan plan = nullptr;
+    // The forward plan while it is being made (runs with several threads).
+    PendingPlan pending;
 
     WorkArrays() = default;
     WorkArrays(const WorkArrays&) = delete;
@@ -82,6 +84,7 @@ struct WorkArrays {
 
     Status releaseAll()
     {
+        pending.discard();
         if (plan) X(destroy_plan)(plan);
         plan = nullptr;
         const Status in = release(fftin, n, fdIn);
@@ -163,14 +166,16 @@ Status mapStored(const Run& run, const Half& half, const char* suffix, int* fd, 
 bool makes(const Run& run, const Sequence& seq) { return run.computeAll || run.has(seq.makeKeyword); }
 bool transforms(const Run& run, const Sequence& seq) { return run.computeAll || run.has(seq.forwardKeyword); }
 
-// The sequence of one member, made or mapped from its file.  With
-// `intoInput` the work array fftin holds it afterwards too (a made
-// sequence is made there; a stored one is copied there).
+// The sequence of one member, made into its file or mapped from it.  With
+// `intoInput` the work array fftin holds a copy of it afterwards.
 Status obtainSequence(const Run& run, const Half& half, const Sequence& seq, WorkArrays& work, bool intoInput,
                       int* fd, Complex** sequence)
 {
-    if (makes(run, seq)) return seq.make(run, work.fftin, fd, sequence);
-    if (Status s = mapStored(run, half, seq.sequenceSuffix, fd, sequence); !s) return s;
+    if (makes(run, seq)) {
+        if (Status s = seq.make(run, work.fftin, fd, sequence); !s) return s;
+    } else if (Status s = mapStored(run, half, seq.sequenceSuffix, fd, sequence); !s) {
+        return s;
+    }
     if (intoInput) std::memcpy(work.fftin, *sequence, sizeof(Complex) * static_cast<size_t>(run.n));
     return {};
 }
@@ -192,15 +197,16 @@ Status runSequence(const Run& run, const Half& half, const Sequence& seq, WorkAr
         return mapStored(run, half, seq.transformSuffix, fdTransform, transform);
     }
     if (!obtained) return obtained;
+    if (Status s = work.pending.take(&work.plan); !s) return s;
     return seq.forward(work.fftin, work.fftout, work.plan, run.n, run.basename, fdTransform, transform);
 }
 
 bool finite(Real x) { return x - x == 0; }
 
 // The transforms of a half.  When both of its forward steps run, its two
-// sequences share one transform: the first is read from its file's
-// mapping, the second from fftin, and neither mapping is needed once the
-// pair is packed.  Otherwise each sequence takes its own steps.
+// sequences share one transform: both are read from their files'
+// mappings, and neither is needed once the pair is packed.  Otherwise each
+// sequence takes its own steps.
 Status halfTransforms(const Run& run, const Half& half, WorkArrays& work, Complex** trA, int* fdTrA, Complex** trB,
                       int* fdTrB)
 {
@@ -212,12 +218,11 @@ Status halfTransforms(const Run& run, const Half& half, WorkArrays& work, Comple
         // The first sequence is read again only when the pair is packed:
         // its pages wait in the page cache meanwhile.
         if (made) releasePages(seqA, static_cast<uint64_t>(run.n), sizeof(Complex));
-        if (made) made = obtainSequence(run, half, half.second, work, true, &fdSeqB, &seqB);
-        if (made) made = release(seqB, run.n, fdSeqB);
-        seqB = nullptr;
+        if (made) made = obtainSequence(run, half, half.second, work, false, &fdSeqB, &seqB);
+        if (made) made = work.pending.take(&work.plan);
         if (made)
-            made = fftPair(half.pair, work.fftin, work.fftout, work.plan, run.n, seqA, run.basename, trA, fdTrA, trB,
-                           fdTrB);
+            made = fftPair(half.pair, work.fftin, work.fftout, work.plan, run.n, seqA, seqB, run.basename, trA, fdTrA,
+                           trB, fdTrB);
     } else {
         made = runSequence(run, half, half.first, work, &seqA, &fdSeqA, trA, fdTrA);
         if (made) made = runSequence(run, half, half.second, work, &seqB, &fdSeqB, trB, fdTrB);
@@ -526,8 +531,14 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     WorkArrays work;
     if (!reportOnly(run))
         if (Status s = makeWorkArrays(run, work); !s) return s;
-    if (forwardRuns(run, oddHalf) || forwardRuns(run, evenHalf))
-        if (Status s = mkplan(work.fftin, work.fftout, run.n, &work.plan); !s) return s;
+    if (forwardRuns(run, oddHalf) || forwardRuns(run, evenHalf)) {
+        // With several threads the plan is made beside the first makers,
+        // which need no plan; it is taken before the first transform.
+        if (omp_get_max_threads() > 1)
+            work.pending.start(work.fftin, work.fftout, run.n);
+        else if (Status s = mkplan(work.fftin, work.fftout, run.n, &work.plan); !s)
+            return s;
+    }
 
     // The first half of a split run: this run computes one half, and the
     // other has no record yet.  Its report follows once that half exists.

@@ -41,15 +41,30 @@ double now() { return static_cast<double>(std::clock()); }
 // Elements per block of the parallel loops (independent of the thread count).
 constexpr int64_t blockLength = 1 << 14;
 
-// Saves fftin as basename + suffix and maps the copy read-only into *copy;
-// without a base name nothing is written and fd is left alone.
-Status saveCopy(Complex* fftin, int64_t n, const char* basename, const char* suffix, int* fd, Complex** copy)
+// Runs a maker's fill over its destination, timed under label: with a
+// base name the new file basename + suffix, filled in place and mapped
+// read-only into *sequence once complete (no copy is written after the
+// fill); without one fftin, and nothing is saved.
+template <class Fill>
+Status makeSequence(const char* label, const char* suffix, Complex* fftin, int64_t n, const char* basename, int* fd,
+                    Complex** sequence, Fill fill)
 {
-    *copy = nullptr;
+    *sequence = nullptr;
+    Complex* out = fftin;
+    if (basename)
+        if (Status s = createArrayFile(basename, suffix, n, fd, &out); !s) return s;
+    const double start = now();
+    fill(out);
+    std::fflush(stdout);
+    print_time(label, start, now());
+    std::fflush(stdout);
     if (!basename) return {};
-    void* address = nullptr;
-    if (Status s = mkmmapcopy(fftin, n, sizeof(Complex), basename, suffix, 'r', fd, &address); !s) return s;
-    *copy = static_cast<Complex*>(address);
+    if (Status s = completeArrayFile(basename, suffix, out, n); !s) {
+        (void)unmap_File2Array(out, static_cast<uint64_t>(n), *fd);
+        *fd = -1;
+        return s;
+    }
+    *sequence = out;
     return {};
 }
 
@@ -115,14 +130,14 @@ Status mkLGodd(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* base
 {
     // log Gamma(x) - log Gamma(1-x), odd under x <-> 1-x, taken at
     // p = min(e, q - e).
-    const double start = now();
-    fillTwiddled(fftin, n, q, g, [&](int64_t e) {
-        const bool low = e <= q - e;
-        const Real v = logGammaQuotient(low ? e : q - e, q);
-        return low ? v : -v;
-    });
-    print_time("LNGammaOdd computation", start, now());
-    return saveCopy(fftin, n, basename, ARRAY_SUFFIX("-LGodd"), fd, sequence);
+    return makeSequence("LNGammaOdd computation", ARRAY_SUFFIX("-LGodd"), fftin, n, basename, fd, sequence,
+                        [&](Complex* out) {
+                            fillTwiddled(out, n, q, g, [&](int64_t e) {
+                                const bool low = e <= q - e;
+                                const Real v = logGammaQuotient(low ? e : q - e, q);
+                                return low ? v : -v;
+                            });
+                        });
 }
 
 Status mkAK(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basename, int* fd, Complex** sequence)
@@ -130,11 +145,10 @@ Status mkAK(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basenam
     // x - (1 - x) = (2e - q) / q; numerator and q are exact in Real, so one
     // correctly rounded division gives the element (a reciprocal of q would
     // scale every element by the same rounding error).
-    const double start = now();
     const Real rq = static_cast<Real>(q);
-    fillTwiddled(fftin, n, q, g, [&](int64_t e) { return static_cast<Real>(2 * e - q) / rq; });
-    print_time("AK computation", start, now());
-    return saveCopy(fftin, n, basename, ARRAY_SUFFIX("-ak"), fd, sequence);
+    return makeSequence("AK computation", ARRAY_SUFFIX("-ak"), fftin, n, basename, fd, sequence, [&](Complex* out) {
+        fillTwiddled(out, n, q, g, [&](int64_t e) { return static_cast<Real>(2 * e - q) / rq; });
+    });
 }
 
 Status mkS(Complex* fftin, int64_t n, int64_t q, int64_t g, int bits, const char* basename, int* fd, Complex** sequence)
@@ -142,16 +156,13 @@ Status mkS(Complex* fftin, int64_t n, int64_t q, int64_t g, int bits, const char
     // S(x) = 2 zeta''(0) - zeta''(0,x) - zeta''(0,1-x) is symmetric: the
     // element is real.  The table of s is built (and reported) once, before
     // the parallel loop reads it.
-    const double start = now();
-    prepareS(bits, 0);
-    forEachResidue(n, q, g, [&](int64_t m, int64_t e) {
-        fftin[m][0] = s(bits, 0, e, q);
-        fftin[m][1] = 0;
+    return makeSequence("S computation", ARRAY_SUFFIX("-S"), fftin, n, basename, fd, sequence, [&](Complex* out) {
+        prepareS(bits, 0);
+        forEachResidue(n, q, g, [&](int64_t m, int64_t e) {
+            out[m][0] = s(bits, 0, e, q);
+            out[m][1] = 0;
+        });
     });
-    const double end = now();
-    std::fflush(stdout);
-    print_time("S computation", start, end);
-    return saveCopy(fftin, n, basename, ARRAY_SUFFIX("-S"), fd, sequence);
 }
 
 Status mkLGeven(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basename, int* fd, Complex** sequence)
@@ -159,12 +170,10 @@ Status mkLGeven(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* bas
     // log Gamma(x) + log Gamma(1-x) - log pi = -log sin(pi x); the constant
     // log pi would only reach the principal character and is left out.
     // sin(pi x) = sin(pi p/q), p = min(e, q - e).
-    const double start = now();
-    forEachResidue(n, q, g, [&](int64_t m, int64_t e) {
-        fftin[m][0] = minusLogSinPi(e <= q - e ? e : q - e, q);
-        fftin[m][1] = 0;
+    return makeSequence("mkLGeven", ARRAY_SUFFIX("-LGeven"), fftin, n, basename, fd, sequence, [&](Complex* out) {
+        forEachResidue(n, q, g, [&](int64_t m, int64_t e) {
+            out[m][0] = minusLogSinPi(e <= q - e ? e : q - e, q);
+            out[m][1] = 0;
+        });
     });
-    print_time("mkLGeven", start, now());
-    std::fflush(stdout);
-    return saveCopy(fftin, n, basename, ARRAY_SUFFIX("-LGeven"), fd, sequence);
 }

@@ -1,7 +1,8 @@
 // The four input sequences, decimated in frequency over the residue walk
-// e_m = g^m mod q, x_m = e_m / q.  Each maker fills fftin with n elements,
-// saves it as basename + its suffix and gives the read-only mapping of that
-// file in *sequence (nullptr without basename).
+// e_m = g^m mod q, x_m = e_m / q.  With a base name each maker makes its n
+// elements straight into the new file basename + its suffix and gives the
+// file's read-only mapping in *sequence, leaving fftin alone; without one
+// it fills fftin and *sequence is nullptr.
 #pragma once
 
 #include "precision/profile.h"

@@ -32,6 +32,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -78,7 +79,10 @@ const Direction inverse{FFTW_BACKWARD, prof::inverseWisdom, "inverse plan creati
 // The wisdom file's name without ".txt", as the messages show it.
 int stemLength(const char* file) { return static_cast<int>(std::strlen(file)) - 4; }
 
-Status makePlan(const Direction& d, Complex* fftin, Complex* fftout, int64_t n, Plan* made)
+// The plan of direction d, made without printing: the lines the planner
+// has to say go to *said (standard error's) and its time to *seconds.
+Status planQuietly(const Direction& d, Complex* fftin, Complex* fftout, int64_t n, Plan* made, std::string* said,
+                   double* start, double* end)
 {
     *made = nullptr;
     if (fftin == fftout) {
@@ -88,12 +92,13 @@ Status makePlan(const Direction& d, Complex* fftin, Complex* fftout, int64_t n, 
                                "*** ERROR: fftin == fftout. FFT in not INPLACE. *\n"
                                "*************************************************\n");
     }
-    const double start = now();
+    *start = now();
     const int stem = stemLength(d.wisdomFile);
-    if (X(import_wisdom_from_filename)(d.wisdomFile))
-        std::fprintf(stderr, "*** Reading %.*s \n", stem, d.wisdomFile);
-    else
-        std::fprintf(stderr, "*** Generating %.*s \n", stem, d.wisdomFile);
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  X(import_wisdom_from_filename)(d.wisdomFile) ? "*** Reading %.*s \n" : "*** Generating %.*s \n",
+                  stem, d.wisdomFile);
+    *said += line;
 
     // One transform dimension (n, stride 1 in, stride 1 out) and one loop
     // of a single transform.
@@ -104,11 +109,23 @@ Status makePlan(const Direction& d, Complex* fftin, Complex* fftout, int64_t n, 
     // Only a run that found no readable file writes one, so a good file is
     // never rewritten and a damaged one is replaced.
     if (!X(import_wisdom_from_filename)(d.wisdomFile)) {
-        std::fprintf(stderr, "***  Saving %s \n", d.wisdomFile);
+        std::snprintf(line, sizeof line, "***  Saving %s \n", d.wisdomFile);
+        *said += line;
         X(export_wisdom_to_filename)(d.wisdomFile);
     }
-    print_time(d.timeLabel, start, now());
+    *end = now();
     *made = plan;
+    return {};
+}
+
+Status makePlan(const Direction& d, Complex* fftin, Complex* fftout, int64_t n, Plan* made)
+{
+    std::string said;
+    double start = 0, end = 0;
+    const Status planned = planQuietly(d, fftin, fftout, n, made, &said, &start, &end);
+    std::fputs(said.c_str(), stderr);
+    if (!planned) return planned;
+    print_time(d.timeLabel, start, end);
     return {};
 }
 
@@ -202,9 +219,17 @@ const PairSteps evenPair{Symmetry::Real, RL(-4.828125), "Sfft", ARRAY_SUFFIX("-f
 
 }  // namespace
 
-Real packPair(Complex* fftin, const Complex* a, int64_t n, Symmetry symmetry, Real shift)
+Real packPair(Complex* z, const Complex* a, const Complex* b, int64_t n, Symmetry symmetry, Real shift,
+             bool releaseMembers)
 {
-    const Real c = pairScale(a, fftin, n, shift);
+    const Real c = pairScale(a, b, n, shift);
+    // The members' pages of a block, once it is packed: z grows as a and b
+    // shrink, and the three never count in full together.
+    const auto release = [&](int64_t begin, int64_t end) {
+        if (!releaseMembers) return;
+        releaseWholePages(const_cast<Complex*>(a + begin), const_cast<Complex*>(a + end));
+        if (b != z) releaseWholePages(const_cast<Complex*>(b + begin), const_cast<Complex*>(b + end));
+    };
     if (symmetry == Symmetry::Real) {
         // Each member is real: z = (a - shift b) + i c b is (a - shift b, c b),
         // and the multiplication by the power of two c is exact.  An
@@ -212,10 +237,11 @@ Real packPair(Complex* fftin, const Complex* a, int64_t n, Symmetry symmetry, Re
         // and is left out.
         forEachBlock(n, [&](int64_t, int64_t begin, int64_t end) {
             for (int64_t m = begin; m < end; ++m) {
-                const Real b = fftin[m][0];
-                fftin[m][1] = c * b;
-                fftin[m][0] = a[m][0] - shift * b;
+                const Real bm = b[m][0], am = a[m][0];
+                z[m][1] = c * bm;
+                z[m][0] = am - shift * bm;
             }
+            release(begin, end);
         });
         return c;
     }
@@ -226,54 +252,70 @@ Real packPair(Complex* fftin, const Complex* a, int64_t n, Symmetry symmetry, Re
     // twiddling again would only add the rounding of another twiddle.
     forEachBlock(n, [&](int64_t, int64_t begin, int64_t end) {
         for (int64_t m = begin; m < end; ++m) {
-            const Real br = fftin[m][0], bi = fftin[m][1];
-            fftin[m][0] = (a[m][0] - shift * br) - c * bi;
-            fftin[m][1] = (a[m][1] - shift * bi) + c * br;
+            const Real br = b[m][0], bi = b[m][1], ar = a[m][0], ai = a[m][1];
+            z[m][0] = (ar - shift * br) - c * bi;
+            z[m][1] = (ai - shift * bi) + c * br;
         }
+        release(begin, end);
     });
     return c;
 }
 
-void separatePair(Complex* fftout, Complex* fftin, int64_t n, Symmetry symmetry, Real c)
+void separatePair(const Complex* Z, Complex* A, Complex* B, int64_t n, Symmetry symmetry, Real c, bool releaseZ)
 {
     // With p the partner of j, conj Z[p] = A[j] - i c B[j], so
     //   A[j] = (Z[j] + conj Z[p]) / 2,   B[j] = (Z[j] - conj Z[p]) / (2 i c),
     // and A[p], B[p] are the conjugates.  Each pair (j, p) is handled once,
-    // by its smaller index, so blocks touch disjoint elements; an index that
-    // is its own partner gives a real A[j] and B[j].  The factor 1/(2c) is
-    // a power of two: no rounding beyond the one addition.
+    // by its smaller index, so blocks touch disjoint elements, and both of
+    // its elements are read before any is written (A may be Z itself); an
+    // index that is its own partner gives a real A[j] and B[j].  The factor
+    // 1/(2c) is a power of two: no rounding beyond the one addition.
     const Real half = RL(0.5), reciprocal = RL(1.0) / c, h = half * reciprocal;
     const int64_t pairs = symmetry == Symmetry::Twisted ? (n + 1) / 2 : n / 2 + 1;
     forEachBlock(pairs, [&](int64_t, int64_t begin, int64_t end) {
         for (int64_t j = begin; j < end; ++j) {
             const int64_t p = partner(j, n, symmetry);
-            const Real xr = fftout[j][0], xi = fftout[j][1];
-            const Real yr = fftout[p][0], yi = fftout[p][1];
+            const Real xr = Z[j][0], xi = Z[j][1];
+            const Real yr = Z[p][0], yi = Z[p][1];
             if (p == j) {
-                fftout[j][0] = xr;
-                fftout[j][1] = 0;
-                fftin[j][0] = xi * reciprocal;
-                fftin[j][1] = 0;
+                A[j][0] = xr;
+                A[j][1] = 0;
+                B[j][0] = xi * reciprocal;
+                B[j][1] = 0;
                 continue;
             }
             const Real ar = half * (xr + yr), ai = half * (xi - yi);
             const Real br = h * (xi + yi), bi = h * (yr - xr);
-            fftout[j][0] = ar;
-            fftout[j][1] = ai;
-            fftout[p][0] = ar;
-            fftout[p][1] = -ai;
-            fftin[j][0] = br;
-            fftin[j][1] = bi;
-            fftin[p][0] = br;
-            fftin[p][1] = -bi;
+            A[j][0] = ar;
+            A[j][1] = ai;
+            A[p][0] = ar;
+            A[p][1] = -ai;
+            B[j][0] = br;
+            B[j][1] = bi;
+            B[p][0] = br;
+            B[p][1] = -bi;
+        }
+        // Z's elements of this block and of their partners are read by no
+        // other block: their pages go now, so that Z shrinks as A and B
+        // grow and the three never count in full together.
+        if (releaseZ) {
+            Complex* z = const_cast<Complex*>(Z);
+            releaseWholePages(z + begin, z + end);
+            // The partners of j in [begin, end) run down from that of the
+            // first j that is not its own partner (0 is, in a real pair).
+            const int64_t first = symmetry == Symmetry::Real && begin == 0 ? 1 : begin;
+            const int64_t lowest = partner(end - 1, n, symmetry), highest = partner(first, n, symmetry);
+            if (first < end && lowest <= highest) releaseWholePages(z + lowest, z + highest + 1);
         }
     });
 }
 
 Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, int64_t n, const Complex* firstSequence,
-               const char* basename, Complex** first, int* fdFirst, Complex** second, int* fdSecond)
+               const Complex* secondSequence, const char* basename, Complex** first, int* fdFirst, Complex** second,
+               int* fdSecond)
 {
     const PairSteps& steps = pair == Pair::Odd ? oddPair : evenPair;
+    *first = *second = nullptr;
     double start = now();
     // Each member's gain, and the rotation that moves a share of each
     // member into the other, are measured and taken out (paircorrection.h):
@@ -282,44 +324,53 @@ Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, int64_t n,
     // pair at n = 500001), and the quotients and products of the two would
     // carry the difference, and the rotation, n times.
     const bool even = steps.symmetry == Symmetry::Real;
-    const PairMoments expected = expectedMoments(firstSequence, fftin, n, steps.shift, even);
-    const Real c = packPair(fftin, firstSequence, n, steps.symmetry, steps.shift);
-    // The first sequence is not read again: its pages leave the resident
-    // set before the transform needs fftout's.
+    const PairMoments expected = expectedMoments(firstSequence, secondSequence, n, steps.shift, even);
+    // The sequences are not read again: their pages leave the resident set
+    // as they are packed, and the rest before the transform needs fftout's.
+    const Real c = packPair(fftin, firstSequence, secondSequence, n, steps.symmetry, steps.shift, true);
     releasePages(const_cast<Complex*>(firstSequence), static_cast<uint64_t>(n), sizeof(Complex));
+    if (secondSequence != fftin)
+        releasePages(const_cast<Complex*>(secondSequence), static_cast<uint64_t>(n), sizeof(Complex));
     X(execute)(plan);
     print_time(steps.firstLabel, start, now());
     std::fflush(stdout);
 
     start = now();
-    separatePair(fftout, fftin, n, steps.symmetry, c);
-    const PairCorrection k = solvePairCorrection(expected, measureMoments(fftout, fftin, n, even), c);
-    correctPair(fftout, fftin, n, k, c, steps.shift);
+    // With a base name the two transforms are separated straight into
+    // their new files (no copy is written afterwards); the packed input is
+    // not needed any more, and its pages go first, so that three arrays at
+    // most are resident.  Without one they go to fftout and fftin.
+    Complex *A = fftout, *B = fftin;
+    if (basename) {
+        releasePages(fftin, static_cast<uint64_t>(n), sizeof(Complex));
+        const Status madeA = createArrayFile(basename, steps.firstSuffix, n, fdFirst, &A);
+        const Status madeB = madeA ? createArrayFile(basename, steps.secondSuffix, n, fdSecond, &B) : Status{};
+        if (!madeA) return madeA;
+        if (!madeB) {
+            (void)unmap_File2Array(A, static_cast<uint64_t>(n), *fdFirst);
+            return madeB;
+        }
+    }
+    separatePair(fftout, A, B, n, steps.symmetry, c, basename != nullptr);
+    const PairCorrection k = solvePairCorrection(expected, measureMoments(A, B, n, even), c);
+    correctPair(A, B, n, k, c, steps.shift);
     print_time(steps.secondLabel, start, now());
     std::fflush(stdout);
-
-    *first = *second = nullptr;
     if (!basename) return {};
-    void* none = nullptr;
-    if (Status s = mkmmapcopy(fftout, n, sizeof(Complex), basename, steps.firstSuffix, '-', fdFirst, &none); !s)
-        return s;
-    if (Status s = mkmmapcopy(fftin, n, sizeof(Complex), basename, steps.secondSuffix, '-', fdSecond, &none); !s)
-        return s;
-    // The work arrays are not read again in this half: their pages go back
-    // to the page cache before the two transforms are mapped, so the two
-    // never count twice in the resident set.
-    releasePages(fftin, static_cast<uint64_t>(n), sizeof(Complex));
+
+    // The work array is not read again in this half (the separation gave
+    // back most of its pages already).
     releasePages(fftout, static_cast<uint64_t>(n), sizeof(Complex));
-    // Both are mapped even when the first fails, so that a run says what
-    // is wrong with each.
-    const Status mappedFirst = mapfile(steps.firstSuffix, basename, n, fdFirst, first);
-    const Status mappedSecond = mapfile(steps.secondSuffix, basename, n, fdSecond, second);
-    if (mappedFirst && mappedSecond) return {};
-    if (*first) (void)unmap_File2Array(*first, static_cast<uint64_t>(n), *fdFirst);
-    if (*second) (void)unmap_File2Array(*second, static_cast<uint64_t>(n), *fdSecond);
-    *first = *second = nullptr;
-    if (!mappedFirst && !mappedSecond) return joined(mappedFirst, mappedSecond);
-    return mappedFirst ? mappedSecond : mappedFirst;
+    Status done = completeArrayFile(basename, steps.firstSuffix, A, n);
+    if (done) done = completeArrayFile(basename, steps.secondSuffix, B, n);
+    if (!done) {
+        (void)unmap_File2Array(A, static_cast<uint64_t>(n), *fdFirst);
+        (void)unmap_File2Array(B, static_cast<uint64_t>(n), *fdSecond);
+        return done;
+    }
+    *first = A;
+    *second = B;
+    return {};
 }
 
 Status mkfftin(int64_t n, const char* basename, int* fd, Complex** array)
@@ -343,6 +394,40 @@ Status mkinverseplan(Complex* fftin, Complex* fftout, int64_t n, Plan* plan)
 {
     return makePlan(inverse, fftin, fftout, n, plan);
 }
+
+void PendingPlan::start(Complex* fftin, Complex* fftout, int64_t n)
+{
+    started_ = true;
+    // FFTW_ESTIMATE neither reads nor writes the arrays, so the makers may
+    // fill them meanwhile; nothing else in a run calls the planner.
+    thread_ = std::thread([this, fftin, fftout, n] {
+        status_ = planQuietly(forward, fftin, fftout, n, &plan_, &said_, &start_, &end_);
+    });
+}
+
+Status PendingPlan::take(Plan* plan)
+{
+    if (!started_) return {};
+    started_ = false;
+    thread_.join();
+    std::fputs(said_.c_str(), stderr);
+    if (!status_) return status_;
+    print_time(forward.timeLabel, start_, end_);
+    *plan = plan_;
+    plan_ = nullptr;
+    return {};
+}
+
+void PendingPlan::discard()
+{
+    if (!started_) return;
+    started_ = false;
+    thread_.join();
+    if (plan_) X(destroy_plan)(plan_);
+    plan_ = nullptr;
+}
+
+PendingPlan::~PendingPlan() { discard(); }
 
 // The plan binds both arrays; fftin, its input, is read again to measure
 // the transform's gain.

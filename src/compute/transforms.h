@@ -5,6 +5,8 @@
 #include "type/status.h"
 
 #include <cstdint>
+#include <string>
+#include <thread>
 
 // The work arrays: n Complex over the new, empty file basename + "-IN",
 // "-OUT" or "-INVERSE" (the last one no stage uses), in *array.
@@ -14,6 +16,33 @@ Status mkfftinverse(int64_t n, const char* basename, int* fd, Complex** array);
 // The forward and the inverse plan from fftin to fftout, in *plan.
 Status mkplan(Complex* fftin, Complex* fftout, int64_t n, Plan* plan);
 Status mkinverseplan(Complex* fftin, Complex* fftout, int64_t n, Plan* plan);
+
+// The forward plan made on a thread of its own while the run goes on: a
+// run with several threads makes its odd sequences meanwhile (the plan of
+// n = 5000009 takes 0.6 s in the extended build and 6 s in binary128, on
+// one thread).  Its lines ("*** Reading ...", the plan's time) are printed
+// when it is taken, before the first transform.
+class PendingPlan {
+public:
+    PendingPlan() = default;
+    PendingPlan(const PendingPlan&) = delete;
+    PendingPlan& operator=(const PendingPlan&) = delete;
+    ~PendingPlan();
+    void start(Complex* fftin, Complex* fftout, int64_t n);
+    // Waits for the plan and prints its lines; *plan is left alone when
+    // none was started.
+    Status take(Plan* plan);
+    // Waits for a plan that is no longer wanted and destroys it, silently.
+    void discard();
+
+private:
+    std::thread thread_;
+    bool started_ = false;
+    Status status_;
+    Plan plan_ = nullptr;
+    std::string said_;
+    double start_ = 0, end_ = 0;
+};
 
 // Forward steps: execute plan, save fftout as basename + the step's
 // suffix and give its read-only mapping in *transform (nullptr without
@@ -38,25 +67,32 @@ Status fftLGeven(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const ch
 // and rotation, paircorrection.h, and adds shift B back).
 enum class Symmetry { Real, Twisted };
 
-// fftin holds b on entry and z = (a - shift b) + i c b on return; returns c.  Each
-// member is first brought exactly into its form: its real part (Real), or
-// its real factor times the exact twiddle (Twisted).
-Real packPair(Complex* fftin, const Complex* a, int64_t n, Symmetry symmetry, Real shift = 0);
-// fftout holds the transform Z of z on entry; on return fftout holds the
-// transform of a and fftin that of b.  Both come out with the exact
-// symmetry of their kind.
-void separatePair(Complex* fftout, Complex* fftin, int64_t n, Symmetry symmetry, Real c);
+// z = (a - shift b) + i c b, written over z (which may be b itself);
+// returns c.  Each member is first brought exactly into its form: its real
+// part (Real), or its real factor times the exact twiddle (Twisted).
+// releaseMembers: a and b are mappings that are not read again, whose
+// pages go back as they are packed.
+Real packPair(Complex* z, const Complex* a, const Complex* b, int64_t n, Symmetry symmetry, Real shift = 0,
+              bool releaseMembers = false);
+// Z, the transform of z, separated into the transform A of a and B of b
+// (A may be Z itself).  Both come out with the exact symmetry of their
+// kind.  releaseZ: Z is a shared mapping that is not read again, whose
+// pages go back to the page cache as the pass reads them.
+void separatePair(const Complex* Z, Complex* A, Complex* B, int64_t n, Symmetry symmetry, Real c,
+                  bool releaseZ = false);
 
-// The forward transforms of a pair (packPair, the plan, separatePair) with
-// their steps' timing lines: the packed transform under the first member's
-// label, the separation under the second's.  Saves both transforms under
-// their suffixes and returns them mapped read-only in *first and *second.
-// The first sequence's pages (a read-only file mapping) are given back to
-// the page cache once it is packed, the work arrays' pages before the two
-// files are mapped.
+// The forward transforms of a pair (packPair into fftin, the plan,
+// separatePair) with their steps' timing lines: the packed transform under
+// the first member's label, the separation under the second's.  With a
+// base name the two transforms are separated straight into their files,
+// whose read-only mappings come back in *first and *second; without one
+// they are left in fftout (first) and fftin (second).  The sequences'
+// pages (file mappings) are given back to the page cache once packed, the
+// work arrays' once read.
 enum class Pair { Odd, Even };
 Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, int64_t n, const Complex* firstSequence,
-               const char* basename, Complex** first, int* fdFirst, Complex** second, int* fdSecond);
+               const Complex* secondSequence, const char* basename, Complex** first, int* fdFirst, Complex** second,
+               int* fdSecond);
 
 // Inverse step: loads basename+source divided by n into fftin, executes
 // the inverse plan and writes fftout to basename+result.

@@ -254,6 +254,14 @@ void releasePages(void* address, uint64_t count, uint64_t typeSize)
     if (address && count) madvise(address, count * typeSize, MADV_DONTNEED);
 }
 
+void releaseWholePages(void* begin, void* end)
+{
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + page - 1) / page * page;
+    const uintptr_t to = reinterpret_cast<uintptr_t>(end) / page * page;
+    if (from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
 int finishWrite(std::FILE* f, bool written)
 {
     int error = written ? 0 : (errno ? errno : EIO);
@@ -305,6 +313,40 @@ Status mkmmapcopy(const void* data, int64_t count, uint64_t typeSize, const char
 
     if (mode == '-') return {};
     return mapArray(mode == 'r' ? Mapping::ReadOnly : Mapping::ReadWrite, name.c_str(), n, typeSize, fd, address);
+}
+
+Status createArrayFile(const char* basename, const char* suffix, int64_t count, int* fd, Complex** address)
+{
+    const char* who = "createArrayFile()";
+    *address = nullptr;
+    *fd = -1;
+    if (!basename || !suffix) return failure("%s: no file name. Giving up\n", who);
+    if (count < 1) return failure("%s: array size < 1. Giving up\n", who);
+    std::string name;
+    if (Status s = joinFilename(basename, suffix, &name); !s) return s;
+    // The line goes first: a run stopped while the file is being filled
+    // leaves a file of the right size that its line says is not whole.
+    if (Status s = manifestPending(basename, suffix); !s) return s;
+    void* mapped = nullptr;
+    if (Status s = mapArray(Mapping::Created, name.c_str(), static_cast<uint64_t>(count), sizeof(Complex), fd, &mapped);
+        !s)
+        return s;
+    *address = static_cast<Complex*>(mapped);
+    return {};
+}
+
+Status completeArrayFile(const char* basename, const char* suffix, Complex* address, int64_t count)
+{
+    std::string name;
+    if (Status s = joinFilename(basename, suffix, &name); !s) return s;
+    const auto bytes = static_cast<uint64_t>(count) * sizeof(Complex);
+    const clock_t start = clock();
+    if (Status s = manifestRecord(basename, suffix, address, bytes); !s) return s;
+    // Only a guard: the array is complete, and a refusal leaves it writable.
+    (void)mprotect(address, bytes, PROT_READ);
+    print_time(name.c_str(), static_cast<double>(start), static_cast<double>(clock()));
+    std::fflush(stdout);
+    return {};
 }
 
 Status mapfile(const char* name, const char* basename, int64_t count, int* fd, Complex** address)

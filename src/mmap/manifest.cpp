@@ -146,6 +146,13 @@ Status manifestRecord(const char* basename, const char* suffix, const void* data
     return rewrite("manifestRecord()");
 }
 
+Status manifestPending(const char* basename, const char* suffix)
+{
+    // The hash of no bytes: arrayHash mixes the byte count in, so an array
+    // of n elements matches it only by a chance of 2^-64.
+    return manifestRecord(basename, suffix, nullptr, 0);
+}
+
 Status manifestVerify(const char* basename, const char* suffix, const void* data, uint64_t bytes)
 {
     const char* who = "manifestVerify()";

@@ -37,6 +37,13 @@ void manifestEnd();
 // cannot be written.
 Status manifestRecord(const char* basename, const char* suffix, const void* data, uint64_t bytes);
 
+// Records that this run is about to fill basename + suffix in place (a
+// shared mapping of the file, see mkmmapfill): the line says that the file
+// holds no bytes yet, so that one left half filled by a run that was
+// stopped is refused as damaged, never used.  manifestRecord follows once
+// the file is whole.
+Status manifestPending(const char* basename, const char* suffix);
+
 // Checks the mapped file basename + suffix against its line: success when
 // it matches, and (after a WARNING) when it has no line; a failure that
 // says what is wrong when it belongs to another prime, build or length or

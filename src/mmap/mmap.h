@@ -56,6 +56,9 @@ Status unmap_File2Array(void* address, uint64_t count, int fd);
 // (madvise MADV_DONTNEED): the file keeps its contents, a later access
 // faults them in again, and the process's resident set shrinks now.
 void releasePages(void* address, uint64_t count, uint64_t typeSize);
+// The same for the pages that lie wholly within [begin, end), for a pass
+// that gives back what it has read as it goes.
+void releaseWholePages(void* begin, void* end);
 
 // Finishes a stream that was written to: flushes and closes it.  A full
 // disk may show only when the buffer is flushed or the file closed, and a
@@ -70,6 +73,18 @@ Status writearray(const void* data, uint64_t count, uint64_t typeSize, const cha
 // mode 'r' read-only, 'w' read-write, '-' not at all (nullptr).
 Status mkmmapcopy(const void* data, int64_t count, uint64_t typeSize, const char* basename, const char* suffix,
                   char mode, int* fd, void** address);
+// An array file filled in place instead of written from a copy: the
+// stage that makes the array writes its elements straight into a shared
+// mapping of the new file, in parallel when it runs on several threads, and
+// no second pass copies them to the file.  createArrayFile creates (or
+// empties) basename+suffix as count zero elements with every disk block
+// reserved (a full disk fails here, never as SIGBUS later), marks it in the
+// manifest as not yet written, and maps it shared read-write into
+// *address.  completeArrayFile, once every element is there, records the
+// file in the manifest, makes the mapping read-only and prints the file's
+// timing line, as mkmmapcopy does for the files it writes.
+Status createArrayFile(const char* basename, const char* suffix, int64_t count, int* fd, Complex** address);
+Status completeArrayFile(const char* basename, const char* suffix, Complex* address, int64_t count);
 // Read-only mapping of basename+name as count Complex elements, checked
 // against the base name's manifest.
 Status mapfile(const char* name, const char* basename, int64_t count, int* fd, Complex** address);

@@ -194,13 +194,15 @@ TEST(Sequences, WithoutBasenameNothingIsSaved)
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-// With a base name the array goes to basename + suffix, whose read-only
-// mapping comes back holding the same elements.
+// With a base name the array is made straight into basename + suffix,
+// whose read-only mapping comes back holding the elements that the maker
+// gives without one; fftin is left alone.
 TEST(Sequences, SavedCopyIsMappedBack)
 {
     ScratchDir dir;
     for (const Maker* maker : makers) {
-        std::vector<Element> v(3);
+        const Filled want = fill(*maker, 3, 7, 3);
+        std::vector<Element> v(3, Element{RL(-7.25), RL(-7.25)});
         int fd = -5;
         CaptureOutput cap;
         cap.start();
@@ -209,9 +211,13 @@ TEST(Sequences, SavedCopyIsMappedBack)
         const std::string file = std::string("run") + maker->suffix;
         ASSERT_NE(mapped, nullptr) << maker->name << cap.err();
         EXPECT_GE(fd, 0);
-        EXPECT_EQ(readFile(file), std::string(reinterpret_cast<const char*>(v.data()), 3 * sizeof(Complex)))
-            << file;
-        EXPECT_EQ(std::memcmp(mapped, v.data(), 3 * sizeof(Complex)), 0) << file;
+        // The file is the mapping, and the mapping holds the elements (by
+        // value: an x87 element's six bytes of padding are no part of it).
+        EXPECT_EQ(readFile(file), std::string(reinterpret_cast<const char*>(mapped), 3 * sizeof(Complex))) << file;
+        for (std::size_t m = 0; m < 3; ++m)
+            EXPECT_TRUE(mapped[m][0] == want.elements[m].re && mapped[m][1] == want.elements[m].im)
+                << file << " element " << m;
+        for (const Element& e : v) EXPECT_TRUE(e.re == RL(-7.25) && e.im == RL(-7.25)) << maker->name << ": fftin written";
         // The timing line of the maker comes before the one of the file.
         const auto label = cap.out().find(maker->timeLabel);
         EXPECT_NE(label, std::string::npos) << cap.out();

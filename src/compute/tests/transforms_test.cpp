@@ -304,7 +304,9 @@ TEST(InverseStep, ReturnsSavedTransformToItsSequence)
     cap.start();
     Complex *seq = nullptr, *tr = nullptr;
     Plan forward = nullptr, inverse = nullptr;
+    // The maker fills its file; the forward step transforms fftin.
     said(mkLGodd(work.in, n, q, 3, "r", &fdSeq, &seq));
+    if (seq) std::memcpy(work.in, seq, sizeof(Complex) * static_cast<size_t>(n));
     said(mkplan(work.in, work.out, n, &forward));
     said(fftLGodd(work.in, work.out, forward, n, "r", &fdTr, &tr));
     said(mkinverseplan(work.in, work.out, n, &inverse));
@@ -440,7 +442,7 @@ TEST(PackedPair, EqualsTheTwoSeparateTransforms)
                 std::vector<Complex> a(static_cast<size_t>(n));
                 fill(a.data(), n, symmetry, uValue);
                 fill(work.in, n, symmetry, vValue);
-                const Real c = packPair(work.in, a.data(), n, symmetry);
+                const Real c = packPair(work.in, a.data(), work.in, n, symmetry);
                 // c b carries 2 to 8 times the power of a (the second member
                 // the larger, so that the pair's rotation can be measured).
                 Real su = 0, sv = 0;
@@ -451,7 +453,7 @@ TEST(PackedPair, EqualsTheTwoSeparateTransforms)
                 const double balance = static_cast<double>(c * c * sv / su);
                 EXPECT_TRUE(balance >= 2 && balance < 8) << what << ": |c b|^2 / |a|^2 = " << balance;
                 X(execute)(plan);
-                separatePair(work.out, work.in, n, symmetry, c);
+                separatePair(work.out, work.out, work.in, n, symmetry, c);
 
                 const Real logn = static_cast<Real>(std::log2(static_cast<double>(n)) + 1);
                 const Real tol = 16 * epsilon() * logn;

@@ -122,3 +122,44 @@ TEST(Manifest, AnUnreadableManifestIsRefused)
     EXPECT_THAT(cap.err(), HasSubstr("manifestBegin(): line 2 of b.manifest cannot be read"));
     manifestEnd();
 }
+
+// An array filled in place: until it is complete its line says it holds
+// nothing, so a file left half filled by a stopped run is refused by a
+// later one; once complete it is checked like any written file.
+TEST(Manifest, AFileFilledInPlaceCountsOnlyOnceComplete)
+{
+    ScratchDir dir;
+    const int64_t n = 6;
+    const std::vector<Complex> a = sampleArray(n);
+    const uint64_t bytes = static_cast<uint64_t>(n) * sizeof(Complex);
+    for (bool completed : {false, true}) {
+        ASSERT_TRUE(said(manifestBegin("b", 11, n)));
+        int fd = -1;
+        Complex* out = nullptr;
+        CaptureOutput cap;
+        cap.start();
+        ASSERT_TRUE(said(createArrayFile("b", ARRAY_SUFFIX("-S"), n, &fd, &out)));
+        std::memcpy(out, a.data(), bytes / 2);
+        if (completed) {
+            std::memcpy(out, a.data(), bytes);
+            EXPECT_TRUE(said(completeArrayFile("b", ARRAY_SUFFIX("-S"), out, n)));
+        }
+        cap.stop();
+        EXPECT_TRUE(said(unmap_File2Array(out, static_cast<uint64_t>(n), fd)));
+
+        // A later run maps the file.
+        ASSERT_TRUE(said(manifestBegin("b", 11, n)));
+        Complex* back = nullptr;
+        cap.start();
+        const bool mapped = said(mapfile(ARRAY_SUFFIX("-S"), "b", n, &fd, &back));
+        cap.stop();
+        EXPECT_EQ(mapped, completed) << cap.err();
+        if (completed) {
+            EXPECT_EQ(std::memcmp(back, a.data(), bytes), 0);
+            EXPECT_TRUE(said(unmap_File2Array(back, static_cast<uint64_t>(n), fd)));
+        } else {
+            EXPECT_THAT(cap.err(), HasSubstr("does not hold the bytes that were written to it"));
+        }
+    }
+    manifestEnd();
+}
