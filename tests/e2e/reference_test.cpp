@@ -50,15 +50,35 @@ struct Case {
     const char* precision;
     long q;
     int epsExponent;
+    const char* threads;  // RUNSTEPS_THREADS, or nullptr for none
 };
 
+// Every size on one thread and on four: only the transforms may round
+// differently between thread counts, and both must meet the goal.
 const Case cases[] = {
-    {RUNSTEPS_QUAD_BIN, "quad", "128", 10007, -113},
-    {RUNSTEPS_EXT_BIN, "ext", "64", 10007, -64},
-    {RUNSTEPS_EXT_BIN, "ext", "64", 100003, -64},
-    {RUNSTEPS_QUAD_BIN, "quad", "128", 100003, -113},
-    {RUNSTEPS_EXT_BIN, "ext", "64", 1000003, -64},
+    {RUNSTEPS_QUAD_BIN, "quad", "128", 10007, -113, nullptr},
+    {RUNSTEPS_EXT_BIN, "ext", "64", 10007, -64, nullptr},
+    {RUNSTEPS_EXT_BIN, "ext", "64", 100003, -64, nullptr},
+    {RUNSTEPS_QUAD_BIN, "quad", "128", 100003, -113, nullptr},
+    {RUNSTEPS_EXT_BIN, "ext", "64", 1000003, -64, nullptr},
+    {RUNSTEPS_QUAD_BIN, "quad", "128", 10007, -113, "4"},
+    {RUNSTEPS_EXT_BIN, "ext", "64", 10007, -64, "4"},
+    {RUNSTEPS_EXT_BIN, "ext", "64", 100003, -64, "4"},
+    {RUNSTEPS_QUAD_BIN, "quad", "128", 100003, -113, "4"},
+    {RUNSTEPS_EXT_BIN, "ext", "64", 1000003, -64, "4"},
 };
+
+// The program of a case, with its thread count in the environment.
+RunResult runCase(const Case& c, const std::vector<std::string>& args, const std::string& dir)
+{
+    if (c.threads)
+        setenv("RUNSTEPS_THREADS", c.threads, 1);
+    else
+        unsetenv("RUNSTEPS_THREADS");
+    RunResult r = runProgram(c.program, args, dir);
+    unsetenv("RUNSTEPS_THREADS");
+    return r;
+}
 
 // Half a unit of the last decimal of a fixed-point text ("-0.1402...683"
 // has 30 decimals: 5e-31); 0 for a text in exponent form, which prints its
@@ -94,14 +114,15 @@ TEST(Reference, EveryResultWithinTheAccuracyGoal)
         const long n = (c.q - 1) / 2;
         const F128 goal = 100 * static_cast<F128>(std::sqrt(static_cast<double>(n))) *
                           __builtin_ldexpl(1.0L, c.epsExponent);
-        const std::string where = std::string(c.name) + " q = " + std::to_string(c.q) + ": ";
+        const std::string where = std::string(c.name) + " q = " + std::to_string(c.q) +
+                                  (c.threads ? std::string(", ") + c.threads + " threads" : std::string()) + ": ";
 
         ScratchDir scratch;
         const std::string dir = std::filesystem::current_path().string();
         const RunResult prep = runProgram(RUNSTEPS_PREP_BIN, {std::to_string(c.q)}, dir);
         ASSERT_EQ(prep.status, 0) << prep.err;
         ASSERT_EQ(std::stol(prep.out), std::stol(ref.at("g")));
-        const RunResult r = runProgram(c.program, {std::to_string(c.q), ref.at("g"), c.precision, "ref", "COMPUTE"}, dir);
+        const RunResult r = runCase(c, {std::to_string(c.q), ref.at("g"), c.precision, "ref", "COMPUTE"}, dir);
         ASSERT_EQ(r.status, 0) << where << r.err;
 
         const auto check = [&](const std::string& tag, const std::string& text, F128 exact) {
