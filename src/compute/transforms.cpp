@@ -148,6 +148,23 @@ Status forwardStep(const char* label, const char* suffix, const Complex* fftin, 
     return {};
 }
 
+// Elements per stretch: a block of the threaded loops taken in pieces of
+// 128 KiB, after each of which a pass that releases what it has read
+// gives its pages back.
+constexpr int64_t stretchLength = 4096;
+
+// Calls body(begin, end) for every stretch [begin, end) of every block of
+// [0, n) (compute/threads.h): the same elements on the same threads as
+// forEachBlock, in pieces.
+template <class Body>
+void forEachStretch(int64_t n, Body body)
+{
+    forEachBlock(n, [&](int64_t, int64_t begin, int64_t end) {
+        for (int64_t from = begin; from < end; from += stretchLength)
+            body(from, from + stretchLength < end ? from + stretchLength : end);
+    });
+}
+
 // The partner of index j under the pair's symmetry.
 int64_t partner(int64_t j, int64_t n, Symmetry symmetry)
 {
@@ -223,8 +240,9 @@ Real packPair(Complex* z, const Complex* a, const Complex* b, int64_t n, Symmetr
              bool releaseMembers)
 {
     const Real c = pairScale(a, b, n, shift);
-    // The members' pages of a block, once it is packed: z grows as a and b
-    // shrink, and the three never count in full together.
+    // The members' pages of each stretch of a block, once it is packed: z
+    // grows as a and b shrink, and the three never count in full together
+    // (nor do the blocks in flight on many threads count much).
     const auto release = [&](int64_t begin, int64_t end) {
         if (!releaseMembers) return;
         releaseWholePages(const_cast<Complex*>(a + begin), const_cast<Complex*>(a + end));
@@ -235,7 +253,7 @@ Real packPair(Complex* z, const Complex* a, const Complex* b, int64_t n, Symmetr
         // and the multiplication by the power of two c is exact.  An
         // imaginary part a member might carry is not part of a real sequence
         // and is left out.
-        forEachBlock(n, [&](int64_t, int64_t begin, int64_t end) {
+        forEachStretch(n, [&](int64_t begin, int64_t end) {
             for (int64_t m = begin; m < end; ++m) {
                 const Real bm = b[m][0], am = a[m][0];
                 z[m][1] = c * bm;
@@ -250,7 +268,7 @@ Real packPair(Complex* z, const Complex* a, const Complex* b, int64_t n, Symmetr
     // the pair goes in as z = (a - shift b) + i c b, with the roundings of
     // the shift and the addition.  Taking the real factors back out and
     // twiddling again would only add the rounding of another twiddle.
-    forEachBlock(n, [&](int64_t, int64_t begin, int64_t end) {
+    forEachStretch(n, [&](int64_t begin, int64_t end) {
         for (int64_t m = begin; m < end; ++m) {
             const Real br = b[m][0], bi = b[m][1], ar = a[m][0], ai = a[m][1];
             z[m][0] = (ar - shift * br) - c * bi;
@@ -272,7 +290,7 @@ void separatePair(const Complex* Z, Complex* A, Complex* B, int64_t n, Symmetry 
     // 1/(2c) is a power of two: no rounding beyond the one addition.
     const Real half = RL(0.5), reciprocal = RL(1.0) / c, h = half * reciprocal;
     const int64_t pairs = symmetry == Symmetry::Twisted ? (n + 1) / 2 : n / 2 + 1;
-    forEachBlock(pairs, [&](int64_t, int64_t begin, int64_t end) {
+    forEachStretch(pairs, [&](int64_t begin, int64_t end) {
         for (int64_t j = begin; j < end; ++j) {
             const int64_t p = partner(j, n, symmetry);
             const Real xr = Z[j][0], xi = Z[j][1];
@@ -295,8 +313,8 @@ void separatePair(const Complex* Z, Complex* A, Complex* B, int64_t n, Symmetry 
             B[p][0] = br;
             B[p][1] = -bi;
         }
-        // Z's elements of this block and of their partners are read by no
-        // other block: their pages go now, so that Z shrinks as A and B
+        // Z's elements of this stretch and of their partners are read by no
+        // other stretch: their pages go now, so that Z shrinks as A and B
         // grow and the three never count in full together.
         if (releaseZ) {
             Complex* z = const_cast<Complex*>(Z);
