@@ -74,7 +74,9 @@ struct WorkArrays {
     int fdIn = -1, fdOut = -1;
     int64_t n = 0;
     Plan plan = nullptr;
-    // The forward plan while it is being made (runs with several threads).
+    // Runs with several threads: the split transform when n has one,
+    // otherwise the forward plan while it is being made.
+    std::unique_ptr<SplitTransform> split;
     PendingPlan pending;
 
     WorkArrays() = default;
@@ -85,6 +87,7 @@ struct WorkArrays {
     Status releaseAll()
     {
         pending.discard();
+        split.reset();
         if (plan) X(destroy_plan)(plan);
         plan = nullptr;
         const Status in = release(fftin, n, fdIn);
@@ -198,6 +201,10 @@ Status runSequence(const Run& run, const Half& half, const Sequence& seq, WorkAr
     }
     if (!obtained) return obtained;
     if (Status s = work.pending.take(&work.plan); !s) return s;
+    // A sequence transformed on its own takes the whole plan, which a run
+    // with a split transform makes now.
+    if (!work.plan)
+        if (Status s = mkplan(work.fftin, work.fftout, run.n, &work.plan); !s) return s;
     return seq.forward(work.fftin, work.fftout, work.plan, run.n, run.basename, fdTransform, transform);
 }
 
@@ -221,8 +228,8 @@ Status halfTransforms(const Run& run, const Half& half, WorkArrays& work, Comple
         if (made) made = obtainSequence(run, half, half.second, work, false, &fdSeqB, &seqB);
         if (made) made = work.pending.take(&work.plan);
         if (made)
-            made = fftPair(half.pair, work.fftin, work.fftout, work.plan, run.n, seqA, seqB, run.basename, trA, fdTrA,
-                           trB, fdTrB);
+            made = fftPair(half.pair, work.fftin, work.fftout, work.plan, work.split.get(), run.n, seqA, seqB,
+                           run.basename, trA, fdTrA, trB, fdTrB);
     } else {
         made = runSequence(run, half, half.first, work, &seqA, &fdSeqA, trA, fdTrA);
         if (made) made = runSequence(run, half, half.second, work, &seqB, &fdSeqB, trB, fdTrB);
@@ -532,12 +539,17 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     if (!reportOnly(run))
         if (Status s = makeWorkArrays(run, work); !s) return s;
     if (forwardRuns(run, oddHalf) || forwardRuns(run, evenHalf)) {
-        // With several threads the plan is made beside the first makers,
-        // which need no plan; it is taken before the first transform.
-        if (omp_get_max_threads() > 1)
+        // With several threads the transform is split when n allows (its
+        // short plans take no time to make), or else the whole plan is
+        // made beside the first makers, which need no plan, and taken
+        // before the first transform.
+        if (omp_get_max_threads() > 1 && SplitTransform::splitFactor(run.n)) {
+            if (Status s = mksplit(run.n, &work.split); !s) return s;
+        } else if (omp_get_max_threads() > 1) {
             work.pending.start(work.fftin, work.fftout, run.n);
-        else if (Status s = mkplan(work.fftin, work.fftout, run.n, &work.plan); !s)
+        } else if (Status s = mkplan(work.fftin, work.fftout, run.n, &work.plan); !s) {
             return s;
+        }
     }
 
     // The first half of a split run: this run computes one half, and the

@@ -68,9 +68,9 @@ Status makeSequence(const char* label, const char* suffix, Complex* fftin, int64
     return {};
 }
 
-// cos and sin of pi m/n, 0 <= m < n, from an exact reduction of m/n to an
-// argument of at most pi/4: pi - a and pi/2 - a are taken on the integers.
-inline void twiddle(int64_t m, int64_t n, Real* c, Real* s)
+}  // namespace
+
+void twiddle(int64_t m, int64_t n, Real* c, Real* s)
 {
     // pi m/n = pi - pi (n - m)/n: cos changes sign, sin stays.
     Real sign = 1;
@@ -93,6 +93,8 @@ inline void twiddle(int64_t m, int64_t n, Real* c, Real* s)
     *c = sign * cs;
     *s = sn;
 }
+
+namespace {
 
 // Calls f(m, e_m) for m = 0 ... n-1 in parallel blocks.
 template <class Visit>

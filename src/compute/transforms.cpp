@@ -79,8 +79,32 @@ const Direction inverse{FFTW_BACKWARD, prof::inverseWisdom, "inverse plan creati
 // The wisdom file's name without ".txt", as the messages show it.
 int stemLength(const char* file) { return static_cast<int>(std::strlen(file)) - 4; }
 
-// The plan of direction d, made without printing: the lines the planner
-// has to say go to *said (standard error's) and its time to *seconds.
+// Runs make(), which makes the plans of direction d, through that
+// direction's wisdom file, without printing: the lines the planner has to
+// say go to *said and its start and end times to *start and *end.
+template <class Make>
+Status planQuietly(const Direction& d, Make make, std::string* said, double* start, double* end)
+{
+    *start = now();
+    const int stem = stemLength(d.wisdomFile);
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  X(import_wisdom_from_filename)(d.wisdomFile) ? "*** Reading %.*s \n" : "*** Generating %.*s \n",
+                  stem, d.wisdomFile);
+    *said += line;
+    if (Status s = make(); !s) return s;
+    // Only a run that found no readable file writes one, so a good file is
+    // never rewritten and a damaged one is replaced.
+    if (!X(import_wisdom_from_filename)(d.wisdomFile)) {
+        std::snprintf(line, sizeof line, "***  Saving %s \n", d.wisdomFile);
+        *said += line;
+        X(export_wisdom_to_filename)(d.wisdomFile);
+    }
+    *end = now();
+    return {};
+}
+
+// The plan of direction d from fftin to fftout, made without printing.
 Status planQuietly(const Direction& d, Complex* fftin, Complex* fftout, int64_t n, Plan* made, std::string* said,
                    double* start, double* end)
 {
@@ -92,30 +116,17 @@ Status planQuietly(const Direction& d, Complex* fftin, Complex* fftout, int64_t 
                                "*** ERROR: fftin == fftout. FFT in not INPLACE. *\n"
                                "*************************************************\n");
     }
-    *start = now();
-    const int stem = stemLength(d.wisdomFile);
-    char line[320];
-    std::snprintf(line, sizeof line,
-                  X(import_wisdom_from_filename)(d.wisdomFile) ? "*** Reading %.*s \n" : "*** Generating %.*s \n",
-                  stem, d.wisdomFile);
-    *said += line;
-
-    // One transform dimension (n, stride 1 in, stride 1 out) and one loop
-    // of a single transform.
-    X(iodim64) dim{n, 1, 1};
-    X(iodim64) loop{1, 1, 1};
-    Plan plan = X(plan_guru64_dft)(1, &dim, 1, &loop, fftin, fftout, d.sign, FFTW_ESTIMATE);
-    if (!plan) return Status::failure(d.failure);
-    // Only a run that found no readable file writes one, so a good file is
-    // never rewritten and a damaged one is replaced.
-    if (!X(import_wisdom_from_filename)(d.wisdomFile)) {
-        std::snprintf(line, sizeof line, "***  Saving %s \n", d.wisdomFile);
-        *said += line;
-        X(export_wisdom_to_filename)(d.wisdomFile);
-    }
-    *end = now();
-    *made = plan;
-    return {};
+    return planQuietly(
+        d,
+        [&]() -> Status {
+            // One transform dimension (n, stride 1 in, stride 1 out) and one
+            // loop of a single transform.
+            X(iodim64) dim{n, 1, 1};
+            X(iodim64) loop{1, 1, 1};
+            *made = X(plan_guru64_dft)(1, &dim, 1, &loop, fftin, fftout, d.sign, FFTW_ESTIMATE);
+            return *made ? Status{} : Status::failure(d.failure);
+        },
+        said, start, end);
 }
 
 Status makePlan(const Direction& d, Complex* fftin, Complex* fftout, int64_t n, Plan* made)
@@ -328,9 +339,9 @@ void separatePair(const Complex* Z, Complex* A, Complex* B, int64_t n, Symmetry 
     });
 }
 
-Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, int64_t n, const Complex* firstSequence,
-               const Complex* secondSequence, const char* basename, Complex** first, int* fdFirst, Complex** second,
-               int* fdSecond)
+Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, const SplitTransform* split, int64_t n,
+               const Complex* firstSequence, const Complex* secondSequence, const char* basename, Complex** first,
+               int* fdFirst, Complex** second, int* fdSecond)
 {
     const PairSteps& steps = pair == Pair::Odd ? oddPair : evenPair;
     *first = *second = nullptr;
@@ -349,7 +360,10 @@ Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, int64_t n,
     releasePages(const_cast<Complex*>(firstSequence), static_cast<uint64_t>(n), sizeof(Complex));
     if (secondSequence != fftin)
         releasePages(const_cast<Complex*>(secondSequence), static_cast<uint64_t>(n), sizeof(Complex));
-    X(execute)(plan);
+    if (split)
+        split->execute(fftin, fftout);
+    else
+        X(execute)(plan);
     print_time(steps.firstLabel, start, now());
     std::fflush(stdout);
 
@@ -411,6 +425,18 @@ Status mkplan(Complex* fftin, Complex* fftout, int64_t n, Plan* plan) { return m
 Status mkinverseplan(Complex* fftin, Complex* fftout, int64_t n, Plan* plan)
 {
     return makePlan(inverse, fftin, fftout, n, plan);
+}
+
+Status mksplit(int64_t n, std::unique_ptr<SplitTransform>* split)
+{
+    std::string said;
+    double start = 0, end = 0;
+    const Status made = planQuietly(
+        forward, [&] { return SplitTransform::make(n, split); }, &said, &start, &end);
+    std::fputs(said.c_str(), stderr);
+    if (!made) return made;
+    print_time(forward.timeLabel, start, end);
+    return {};
 }
 
 void PendingPlan::start(Complex* fftin, Complex* fftout, int64_t n)

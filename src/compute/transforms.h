@@ -1,10 +1,12 @@
 // The FFT work arrays, plans with their wisdom files, and transform steps.
 #pragma once
 
+#include "compute/splittransform.h"
 #include "precision/profile.h"
 #include "type/status.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -16,6 +18,12 @@ Status mkfftinverse(int64_t n, const char* basename, int* fd, Complex** array);
 // The forward and the inverse plan from fftin to fftout, in *plan.
 Status mkplan(Complex* fftin, Complex* fftout, int64_t n, Plan* plan);
 Status mkinverseplan(Complex* fftin, Complex* fftout, int64_t n, Plan* plan);
+
+// The forward transform split in two rounds (splittransform.h), for a run
+// with several threads and an n that has such a split, in *split: its
+// short plans go through the forward wisdom file, and its lines are those
+// of mkplan.
+Status mksplit(int64_t n, std::unique_ptr<SplitTransform>* split);
 
 // The forward plan made on a thread of its own while the run goes on: a
 // run with several threads makes its odd sequences meanwhile (the plan of
@@ -90,9 +98,10 @@ void separatePair(const Complex* Z, Complex* A, Complex* B, int64_t n, Symmetry 
 // pages (file mappings) are given back to the page cache once packed, the
 // work arrays' once read.
 enum class Pair { Odd, Even };
-Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, int64_t n, const Complex* firstSequence,
-               const Complex* secondSequence, const char* basename, Complex** first, int* fdFirst, Complex** second,
-               int* fdSecond);
+// The transform is split's when split is not nullptr, plan's otherwise.
+Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, const SplitTransform* split, int64_t n,
+               const Complex* firstSequence, const Complex* secondSequence, const char* basename, Complex** first,
+               int* fdFirst, Complex** second, int* fdSecond);
 
 // Inverse step: loads basename+source divided by n into fftin, executes
 // the inverse plan and writes fftout to basename+result.
