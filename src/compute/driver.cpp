@@ -169,6 +169,12 @@ Status mapStored(const Run& run, const Half& half, const char* suffix, int* fd, 
 bool makes(const Run& run, const Sequence& seq) { return run.computeAll || run.has(seq.makeKeyword); }
 bool transforms(const Run& run, const Sequence& seq) { return run.computeAll || run.has(seq.forwardKeyword); }
 
+// The half's two sequences go through one transform (fftPair).
+bool pairs(const Run& run, const Half& half)
+{
+    return halfRuns(run, half) && transforms(run, half.first) && transforms(run, half.second);
+}
+
 // The sequence of one member, made into its file or mapped from it.  With
 // `intoInput` the work array fftin holds a copy of it afterwards.
 Status obtainSequence(const Run& run, const Half& half, const Sequence& seq, WorkArrays& work, bool intoInput,
@@ -220,7 +226,7 @@ Status halfTransforms(const Run& run, const Half& half, WorkArrays& work, Comple
     Complex *seqA = nullptr, *seqB = nullptr;
     int fdSeqA = -1, fdSeqB = -1;
     Status made;
-    if (transforms(run, half.first) && transforms(run, half.second)) {
+    if (pairs(run, half)) {
         made = obtainSequence(run, half, half.first, work, false, &fdSeqA, &seqA);
         // The first sequence is read again only when the pair is packed:
         // its pages wait in the page cache meanwhile.
@@ -539,11 +545,13 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     if (!reportOnly(run))
         if (Status s = makeWorkArrays(run, work); !s) return s;
     if (forwardRuns(run, oddHalf) || forwardRuns(run, evenHalf)) {
-        // With several threads the transform is split when n allows (its
-        // short plans take no time to make), or else the whole plan is
-        // made beside the first makers, which need no plan, and taken
-        // before the first transform.
-        if (omp_get_max_threads() > 1 && SplitTransform::splitFactor(run.n)) {
+        // With several threads the transform of a pair is split when n
+        // allows (its short plans take no time to make; a sequence
+        // transformed on its own takes the whole plan), or else the whole
+        // plan is made beside the first makers, which need no plan, and
+        // taken before the first transform.
+        const bool paired = pairs(run, oddHalf) || pairs(run, evenHalf);
+        if (omp_get_max_threads() > 1 && paired && SplitTransform::splitFactor(run.n)) {
             if (Status s = mksplit(run.n, &work.split); !s) return s;
         } else if (omp_get_max_threads() > 1) {
             work.pending.start(work.fftin, work.fftout, run.n);
