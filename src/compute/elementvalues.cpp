@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -12,6 +13,9 @@ namespace {
 // them reach the working precision at u = 1/2.
 struct GammaQuotientSeries {
     std::array<DWord, gammaQuotientTerms> a{};
+    // The heads rounded to long double, for the terms far below the
+    // working precision (an exact copy in the extended build).
+    std::array<long double, gammaQuotientTerms> narrow{};
     int terms = gammaQuotientTerms;
 
     GammaQuotientSeries()
@@ -19,6 +23,7 @@ struct GammaQuotientSeries {
         for (int k = 0; k < gammaQuotientTerms; ++k) {
             const double* c = gammaQuotientCoefficients[k];
             a[static_cast<std::size_t>(k)] = fromBinary64(c[0], c[1], c[2]);
+            narrow[static_cast<std::size_t>(k)] = static_cast<long double>(a[static_cast<std::size_t>(k)].hi);
         }
         // a_k u^(2k+1) <= a_k 2^-(2k+1): stop below eps/1024 (the terms
         // left out all have one sign: what they add up to is a lean).
@@ -40,12 +45,81 @@ const GammaQuotientSeries& gammaQuotientSeries()
 
 }  // namespace
 
+namespace {
+
+using U128 = unsigned __int128;
+
+// floor(pi 2^190) in three 64-bit limbs, least significant first (mpmath
+// at 400 bits).
+constexpr uint64_t piFixed[3] = {0x29024e088a67cc74, 0xc4c6628b80dc1cd1, 0xc90fdaa22168c234};
+
+// Bits [pos, pos + 128) of a number held in 64-bit limbs, least
+// significant first (the limbs up to pos/64 + 2 must exist).
+U128 bitsAt(const uint64_t* r, int pos)
+{
+    const int limb = pos / 64, off = pos % 64;
+    const U128 a = static_cast<U128>(r[limb]) | (static_cast<U128>(r[limb + 1]) << 64);
+    return off == 0 ? a : (a >> off) | (static_cast<U128>(r[limb + 2]) << (128 - off));
+}
+
+}  // namespace
+
+// pi t in integer arithmetic.  t = M 2^e with an integer significand M
+// below 2^113, and P = floor(pi 2^190), so the product R = M P (at most
+// 305 bits) is exact, and M P differs from M pi 2^190 by less than M <
+// 2^113.  R has its leading bit at position mantissaBits + 190 or + 191;
+// its top mantissaBits bits, rounded to nearest (ties to even) on the
+// bits below, are the head, and the bits below, less the rounding, the
+// tail.  Since R is within 2^113 of the exact M pi 2^190 and the head's
+// unit in R is 2^191 or more, the head is pi t correctly rounded unless
+// pi t lies within 2^-78 of its ulp of a midpoint, and the tail is pi t -
+// head to the same 2^-78 ulp (rounded to Real once).  A handful of
+// 64-bit multiplications: Dekker's product costs some 17 emulated
+// binary128 operations (400 ns against 40 here).  The extended build's
+// operations are the processor's own, and there Dekker's product (25 ns)
+// beats the integer path, whose conversions of 128-bit integers are
+// library calls; it gives the same head (checked over a million t).
 DWord piTimes(Real t)
 {
-    const DWord p = piDW();
-    const DWord h = twoProd(t, p.hi);
-    return fastTwoSum(h.hi, h.lo + t * p.lo);
+    if constexpr (!prof::isQuad) {
+        const DWord p = piDW();
+        const DWord h = twoProd(t, p.hi);
+        return fastTwoSum(h.hi, h.lo + t * p.lo);
+    }
+    if (t == 0) return {0, 0};
+    int e = 0;
+    const U128 m = prof::rsignificand(t, &e);
+    constexpr int limbs = (prof::mantissaBits + 63) / 64;
+    const uint64_t ml[2] = {static_cast<uint64_t>(m), static_cast<uint64_t>(m >> 64)};
+    uint64_t r[6] = {};
+    for (int i = 0; i < limbs; ++i) {
+        uint64_t carry = 0;
+        for (int j = 0; j < 3; ++j) {
+            const U128 x = static_cast<U128>(ml[i]) * piFixed[j] + r[i + j] + carry;
+            r[i + j] = static_cast<uint64_t>(x);
+            carry = static_cast<uint64_t>(x >> 64);
+        }
+        r[i + 3] = carry;
+    }
+    const int top = prof::mantissaBits + 191;
+    const int shift = (r[top / 64] >> (top % 64)) & 1 ? 192 : 191;  // unit of the head in R
+    U128 head = bitsAt(r, shift);
+    // The 127 bits below the head, and whether any bit below those is set.
+    const U128 half = static_cast<U128>(1) << 126;
+    const U128 below = bitsAt(r, shift - 127) & ((half << 1) - 1);
+    const bool sticky = r[0] != 0 || (shift == 192 && (r[1] & 1) != 0);
+    const bool up = below > half || (below == half && (sticky || (head & 1) != 0));
+    // The tail as a signed 127-bit count of units 2^(shift - 127) of R.
+    // (below - 2^127 after rounding up: modulo 2^128, then read as signed.)
+    const __int128 tail = static_cast<__int128>(up ? below - (half << 1) : below);
+    if (up) ++head;
+    return {prof::rfromSignificand(head, shift + e - 190),
+            prof::rscalbn(static_cast<Real>(tail), shift - 127 + e - 190)};
 }
+
+// The binary digits below which a term a_k u^(2k+1) is summed in long
+// double (see logGammaQuotient); in the extended build every term.
+constexpr int narrowBelowBits = prof::isQuad ? 56 : 0;
 
 Real logGammaQuotient(int64_t p, int64_t q)
 {
@@ -55,14 +129,37 @@ Real logGammaQuotient(int64_t p, int64_t q)
     // eps/1024 for u < 2^-e.  The exact tails of a_0 and a_1 ride on the
     // terms below them, a + (tail + y sum), so that each step's one
     // rounding leans neither way.
+    //
+    // The terms from a_j u^(2j+1) on, j the least k >= 2 with u^(2k+1) <=
+    // 2^-56, are each below u^(2k+1) < 2^-56 (a_k < 1 for k >= 1) and shrink
+    // fourfold: their sum a_j + y a_(j+1) + ..., times u y^j, is below
+    // 2^-56 4/3.  Summed in long double (the processor's own arithmetic,
+    // where binary128 emulates each operation at some 45 ns), with y and
+    // the a_k rounded to 64 bits, it errs by less than 3 2^-64 of itself:
+    // 2^-118 at most, 1/64 eps of binary128 against the value's max(1, |v|),
+    // and no lean (the narrowed a_k, each rounded once, move a term by
+    // 2^-121 at most).  At u near 1/2 that is half the terms, at u = 1/4
+    // three quarters, and ever more below.  In the extended build long double is Real, and the two
+    // loops are one Horner recurrence.
     const GammaQuotientSeries& s = gammaQuotientSeries();
     const auto& a = s.a;
     int e = 0;
     prof::rfrexp(u, &e);  // u < 2^e, e <= 0
     const int terms = e < -1 ? std::min(s.terms, 2 + s.terms / -e) : s.terms;
+    // u^(2k+1) <= 2^-56 from k >= (56 / log2(1/u) - 1) / 2 on, worked out in
+    // binary64 (it only decides where the long double loop stops).
+    int narrowFrom = 2;
+    if constexpr (narrowBelowBits > 0) {
+        const double below = -std::log2(static_cast<double>(u));
+        narrowFrom = std::max(2, static_cast<int>(std::ceil((narrowBelowBits / below - 1) / 2)));
+    }
     const Real y = u * u;
-    Real t = a[static_cast<std::size_t>(terms - 1)].hi;
-    for (int k = terms - 2; k >= 2; --k) t = t * y + a[static_cast<std::size_t>(k)].hi;
+    const long double yn = static_cast<long double>(y);
+    int k = terms - 1;
+    long double tail = 0;
+    for (; k >= narrowFrom; --k) tail = tail * yn + s.narrow[static_cast<std::size_t>(k)];
+    Real t = static_cast<Real>(tail);
+    for (; k >= 2; --k) t = t * y + a[static_cast<std::size_t>(k)].hi;
     t = a[1].hi + (a[1].lo + y * t);
     t = a[0].hi + (a[0].lo + y * t);
     return -(logDW(u).hi + u * t);

@@ -13,8 +13,10 @@
 #include "s/dword.h"
 #include "table/table.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -28,6 +30,9 @@ namespace {
 // written again.
 struct SeriesTable {
     std::array<Real, builtInCoefficients> coefficients{};
+    // The same rounded to long double, for the terms far below the working
+    // precision (in the extended build an exact copy).
+    std::array<long double, builtInCoefficients> narrow{};
     std::atomic<unsigned long> size{0};  // usable terms of the last build
     std::atomic<bool> built{false};
     std::mutex building;
@@ -77,7 +82,10 @@ unsigned long init(unsigned long n, int verbose)
     std::array<Real, builtInCoefficients> loaded;
     setTableDim(n);
     unsigned long size = loadTable(loaded.data(), n);
-    for (unsigned long i = held; i < size; ++i) t.coefficients[i] = loaded[i];
+    for (unsigned long i = held; i < size; ++i) {
+        t.coefficients[i] = loaded[i];
+        t.narrow[i] = static_cast<long double>(loaded[i]);
+    }
     if (size < n) {
         std::fprintf(stderr, "WARNING: read only %lu elements from table.txt (expected=%lu)\n", size, n);
         // Only even powers are summed: keep the count even.
@@ -114,8 +122,23 @@ namespace {
 // + y sum), so that the one rounding of each step leans neither way; and
 // log u comes from logDW, whose head is log u rounded without a bias (the
 // extended build's logl carries the rounding of ln 2).
-Real evaluateWithoutBias(const Real* coefficients, unsigned long count, Real u)
+//
+// The terms from c_split u^split on are summed in long double (64-bit
+// significand, the processor's own arithmetic) and the sum joins the
+// Horner recurrence in Real where it left off.  The caller picks split so
+// that 4 c_m u^m <= 2 u^m <= 2^-56 from there on (every c_m <= 1/2), and
+// these terms shrink at least fourfold: their sum is below 2^-56 4/3, and
+// long double Horner steps on it, with y and the c_m rounded to 64 bits
+// too, err by less than 3 2^-64 of it, so the tail adds at most 2^-118 to
+// an S of size >= 0.98: 1/64 eps of binary128 at worst, and nothing that
+// leans (the roundings of the narrowed c_m, each below 2^-121 of S, are
+// the only errors all elements share).  In binary128, whose operations are
+// emulated at some 45 ns each, that takes over half the terms at u = 1/2
+// and more below; in the extended build long double is Real, and the two
+// loops are one Horner recurrence.
+Real evaluateWithoutBias(const SeriesTable& table, unsigned long count, unsigned long split, Real u)
 {
+    const Real* coefficients = table.coefficients.data();
     const unsigned long top = count >= 3 ? (count - 1) & ~1ul : 0;
     const Real L = logDW(u).hi;
     if (top < 2 + 2 * exactTerms) return evaluateSeries(coefficients, count, u, L);
@@ -128,13 +151,24 @@ Real evaluateWithoutBias(const Real* coefficients, unsigned long count, Real u)
         return a;
     }();
     const Real y = u * u;
-    Real sum = sumHorner(coefficients, top, 2 + 2 * exactTerms, y);
+    const long first = 2 + 2 * exactTerms;  // the lowest m taken from the table
+    long m = static_cast<long>(top);
+    const long narrowFrom = std::max(first, static_cast<long>(split));
+    long double tail = 0;
+    const long double yn = static_cast<long double>(y);
+    for (; m >= narrowFrom; m -= 2) tail = tail * yn + table.narrow[static_cast<std::size_t>(m - 2)];
+    Real sum = static_cast<Real>(tail);
+    for (; m >= first; m -= 2) sum = sum * y + coefficients[m - 2];
     for (int k = exactTerms - 1; k >= 0; --k) {
         const DWord& c = exact[static_cast<std::size_t>(k)];
         sum = c.hi + (c.lo + y * sum);
     }
     return -(L * L + 4 * (y * sum));
 }
+
+// The binary digits below which a term of the series is summed in long
+// double (see evaluateWithoutBias); in the extended build every term.
+constexpr double narrowBelowBits = prof::isQuad ? 57 : 0;
 
 }  // namespace
 
@@ -147,19 +181,31 @@ Real sumSeries(int bits, int verbose, Real u, Real v)
     // Terms needed for 2^-(bits+1): the least n with u^n <= 2^-(bits+1) (1 - u),
     // worked out in binary64 (it only decides how many terms are summed).  The
     // sums with bits stay in floating point so that no int can overflow.
+    // (A u below binary64's range makes log u -inf and n 0: log^2 u is all.)
     const double ln2 = 0x1.62e42fefa39efp-1;
-    const Real h = (static_cast<double>(bits) + 1) * ln2;
-    const Real L = prof::rlog(u);
-    const Real T = prof::rceil((h + prof::rfabs(prof::rlog(v))) / prof::rfabs(L));
+    const double h = (static_cast<double>(bits) + 1) * ln2;
+    const double L = std::fabs(std::log(static_cast<double>(u)));
+    const double T = std::ceil((h + std::fabs(std::log(static_cast<double>(v)))) / L);
 
-    // Since |log u| >= log 2 >= |log(1 - u)|, T never exceeds bits + 3 and N is
-    // bits + 10.  A precision below -10 asks for no terms at all.
+    // Since |log u| >= log 2 >= |log(1 - u)|, T never exceeds bits + 3.  The
+    // table is asked for bits + 10 (the same request at every u, so that it
+    // is built once); a precision below -10 asks for no terms at all.
     const unsigned long wanted = countTerms(bits);
-    const unsigned long N = static_cast<Real>(wanted) >= T ? wanted
-                            : T > 0                       ? static_cast<unsigned long>(T)
-                                                          : 0;
+    const unsigned long N = static_cast<double>(wanted) >= T ? wanted
+                            : T > 0                         ? static_cast<unsigned long>(T)
+                                                            : 0;
     const unsigned long count = init(N, verbose);
-    return evaluateWithoutBias(seriesTable.coefficients.data(), count, u);
+    // The sum itself stops where the terms left out, 4 c_m u^m <= 2 u^m, all
+    // of one sign, add up to less than 2^-(bits+11): T' as T with 10 more
+    // bits.  Left at 2^-(bits+1) they would lean (by up to 1/4 eps in the
+    // extended build at its 64 bits); at u = 1/2 this is the whole table,
+    // at u = 2^-k about (bits + 11)/k terms.
+    const double Tsum = std::ceil((h + 10 * ln2 + std::fabs(std::log(static_cast<double>(v)))) / L);
+    const unsigned long needed = Tsum > 0 ? static_cast<unsigned long>(Tsum) + 1 : 0;
+    // The first even m with 2 u^m <= 2^-56 (binary128; 2^0 in the extended build).
+    const double from = std::ceil(narrowBelowBits * ln2 / (2 * L)) * 2;
+    const unsigned long split = from < static_cast<double>(count) ? static_cast<unsigned long>(from) : count + 2;
+    return evaluateWithoutBias(seriesTable, std::min(count, needed), split, u);
 }
 
 }  // namespace
