@@ -13,9 +13,12 @@ namespace {
 // them reach the working precision at u = 1/2.
 struct GammaQuotientSeries {
     std::array<DWord, gammaQuotientTerms> a{};
+    std::array<Real, gammaQuotientTerms> heads{};  // a[k].hi
     // The heads rounded to long double, for the terms far below the
     // working precision (an exact copy in the extended build).
     std::array<long double, gammaQuotientTerms> narrow{};
+    // And to 106 bits, as binary64 pairs (the first two of the three).
+    std::array<Pair64, gammaQuotientTerms> pairs{};
     int terms = gammaQuotientTerms;
 
     GammaQuotientSeries()
@@ -24,6 +27,8 @@ struct GammaQuotientSeries {
             const double* c = gammaQuotientCoefficients[k];
             a[static_cast<std::size_t>(k)] = fromBinary64(c[0], c[1], c[2]);
             narrow[static_cast<std::size_t>(k)] = static_cast<long double>(a[static_cast<std::size_t>(k)].hi);
+            pairs[static_cast<std::size_t>(k)] = {c[0], c[1]};
+            heads[static_cast<std::size_t>(k)] = a[static_cast<std::size_t>(k)].hi;
         }
         // a_k u^(2k+1) <= a_k 2^-(2k+1): stop below eps/1024 (the terms
         // left out all have one sign: what they add up to is a lean).
@@ -117,8 +122,10 @@ DWord piTimes(Real t)
             prof::rscalbn(static_cast<Real>(tail), shift - 127 + e - 190)};
 }
 
-// The binary digits below which a term a_k u^(2k+1) is summed in long
-// double (see logGammaQuotient); in the extended build every term.
+// The binary digits below which a term a_k u^(2k+1) < u^(2k+1) is summed
+// in binary64 pairs and in long double (see logGammaQuotient); in the
+// extended build every term in long double.
+constexpr int pairBelowBits = prof::isQuad ? 17 : 0;
 constexpr int narrowBelowBits = prof::isQuad ? 56 : 0;
 
 Real logGammaQuotient(int64_t p, int64_t q)
@@ -130,36 +137,28 @@ Real logGammaQuotient(int64_t p, int64_t q)
     // terms below them, a + (tail + y sum), so that each step's one
     // rounding leans neither way.
     //
-    // The terms from a_j u^(2j+1) on, j the least k >= 2 with u^(2k+1) <=
-    // 2^-56, are each below u^(2k+1) < 2^-56 (a_k < 1 for k >= 1) and shrink
-    // fourfold: their sum a_j + y a_(j+1) + ..., times u y^j, is below
-    // 2^-56 4/3.  Summed in long double (the processor's own arithmetic,
-    // where binary128 emulates each operation at some 45 ns), with y and
-    // the a_k rounded to 64 bits, it errs by less than 3 2^-64 of itself:
-    // 2^-118 at most, 1/64 eps of binary128 against the value's max(1, |v|),
-    // and no lean (the narrowed a_k, each rounded once, move a term by
-    // 2^-121 at most).  At u near 1/2 that is half the terms, at u = 1/4
-    // three quarters, and ever more below.  In the extended build long double is Real, and the two
-    // loops are one Horner recurrence.
+    // The terms with u^(2k+1) below 2^-17 are summed in binary64 pairs,
+    // those below 2^-56 in long double (horner3; a_k < 1 for k >= 1): they
+    // add less than 2^-117 to the value, 1/32 eps of binary128 against its
+    // max(1, |v|), and no lean.  At u near 1/2 that leaves a_0 ... a_8 to
+    // binary128, whose operations are emulated at some 45 ns each, out of
+    // 58 terms, and ever fewer below.  In the extended build every term
+    // from a_2 on is summed in long double, which is Real.
     const GammaQuotientSeries& s = gammaQuotientSeries();
     const auto& a = s.a;
     int e = 0;
     prof::rfrexp(u, &e);  // u < 2^e, e <= 0
     const int terms = e < -1 ? std::min(s.terms, 2 + s.terms / -e) : s.terms;
-    // u^(2k+1) <= 2^-56 from k >= (56 / log2(1/u) - 1) / 2 on, worked out in
-    // binary64 (it only decides where the long double loop stops).
-    int narrowFrom = 2;
+    // The least k with u^(2k+1) <= 2^-bits, worked out in binary64 (it only
+    // decides where the tiers start).
+    long pairFrom = 2, narrowFrom = 2;
     if constexpr (narrowBelowBits > 0) {
         const double below = -std::log2(static_cast<double>(u));
-        narrowFrom = std::max(2, static_cast<int>(std::ceil((narrowBelowBits / below - 1) / 2)));
+        pairFrom = static_cast<long>(std::ceil((pairBelowBits / below - 1) / 2));
+        narrowFrom = static_cast<long>(std::ceil((narrowBelowBits / below - 1) / 2));
     }
     const Real y = u * u;
-    const long double yn = static_cast<long double>(y);
-    int k = terms - 1;
-    long double tail = 0;
-    for (; k >= narrowFrom; --k) tail = tail * yn + s.narrow[static_cast<std::size_t>(k)];
-    Real t = static_cast<Real>(tail);
-    for (; k >= 2; --k) t = t * y + a[static_cast<std::size_t>(k)].hi;
+    Real t = horner3(s.heads.data(), s.pairs.data(), s.narrow.data(), 2, pairFrom, narrowFrom, terms - 1, 1, y);
     t = a[1].hi + (a[1].lo + y * t);
     t = a[0].hi + (a[0].lo + y * t);
     return -(logDW(u).hi + u * t);

@@ -33,6 +33,8 @@ struct SeriesTable {
     // The same rounded to long double, for the terms far below the working
     // precision (in the extended build an exact copy).
     std::array<long double, builtInCoefficients> narrow{};
+    // And as binary64 pairs, for the terms between (horner3).
+    std::array<Pair64, builtInCoefficients> pairs{};
     std::atomic<unsigned long> size{0};  // usable terms of the last build
     std::atomic<bool> built{false};
     std::mutex building;
@@ -85,6 +87,7 @@ unsigned long init(unsigned long n, int verbose)
     for (unsigned long i = held; i < size; ++i) {
         t.coefficients[i] = loaded[i];
         t.narrow[i] = static_cast<long double>(loaded[i]);
+        t.pairs[i] = pairOf(loaded[i]);
     }
     if (size < n) {
         std::fprintf(stderr, "WARNING: read only %lu elements from table.txt (expected=%lu)\n", size, n);
@@ -123,20 +126,16 @@ namespace {
 // log u comes from logDW, whose head is log u rounded without a bias (the
 // extended build's logl carries the rounding of ln 2).
 //
-// The terms from c_split u^split on are summed in long double (64-bit
-// significand, the processor's own arithmetic) and the sum joins the
-// Horner recurrence in Real where it left off.  The caller picks split so
-// that 4 c_m u^m <= 2 u^m <= 2^-56 from there on (every c_m <= 1/2), and
-// these terms shrink at least fourfold: their sum is below 2^-56 4/3, and
-// long double Horner steps on it, with y and the c_m rounded to 64 bits
-// too, err by less than 3 2^-64 of it, so the tail adds at most 2^-118 to
-// an S of size >= 0.98: 1/64 eps of binary128 at worst, and nothing that
-// leans (the roundings of the narrowed c_m, each below 2^-121 of S, are
-// the only errors all elements share).  In binary128, whose operations are
-// emulated at some 45 ns each, that takes over half the terms at u = 1/2
-// and more below; in the extended build long double is Real, and the two
-// loops are one Horner recurrence.
-Real evaluateWithoutBias(const SeriesTable& table, unsigned long count, unsigned long split, Real u)
+// The terms from c_pairs u^pairs on are summed in binary64 pairs, those
+// from c_narrow u^narrow on in long double (horner3).  The caller picks the
+// two so that 4 c_m u^m <= 2 u^m is below 2^-17 resp. 2^-56 from there on
+// (every c_m <= 1/2): against an S of size >= 0.98 the two tiers add less
+// than 2^-117, 1/32 eps of binary128 at worst, and no lean.  At u = 1/2
+// that leaves c_2 ... c_16 to binary128 (whose operations are emulated at
+// some 45 ns each) out of 68 terms, and ever fewer below; in the extended
+// build every term is summed in long double, which is Real.
+Real evaluateWithoutBias(const SeriesTable& table, unsigned long count, unsigned long pairs, unsigned long narrow,
+                         Real u)
 {
     const Real* coefficients = table.coefficients.data();
     const unsigned long top = count >= 3 ? (count - 1) & ~1ul : 0;
@@ -151,14 +150,9 @@ Real evaluateWithoutBias(const SeriesTable& table, unsigned long count, unsigned
         return a;
     }();
     const Real y = u * u;
-    const long first = 2 + 2 * exactTerms;  // the lowest m taken from the table
-    long m = static_cast<long>(top);
-    const long narrowFrom = std::max(first, static_cast<long>(split));
-    long double tail = 0;
-    const long double yn = static_cast<long double>(y);
-    for (; m >= narrowFrom; m -= 2) tail = tail * yn + table.narrow[static_cast<std::size_t>(m - 2)];
-    Real sum = static_cast<Real>(tail);
-    for (; m >= first; m -= 2) sum = sum * y + coefficients[m - 2];
+    // c_m sits at index m - 2; the table's terms start at m = 2 + 2 exactTerms.
+    Real sum = horner3(coefficients, table.pairs.data(), table.narrow.data(), 2 * exactTerms,
+                       static_cast<long>(pairs) - 2, static_cast<long>(narrow) - 2, static_cast<long>(top) - 2, 2, y);
     for (int k = exactTerms - 1; k >= 0; --k) {
         const DWord& c = exact[static_cast<std::size_t>(k)];
         sum = c.hi + (c.lo + y * sum);
@@ -166,8 +160,11 @@ Real evaluateWithoutBias(const SeriesTable& table, unsigned long count, unsigned
     return -(L * L + 4 * (y * sum));
 }
 
-// The binary digits below which a term of the series is summed in long
-// double (see evaluateWithoutBias); in the extended build every term.
+// The binary digits below which the terms of the series, 4 c_m u^m <=
+// 2 u^m, are summed in binary64 pairs and in long double: u^m below 2^-18
+// and 2^-57 (see evaluateWithoutBias); in the extended build every term in
+// long double.
+constexpr double pairBelowBits = prof::isQuad ? 18 : 0;
 constexpr double narrowBelowBits = prof::isQuad ? 57 : 0;
 
 }  // namespace
@@ -202,10 +199,13 @@ Real sumSeries(int bits, int verbose, Real u, Real v)
     // at u = 2^-k about (bits + 11)/k terms.
     const double Tsum = std::ceil((h + 10 * ln2 + std::fabs(std::log(static_cast<double>(v)))) / L);
     const unsigned long needed = Tsum > 0 ? static_cast<unsigned long>(Tsum) + 1 : 0;
-    // The first even m with 2 u^m <= 2^-56 (binary128; 2^0 in the extended build).
-    const double from = std::ceil(narrowBelowBits * ln2 / (2 * L)) * 2;
-    const unsigned long split = from < static_cast<double>(count) ? static_cast<unsigned long>(from) : count + 2;
-    return evaluateWithoutBias(seriesTable, std::min(count, needed), split, u);
+    // The first even m with u^m <= 2^-bits, for the two tiers.
+    const auto firstBelow = [&](double below) {
+        const double m = std::ceil(below * ln2 / (2 * L)) * 2;
+        return m < static_cast<double>(count) ? static_cast<unsigned long>(m) : count + 2;
+    };
+    return evaluateWithoutBias(seriesTable, std::min(count, needed), firstBelow(pairBelowBits),
+                               firstBelow(narrowBelowBits), u);
 }
 
 }  // namespace
