@@ -34,5 +34,11 @@ DWord piTimes(Real t);
 // the series (1.28 against 0.79 of 100 eps sqrt(n)).
 Real logGammaQuotient(int64_t p, int64_t q);
 
+// log x for a positive normal x, without a common bias: its error is the
+// final rounding and less than 2^-120 besides (binary128, by a table and a
+// short series; logDW's head in the extended build, whose library log
+// costs a tenth of the series).
+Real logUnbiased(Real x);
+
 // -log sin(pi p/q), 0 < p <= q/2.
 Real minusLogSinPi(int64_t p, int64_t q);

@@ -100,7 +100,8 @@ inline Pair64 pairOf(T x)
     return {h, static_cast<double>(x - static_cast<T>(h))};
 }
 
-// a b + c, for a, b, c >= 0 (no cancellation).  The product a.hi b.hi is
+// a b + c, where a b and c do not cancel (of one sign, or |a b| <= |c|/2).
+// The product a.hi b.hi is
 // split exactly by the fused multiply-add, the cross terms join its error,
 // and TwoSum adds the heads: each of the few roundings is of a low part,
 // below 2^-104 of the result in all.

@@ -10,6 +10,7 @@
 // where the terms shrink at least like 2^-m.
 #include "s/s.h"
 
+#include "compute/elementvalues.h"
 #include "s/dword.h"
 #include "table/table.h"
 
@@ -123,8 +124,8 @@ namespace {
 // element (up to 0.2 eps at u = 1/2), which the sums over n characters
 // multiply by n.  Their exact tails ride on the terms below them, c + (tail
 // + y sum), so that the one rounding of each step leans neither way; and
-// log u comes from logDW, whose head is log u rounded without a bias (the
-// extended build's logl carries the rounding of ln 2).
+// log u comes from logUnbiased, rounded without a bias (the extended
+// build's logl carries the rounding of ln 2).
 //
 // The terms from c_pairs u^pairs on are summed in binary64 pairs, those
 // from c_narrow u^narrow on in long double (horner3).  The caller picks the
@@ -139,7 +140,7 @@ Real evaluateWithoutBias(const SeriesTable& table, unsigned long count, unsigned
 {
     const Real* coefficients = table.coefficients.data();
     const unsigned long top = count >= 3 ? (count - 1) & ~1ul : 0;
-    const Real L = logDW(u).hi;
+    const Real L = logUnbiased(u);
     if (top < 2 + 2 * exactTerms) return evaluateSeries(coefficients, count, u, L);
     static const std::array<DWord, exactTerms> exact = [] {
         std::array<DWord, exactTerms> a;
