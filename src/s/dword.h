@@ -119,6 +119,34 @@ inline Pair64 mulAdd(Pair64 a, Pair64 b, Pair64 c)
     return {h, lo - (h - s)};
 }
 
+// sum_j c[from + j step] x^j over from + j step <= top in long double, as
+// (Q_0 + x Q_1) + x^2 (Q_2 + x Q_3), Q_r(x^4) the terms with j = r (mod
+// 4), each by Horner's rule in x^4: four independent recurrences, where
+// the one of Horner's rule waits some 8 cycles on each step.  For x <=
+// 1/4 and c_j >= 0 the chains' terms shrink 256-fold, and every term
+// reaches the sum with a relative error of a few 2^-64, as with Horner's
+// rule.  Fewer than 8 terms: Horner's rule.
+inline long double interleavedHorner(const long double* c, long from, long top, long step, long double x)
+{
+    const long n = (top - from) / step + 1;
+    if (n < 8) {
+        long double sum = 0;
+        for (long i = top; i >= from; i -= step) sum = sum * x + c[i];
+        return sum;
+    }
+    const long double x2 = x * x, x4 = x2 * x2;
+    long double q[4] = {0, 0, 0, 0};
+    long j = n - 1;
+    for (; j % 4 != 3; --j) q[j % 4] = q[j % 4] * x4 + c[from + j * step];  // the incomplete top group
+    for (; j >= 3; j -= 4) {
+        q[3] = q[3] * x4 + c[from + j * step];
+        q[2] = q[2] * x4 + c[from + (j - 1) * step];
+        q[1] = q[1] * x4 + c[from + (j - 2) * step];
+        q[0] = q[0] * x4 + c[from + (j - 3) * step];
+    }
+    return (q[0] + x * q[1]) + x2 * (q[2] + x * q[3]);
+}
+
 // sum_i c_i y^((i - from)/step) over i = from, from + step, ..., top by
 // Horner's rule, all c_i >= 0 and y >= 0, the terms from pairFrom on in
 // binary64 pairs and those from narrowFrom on in long double: c, cp and
@@ -139,7 +167,8 @@ inline Real horner3(const Real* c, const Pair64* cp, const long double* cn, long
     long double tail = 0;
     if (i >= narrowFrom) {
         const long double yn = static_cast<long double>(y);
-        for (; i >= narrowFrom; i -= step) tail = tail * yn + cn[i];
+        tail = interleavedHorner(cn, narrowFrom, top, step, yn);
+        i = narrowFrom - step;
     }
     if (i < pairFrom) {
         Real sum = static_cast<Real>(tail);
