@@ -251,7 +251,8 @@ Real logGammaQuotient(int64_t p, int64_t q)
     const GammaQuotientSeries& s = gammaQuotientSeries();
     const auto& a = s.a;
     int e = 0;
-    prof::rfrexp(u, &e);  // u < 2^e, e <= 0
+    prof::rsignificand(u, &e);  // u = m 2^e, m below 2^mantissaBits
+    e += prof::mantissaBits;    // u < 2^e, e <= 0
     const int terms = e < -1 ? std::min(s.terms, 2 + s.terms / -e) : s.terms;
     // The least k with u^(2k+1) <= 2^-bits, worked out in binary64 (it only
     // decides where the tiers start).
@@ -271,7 +272,12 @@ Real logGammaQuotient(int64_t p, int64_t q)
 Real minusLogSinPi(int64_t p, int64_t q)
 {
     // sin at pi p/q correctly rounded: its rounding, like that of p/q,
-    // has no bias.
-    const Real u = static_cast<Real>(p) / static_cast<Real>(q);
-    return -logUnbiased(prof::rsin(piTimes(u).hi));
+    // has no bias.  Past p/q = 1/4 as cos pi v, v = 1/2 - p/q = (q - 2p)/(2q)
+    // formed exactly and rounded once: the library reduces an argument
+    // above pi/4 by pi/2 in many-word arithmetic (in the extended build a
+    // quarter of the time of the whole element), and near p/q = 1/2 the
+    // small v carries fewer absolute rounding errors than p/q would.
+    if (4 * p <= q) return -logUnbiased(prof::rsin(piTimes(static_cast<Real>(p) / static_cast<Real>(q)).hi));
+    const Real v = static_cast<Real>(q - 2 * p) / static_cast<Real>(2 * q);
+    return -logUnbiased(prof::rcos(piTimes(v).hi));
 }
