@@ -1,10 +1,12 @@
 #include "compute/elementvalues.h"
 
 #include "compute/gammaquotient_coefficients.h"
+#include "compute/log_table.h"
 #include "compute/logconst.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -12,6 +14,12 @@ namespace {
 // them reach the working precision at u = 1/2.
 struct GammaQuotientSeries {
     std::array<DWord, gammaQuotientTerms> a{};
+    std::array<Real, gammaQuotientTerms> heads{};  // a[k].hi
+    // The heads rounded to long double, for the terms far below the
+    // working precision (an exact copy in the extended build).
+    std::array<long double, gammaQuotientTerms> narrow{};
+    // And to 106 bits, as binary64 pairs (the first two of the three).
+    std::array<Pair64, gammaQuotientTerms> pairs{};
     int terms = gammaQuotientTerms;
 
     GammaQuotientSeries()
@@ -19,6 +27,9 @@ struct GammaQuotientSeries {
         for (int k = 0; k < gammaQuotientTerms; ++k) {
             const double* c = gammaQuotientCoefficients[k];
             a[static_cast<std::size_t>(k)] = fromBinary64(c[0], c[1], c[2]);
+            narrow[static_cast<std::size_t>(k)] = static_cast<long double>(a[static_cast<std::size_t>(k)].hi);
+            pairs[static_cast<std::size_t>(k)] = {c[0], c[1]};
+            heads[static_cast<std::size_t>(k)] = a[static_cast<std::size_t>(k)].hi;
         }
         // a_k u^(2k+1) <= a_k 2^-(2k+1): stop below eps/1024 (the terms
         // left out all have one sign: what they add up to is a lean).
@@ -40,12 +51,186 @@ const GammaQuotientSeries& gammaQuotientSeries()
 
 }  // namespace
 
+namespace {
+
+using U128 = unsigned __int128;
+
+// floor(pi 2^190) in three 64-bit limbs, least significant first (mpmath
+// at 400 bits).
+constexpr uint64_t piFixed[3] = {0x29024e088a67cc74, 0xc4c6628b80dc1cd1, 0xc90fdaa22168c234};
+
+// Bits [pos, pos + 128) of a number held in 64-bit limbs, least
+// significant first (the limbs up to pos/64 + 2 must exist).
+U128 bitsAt(const uint64_t* r, int pos)
+{
+    const int limb = pos / 64, off = pos % 64;
+    const U128 a = static_cast<U128>(r[limb]) | (static_cast<U128>(r[limb + 1]) << 64);
+    return off == 0 ? a : (a >> off) | (static_cast<U128>(r[limb + 2]) << (128 - off));
+}
+
+}  // namespace
+
+// pi t in integer arithmetic.  t = M 2^e with an integer significand M
+// below 2^113, and P = floor(pi 2^190), so the product R = M P (at most
+// 305 bits) is exact, and M P differs from M pi 2^190 by less than M <
+// 2^113.  R has its leading bit at position mantissaBits + 190 or + 191;
+// its top mantissaBits bits, rounded to nearest (ties to even) on the
+// bits below, are the head, and the bits below, less the rounding, the
+// tail.  Since R is within 2^113 of the exact M pi 2^190 and the head's
+// unit in R is 2^191 or more, the head is pi t correctly rounded unless
+// pi t lies within 2^-78 of its ulp of a midpoint, and the tail is pi t -
+// head to the same 2^-78 ulp (rounded to Real once).  A handful of
+// 64-bit multiplications: Dekker's product costs some 17 emulated
+// binary128 operations (400 ns against 40 here).  The extended build's
+// operations are the processor's own, and there Dekker's product (25 ns)
+// beats the integer path, whose conversions of 128-bit integers are
+// library calls; it gives the same head (checked over a million t).
 DWord piTimes(Real t)
 {
-    const DWord p = piDW();
-    const DWord h = twoProd(t, p.hi);
-    return fastTwoSum(h.hi, h.lo + t * p.lo);
+    if constexpr (!prof::isQuad) {
+        const DWord p = piDW();
+        const DWord h = twoProd(t, p.hi);
+        return fastTwoSum(h.hi, h.lo + t * p.lo);
+    }
+    if (t == 0) return {0, 0};
+    int e = 0;
+    const U128 m = prof::rsignificand(t, &e);
+    constexpr int limbs = (prof::mantissaBits + 63) / 64;
+    const uint64_t ml[2] = {static_cast<uint64_t>(m), static_cast<uint64_t>(m >> 64)};
+    uint64_t r[6] = {};
+    for (int i = 0; i < limbs; ++i) {
+        uint64_t carry = 0;
+        for (int j = 0; j < 3; ++j) {
+            const U128 x = static_cast<U128>(ml[i]) * piFixed[j] + r[i + j] + carry;
+            r[i + j] = static_cast<uint64_t>(x);
+            carry = static_cast<uint64_t>(x >> 64);
+        }
+        r[i + 3] = carry;
+    }
+    const int top = prof::mantissaBits + 191;
+    const int shift = (r[top / 64] >> (top % 64)) & 1 ? 192 : 191;  // unit of the head in R
+    U128 head = bitsAt(r, shift);
+    // The 127 bits below the head, and whether any bit below those is set.
+    const U128 half = static_cast<U128>(1) << 126;
+    const U128 below = bitsAt(r, shift - 127) & ((half << 1) - 1);
+    const bool sticky = r[0] != 0 || (shift == 192 && (r[1] & 1) != 0);
+    const bool up = below > half || (below == half && (sticky || (head & 1) != 0));
+    // The tail as a signed 127-bit count of units 2^(shift - 127) of R.
+    // (below - 2^127 after rounding up: modulo 2^128, then read as signed.)
+    const __int128 tail = static_cast<__int128>(up ? below - (half << 1) : below);
+    if (up) ++head;
+    return {prof::rfromSignificand(head, shift + e - 190),
+            prof::rscalbn(static_cast<Real>(tail), shift - 127 + e - 190)};
 }
+
+namespace {
+
+// The table of logUnbiased in the forms it is read in: r_i, the head of
+// -log r_i as one Real (exact: at most 100 bits) and its tail; log 2 the
+// same way; and the coefficients (-1)^(j+1)/j of log(1 + w) - w = w^2 (-1/2
+// + w/3 - ...) as binary64 pairs.
+struct LogTable {
+    std::array<double, logTableSize> r{}, tail{};
+    std::array<Real, logTableSize> head{};
+    Real logTwoHead = 0;
+    double logTwoTail = 0;
+    std::array<Pair64, 15> series{};  // series[j] = (-1)^(j+1)/j, j = 2 ... 14
+
+    LogTable()
+    {
+        for (int i = 0; i < logTableSize; ++i) {
+            const double* t = logTable[i];
+            r[static_cast<std::size_t>(i)] = t[0];
+            head[static_cast<std::size_t>(i)] = static_cast<Real>(t[1]) + static_cast<Real>(t[2]);
+            tail[static_cast<std::size_t>(i)] = t[3];
+        }
+        logTwoHead = static_cast<Real>(logTwoParts[0]) + static_cast<Real>(logTwoParts[1]);
+        logTwoTail = logTwoParts[2];
+        for (int j = 2; j < 15; ++j)
+            series[static_cast<std::size_t>(j)] = pairOf((j % 2 == 0 ? RL(-1.0) : RL(1.0)) / static_cast<Real>(j));
+    }
+};
+
+const LogTable& logTableValues()
+{
+    static const LogTable table;
+    return table;
+}
+
+}  // namespace
+
+// log x = k log 2 + log f, x = 2^k f, f in [1, 2), by Tang's table method
+// with every step but the last exact or far below the last's rounding.
+//
+// With i the nearest integer to 512 (f - 1), c_i = 1 + i/512 and r_i = 1/c_i
+// to 10 significant bits (spacing 2^-10 in [1/2, 1], so |c_i r_i - 1| <=
+// 2^-11 / r_i), w = f r_i - 1 has |w| <= 2^-10 r_i + 2^-11 / r_i <= 1.5
+// 2^-10 (|f - c_i| <= 2^-10), and
+//
+//     log x = (k log 2 - log r_i) + w + (log(1 + w) - w).
+//
+// w exactly: the 113-bit significand of f is cut into 41, 36 and 36 bits
+// a + b + c, whose products with r_i (at most 51 bits) are exact in
+// binary64, a r_i - 1 exactly too (a r_i is within 2^-9 of 1); w has its
+// leading bit at 2^-10 or below and its last at 2^-122 or above, so the
+// three add up exactly in binary128.
+//
+// The heads of k log 2 and -log r_i lie on the grid of 2^-100 with at most
+// 100 bits, so for |k| <= 2^12 their sum is exact in binary128 too; their
+// tails (below 2^-100, k times) are added in binary64, at an error below
+// 2^-124.  log(1 + w) - w = w^2 (-1/2 + w/3 - w^2/4 + ...), at most 2^-19,
+// is summed in binary64 pairs from w as a pair (to 2^-104 of itself), the
+// terms past w^6 in binary64 (the series stops at w^14: the rest is below
+// 2^-140).  So the value before the last addition, head + (w + rest),
+// carries less than 2^-120 besides that addition's one rounding: the
+// result is log x correctly rounded but for a rounding near a midpoint,
+// and leans neither way.  It takes 7 emulated binary128 operations where
+// logq takes about 20.  Beyond |k| = 2^12 (x below 2^-4096, never an
+// element's argument) the library's logarithm takes over.
+Real logUnbiased(Real x)
+{
+    if constexpr (!prof::isQuad) {
+        return logDW(x).hi;
+    } else {
+        int e = 0;
+        const U128 m = prof::rsignificand(x, &e);  // x = m 2^e, 2^112 <= m < 2^113
+        const int k = e + 112;
+        if (k < -4096 || k > 4096) return logDW(x).hi;
+        const LogTable& t = logTableValues();
+        const U128 hidden = static_cast<U128>(1) << 112;
+        const std::size_t i = static_cast<std::size_t>(((m - hidden) + (static_cast<U128>(1) << 102)) >> 103);
+        const double r = t.r[i];
+        const uint64_t low36 = (uint64_t{1} << 36) - 1;
+        const double a = static_cast<double>(static_cast<uint64_t>(m >> 72)) * 0x1p-40;
+        const double b = static_cast<double>(static_cast<uint64_t>(m >> 36) & low36) * 0x1p-76;
+        const double c = static_cast<double>(static_cast<uint64_t>(m) & low36) * 0x1p-112;
+        const double w1 = a * r - 1, w2 = b * r, w3 = c * r;  // each exact
+        const Real w = (static_cast<Real>(w1) + static_cast<Real>(w2)) + static_cast<Real>(w3);  // exact
+        // w as a pair: the three summed by TwoSum.
+        const double s = w2 + w3;
+        const double sErr = (w2 - (s - (s - w2))) + (w3 - (s - w2));
+        const double h = w1 + s;
+        const double hErr = (w1 - (h - (h - w1))) + (s - (h - w1));
+        const double hl = h + (hErr + sErr);
+        const Pair64 wp{hl, (hErr + sErr) - (hl - h)};
+        // -1/2 + w/3 - ...: the terms past w^6 in binary64, then pairs.
+        double small = 0;
+        for (int j = 14; j >= 8; --j) small = small * wp.hi + t.series[static_cast<std::size_t>(j)].hi;
+        Pair64 p{small, 0};
+        for (int j = 7; j >= 2; --j) p = mulAdd(p, wp, t.series[static_cast<std::size_t>(j)]);
+        const Pair64 rest = mulAdd(mulAdd(wp, wp, Pair64{}), p, Pair64{});
+        const double tails = static_cast<double>(k) * t.logTwoTail + t.tail[i];
+        const Real low = static_cast<Real>(rest.hi) + static_cast<Real>(rest.lo + tails);
+        const Real head = static_cast<Real>(k) * t.logTwoHead + t.head[i];  // exact
+        return head + (w + low);
+    }
+}
+
+// The binary digits below which a term a_k u^(2k+1) < u^(2k+1) is summed
+// in binary64 pairs and in long double (see logGammaQuotient); in the
+// extended build every term in long double.
+constexpr int pairBelowBits = prof::isQuad ? 17 : 0;
+constexpr int narrowBelowBits = prof::isQuad ? 56 : 0;
 
 Real logGammaQuotient(int64_t p, int64_t q)
 {
@@ -55,24 +240,44 @@ Real logGammaQuotient(int64_t p, int64_t q)
     // eps/1024 for u < 2^-e.  The exact tails of a_0 and a_1 ride on the
     // terms below them, a + (tail + y sum), so that each step's one
     // rounding leans neither way.
+    //
+    // The terms with u^(2k+1) below 2^-17 are summed in binary64 pairs,
+    // those below 2^-56 in long double (horner3; a_k < 1 for k >= 1): they
+    // add less than 2^-117 to the value, 1/32 eps of binary128 against its
+    // max(1, |v|), and no lean.  At u near 1/2 that leaves a_0 ... a_8 to
+    // binary128, whose operations are emulated at some 45 ns each, out of
+    // 58 terms, and ever fewer below.  In the extended build every term
+    // from a_2 on is summed in long double, which is Real.
     const GammaQuotientSeries& s = gammaQuotientSeries();
     const auto& a = s.a;
     int e = 0;
-    prof::rfrexp(u, &e);  // u < 2^e, e <= 0
+    prof::rsignificand(u, &e);  // u = m 2^e, m below 2^mantissaBits
+    e += prof::mantissaBits;    // u < 2^e, e <= 0
     const int terms = e < -1 ? std::min(s.terms, 2 + s.terms / -e) : s.terms;
+    // The least k with u^(2k+1) <= 2^-bits, worked out in binary64 (it only
+    // decides where the tiers start).
+    long pairFrom = 2, narrowFrom = 2;
+    if constexpr (narrowBelowBits > 0) {
+        const double below = -std::log2(static_cast<double>(u));
+        pairFrom = static_cast<long>(std::ceil((pairBelowBits / below - 1) / 2));
+        narrowFrom = static_cast<long>(std::ceil((narrowBelowBits / below - 1) / 2));
+    }
     const Real y = u * u;
-    Real t = a[static_cast<std::size_t>(terms - 1)].hi;
-    for (int k = terms - 2; k >= 2; --k) t = t * y + a[static_cast<std::size_t>(k)].hi;
+    Real t = horner3(s.heads.data(), s.pairs.data(), s.narrow.data(), 2, pairFrom, narrowFrom, terms - 1, 1, y);
     t = a[1].hi + (a[1].lo + y * t);
     t = a[0].hi + (a[0].lo + y * t);
-    return -(logDW(u).hi + u * t);
+    return -(logUnbiased(u) + u * t);
 }
 
 Real minusLogSinPi(int64_t p, int64_t q)
 {
     // sin at pi p/q correctly rounded: its rounding, like that of p/q,
-    // has no bias.
-    const Real u = static_cast<Real>(p) / static_cast<Real>(q);
-    const DWord l = logDW(prof::rsin(piTimes(u).hi));
-    return -(l.hi + l.lo);
+    // has no bias.  Past p/q = 1/4 as cos pi v, v = 1/2 - p/q = (q - 2p)/(2q)
+    // formed exactly and rounded once: the library reduces an argument
+    // above pi/4 by pi/2 in many-word arithmetic (in the extended build a
+    // quarter of the time of the whole element), and near p/q = 1/2 the
+    // small v carries fewer absolute rounding errors than p/q would.
+    if (4 * p <= q) return -logUnbiased(prof::rsin(piTimes(static_cast<Real>(p) / static_cast<Real>(q)).hi));
+    const Real v = static_cast<Real>(q - 2 * p) / static_cast<Real>(2 * q);
+    return -logUnbiased(prof::rcos(piTimes(v).hi));
 }

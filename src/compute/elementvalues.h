@@ -19,11 +19,12 @@
 
 #include <cstdint>
 
-// pi t as a double word: t pi_hi split exactly (Dekker) and t pi_lo added
-// to its error, so that the head is pi t correctly rounded.  Adding only
-// t pi_lo to the rounded product t pi_hi would not do: being below half an
-// ulp, it is rounded away in the same direction for almost every t, and
-// every argument keeps pi's own rounding.
+// pi t as a double word whose head is pi t correctly rounded, t >= 0: in
+// binary128 the integer product of t's significand with pi to 192 bits, in
+// the extended build t pi_hi split exactly (Dekker) and t pi_lo added to
+// its error.  Adding only t pi_lo to the rounded product t pi_hi would not
+// do: being below half an ulp, it is rounded away in the same direction
+// for almost every t, and every argument keeps pi's own rounding.
 DWord piTimes(Real t);
 
 // log Gamma(u) - log Gamma(1 - u) at u = p/q, 0 < p <= q/2 (odd about
@@ -33,6 +34,12 @@ DWord piTimes(Real t);
 // at 0.01 eps, EK - EK+ at q = 1000003 was 0.5 goal further off than with
 // the series (1.28 against 0.79 of 100 eps sqrt(n)).
 Real logGammaQuotient(int64_t p, int64_t q);
+
+// log x for a positive normal x, without a common bias: its error is the
+// final rounding and less than 2^-120 besides (binary128, by a table and a
+// short series; logDW's head in the extended build, whose library log
+// costs a tenth of the series).
+Real logUnbiased(Real x);
 
 // -log sin(pi p/q), 0 < p <= q/2.
 Real minusLogSinPi(int64_t p, int64_t q);

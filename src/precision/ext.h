@@ -56,6 +56,37 @@ inline Real rceil(Real x) { return ceill(x); }
 // x = m 2^e with m in [1/2, 1).
 inline Real rfrexp(Real x, int* e) { return frexpl(x, e); }
 
+// The significand as an integer: a positive normal x is m 2^e exactly with
+// 2^63 <= m < 2^64, read from the x87 encoding (64 significand bits with
+// the leading one explicit, then sign and 15 exponent bits).  rscalbn is
+// x 2^e, exact while the result stays normal.
+inline constexpr int mantissaBits = 64;
+inline unsigned __int128 rsignificand(Real x, int* e)
+{
+    unsigned long long m;
+    unsigned short top;
+    __builtin_memcpy(&m, &x, sizeof m);
+    __builtin_memcpy(&top, reinterpret_cast<const char*>(&x) + sizeof m, sizeof top);
+    *e = static_cast<int>(top & 0x7fff) - 16383 - 63;
+    return m;
+}
+inline Real rscalbn(Real x, int e) { return scalbnl(x, e); }
+// The inverse: m 2^e for 2^63 <= m <= 2^64 (the top value carries into
+// the exponent), a normal result, written as its encoding.
+inline Real rfromSignificand(unsigned __int128 m, int e)
+{
+    if (m >> 64) {
+        m >>= 1;
+        ++e;
+    }
+    const unsigned long long bits = static_cast<unsigned long long>(m);
+    const unsigned short top = static_cast<unsigned short>(e + 16383 + 63);
+    Real x = 0;
+    __builtin_memcpy(&x, &bits, sizeof bits);
+    __builtin_memcpy(reinterpret_cast<char*>(&x) + sizeof bits, &top, sizeof top);
+    return x;
+}
+
 // Veltkamp's splitting constant 2^32 + 1 for the 64-bit significand: the
 // exact product of two Real in a handful of operations (fmal is emulated
 // in software here and costs some 500 ns).

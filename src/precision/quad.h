@@ -69,6 +69,30 @@ inline Real rceil(Real x) { return ceilq(x); }
 // x = m 2^e with m in [1/2, 1).
 inline Real rfrexp(Real x, int* e) { return frexpq(x, e); }
 
+// The significand as an integer: a positive normal x is m 2^e exactly with
+// 2^112 <= m < 2^113, read from the binary128 encoding (no library call,
+// no rounding).  rscalbn is x 2^e, exact while the result stays normal.
+inline constexpr int mantissaBits = 113;
+inline unsigned __int128 rsignificand(Real x, int* e)
+{
+    unsigned __int128 bits;
+    __builtin_memcpy(&bits, &x, sizeof bits);
+    const unsigned __int128 hidden = static_cast<unsigned __int128>(1) << 112;
+    *e = static_cast<int>((bits >> 112) & 0x7fff) - 16383 - 112;
+    return (bits & (hidden - 1)) | hidden;
+}
+inline Real rscalbn(Real x, int e) { return scalbnq(x, e); }
+// The inverse: m 2^e for 2^112 <= m <= 2^113 (the top value carries into
+// the exponent), a normal result, written as its encoding.
+inline Real rfromSignificand(unsigned __int128 m, int e)
+{
+    const unsigned __int128 hidden = static_cast<unsigned __int128>(1) << 112;
+    const unsigned __int128 bits = (static_cast<unsigned __int128>(e + 16383 + 112) << 112) + (m - hidden);
+    Real x;
+    __builtin_memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
 // Number texts.  A family is a conversion, its field width (-1: none), the
 // buffer it is formatted into and what happens to text that does not fit:
 // cut at the buffer (fstr) or left out altogether (the 512-character rule

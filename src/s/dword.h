@@ -16,6 +16,7 @@
 
 #include "precision/profile.h"
 
+#include <cmath>
 #include <cstdint>
 
 struct DWord {
@@ -70,6 +71,118 @@ inline DWord logDW(Real x)
         const DWord p = twoProd(l, prof::logScale[0]);
         return fastTwoSum(p.hi, p.lo + l * prof::logScale[1]);
     }
+}
+
+// --- Series far below the working precision ---------------------------
+//
+// The power series of the elements (log Gamma quotient, S) have terms that
+// shrink at least fourfold, and past the first few they lie far below the
+// working precision: a term of size 2^-k needs only 113 - k bits of its
+// own for a result good to 2^-113.  binary128 emulates each operation in
+// software (some 45 ns), so those terms are summed in narrower types that
+// the processor has: pairs of binary64 (106 bits, with the fused
+// multiply-add) for terms below 2^-17, long double (64 bits) below 2^-56.
+// Each tier's error is below 2^-103 resp. 3 2^-64 of a sum that is itself
+// below 2^-17 4/3 resp. 2^-56 4/3, so both together add less than 2^-117
+// to the result, and no lean (see horner3).
+
+// A binary64 double word hi + lo, |lo| <= ulp(hi)/2.
+struct Pair64 {
+    double hi = 0, lo = 0;
+};
+
+// x (Real or long double) to 106 bits: its binary64 rounding and the
+// rounding of what is left (exact for a long double: 64 - 53 bits).
+template <class T>
+inline Pair64 pairOf(T x)
+{
+    const double h = static_cast<double>(x);
+    return {h, static_cast<double>(x - static_cast<T>(h))};
+}
+
+// a b + c, where a b and c do not cancel (of one sign, or |a b| <= |c|/2).
+// The product a.hi b.hi is
+// split exactly by the fused multiply-add, the cross terms join its error,
+// and TwoSum adds the heads: each of the few roundings is of a low part,
+// below 2^-104 of the result in all.
+inline Pair64 mulAdd(Pair64 a, Pair64 b, Pair64 c)
+{
+    const double p = a.hi * b.hi;
+    double e = std::fma(a.hi, b.hi, -p);
+    e = std::fma(a.hi, b.lo, e);
+    e = std::fma(a.lo, b.hi, e);
+    const double s = c.hi + p;
+    const double bb = s - c.hi;
+    const double err = (c.hi - (s - bb)) + (p - bb);
+    const double lo = err + (e + c.lo);
+    const double h = s + lo;
+    return {h, lo - (h - s)};
+}
+
+// sum_j c[from + j step] x^j over from + j step <= top in long double, as
+// (Q_0 + x Q_1) + x^2 (Q_2 + x Q_3), Q_r(x^4) the terms with j = r (mod
+// 4), each by Horner's rule in x^4: four independent recurrences, where
+// the one of Horner's rule waits some 8 cycles on each step.  For x <=
+// 1/4 and c_j >= 0 the chains' terms shrink 256-fold, and every term
+// reaches the sum with a relative error of a few 2^-64, as with Horner's
+// rule.  Fewer than 8 terms, and in the extended build, Horner's rule:
+// there long double is Real, this tier holds the leading terms too, and
+// the interleaving gained only 4% of the element's time.
+inline long double interleavedHorner(const long double* c, long from, long top, long step, long double x)
+{
+    const long n = (top - from) / step + 1;
+    if (!prof::isQuad || n < 8) {
+        long double sum = 0;
+        for (long i = top; i >= from; i -= step) sum = sum * x + c[i];
+        return sum;
+    }
+    const long double x2 = x * x, x4 = x2 * x2;
+    long double q[4] = {0, 0, 0, 0};
+    long j = n - 1;
+    for (; j % 4 != 3; --j) q[j % 4] = q[j % 4] * x4 + c[from + j * step];  // the incomplete top group
+    for (; j >= 3; j -= 4) {
+        q[3] = q[3] * x4 + c[from + j * step];
+        q[2] = q[2] * x4 + c[from + (j - 1) * step];
+        q[1] = q[1] * x4 + c[from + (j - 2) * step];
+        q[0] = q[0] * x4 + c[from + (j - 3) * step];
+    }
+    return (q[0] + x * q[1]) + x2 * (q[2] + x * q[3]);
+}
+
+// sum_i c_i y^((i - from)/step) over i = from, from + step, ..., top by
+// Horner's rule, all c_i >= 0 and y >= 0, the terms from pairFrom on in
+// binary64 pairs and those from narrowFrom on in long double: c, cp and
+// cn are the same coefficients in Real, as pairs and in long double.  The
+// caller picks the tiers so that the terms from pairFrom on are below 2^-17
+// and those from narrowFrom on below 2^-56 of (or, where the result may be
+// small, absolutely) what the sum goes into; each tier's sum joins the next
+// wider tier's recurrence where it left off, and the narrowed
+// coefficients' roundings (2^-107 and 2^-65 of a term) are the only errors
+// all arguments share.  In the extended build Real is long double and the
+// callers leave the pairs out (pairFrom = narrowFrom).
+inline Real horner3(const Real* c, const Pair64* cp, const long double* cn, long from, long pairFrom, long narrowFrom,
+                    long top, long step, Real y)
+{
+    if (pairFrom < from) pairFrom = from;
+    if (narrowFrom < pairFrom) narrowFrom = pairFrom;
+    long i = top;
+    long double tail = 0;
+    if (i >= narrowFrom) {
+        const long double yn = static_cast<long double>(y);
+        tail = interleavedHorner(cn, narrowFrom, top, step, yn);
+        i = narrowFrom - step;
+    }
+    if (i < pairFrom) {
+        Real sum = static_cast<Real>(tail);
+        for (; i >= from; i -= step) sum = sum * y + c[i];
+        return sum;
+    }
+    const Pair64 yp = pairOf(y);
+    Pair64 band = pairOf(tail);
+    for (; i >= pairFrom; i -= step) band = mulAdd(band, yp, cp[i]);
+    Real sum = static_cast<Real>(band.hi) + static_cast<Real>(band.lo);
+    for (; i >= from; i -= step) sum = sum * y + c[i];
+    return sum;
 }
 
 inline DWord operator-(DWord a) { return {-a.hi, -a.lo}; }

@@ -10,11 +10,14 @@
 // where the terms shrink at least like 2^-m.
 #include "s/s.h"
 
+#include "compute/elementvalues.h"
 #include "s/dword.h"
 #include "table/table.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -28,6 +31,11 @@ namespace {
 // written again.
 struct SeriesTable {
     std::array<Real, builtInCoefficients> coefficients{};
+    // The same rounded to long double, for the terms far below the working
+    // precision (in the extended build an exact copy).
+    std::array<long double, builtInCoefficients> narrow{};
+    // And as binary64 pairs, for the terms between (horner3).
+    std::array<Pair64, builtInCoefficients> pairs{};
     std::atomic<unsigned long> size{0};  // usable terms of the last build
     std::atomic<bool> built{false};
     std::mutex building;
@@ -77,7 +85,11 @@ unsigned long init(unsigned long n, int verbose)
     std::array<Real, builtInCoefficients> loaded;
     setTableDim(n);
     unsigned long size = loadTable(loaded.data(), n);
-    for (unsigned long i = held; i < size; ++i) t.coefficients[i] = loaded[i];
+    for (unsigned long i = held; i < size; ++i) {
+        t.coefficients[i] = loaded[i];
+        t.narrow[i] = static_cast<long double>(loaded[i]);
+        t.pairs[i] = pairOf(loaded[i]);
+    }
     if (size < n) {
         std::fprintf(stderr, "WARNING: read only %lu elements from table.txt (expected=%lu)\n", size, n);
         // Only even powers are summed: keep the count even.
@@ -112,12 +124,23 @@ namespace {
 // element (up to 0.2 eps at u = 1/2), which the sums over n characters
 // multiply by n.  Their exact tails ride on the terms below them, c + (tail
 // + y sum), so that the one rounding of each step leans neither way; and
-// log u comes from logDW, whose head is log u rounded without a bias (the
-// extended build's logl carries the rounding of ln 2).
-Real evaluateWithoutBias(const Real* coefficients, unsigned long count, Real u)
+// log u comes from logUnbiased, rounded without a bias (the extended
+// build's logl carries the rounding of ln 2).
+//
+// The terms from c_pairs u^pairs on are summed in binary64 pairs, those
+// from c_narrow u^narrow on in long double (horner3).  The caller picks the
+// two so that 4 c_m u^m <= 2 u^m is below 2^-17 resp. 2^-56 from there on
+// (every c_m <= 1/2): against an S of size >= 0.98 the two tiers add less
+// than 2^-117, 1/32 eps of binary128 at worst, and no lean.  At u = 1/2
+// that leaves c_2 ... c_16 to binary128 (whose operations are emulated at
+// some 45 ns each) out of 68 terms, and ever fewer below; in the extended
+// build every term is summed in long double, which is Real.
+Real evaluateWithoutBias(const SeriesTable& table, unsigned long count, unsigned long pairs, unsigned long narrow,
+                         Real u)
 {
+    const Real* coefficients = table.coefficients.data();
     const unsigned long top = count >= 3 ? (count - 1) & ~1ul : 0;
-    const Real L = logDW(u).hi;
+    const Real L = logUnbiased(u);
     if (top < 2 + 2 * exactTerms) return evaluateSeries(coefficients, count, u, L);
     static const std::array<DWord, exactTerms> exact = [] {
         std::array<DWord, exactTerms> a;
@@ -128,13 +151,22 @@ Real evaluateWithoutBias(const Real* coefficients, unsigned long count, Real u)
         return a;
     }();
     const Real y = u * u;
-    Real sum = sumHorner(coefficients, top, 2 + 2 * exactTerms, y);
+    // c_m sits at index m - 2; the table's terms start at m = 2 + 2 exactTerms.
+    Real sum = horner3(coefficients, table.pairs.data(), table.narrow.data(), 2 * exactTerms,
+                       static_cast<long>(pairs) - 2, static_cast<long>(narrow) - 2, static_cast<long>(top) - 2, 2, y);
     for (int k = exactTerms - 1; k >= 0; --k) {
         const DWord& c = exact[static_cast<std::size_t>(k)];
         sum = c.hi + (c.lo + y * sum);
     }
     return -(L * L + 4 * (y * sum));
 }
+
+// The binary digits below which the terms of the series, 4 c_m u^m <=
+// 2 u^m, are summed in binary64 pairs and in long double: u^m below 2^-18
+// and 2^-57 (see evaluateWithoutBias); in the extended build every term in
+// long double.
+constexpr double pairBelowBits = prof::isQuad ? 18 : 0;
+constexpr double narrowBelowBits = prof::isQuad ? 57 : 0;
 
 }  // namespace
 
@@ -147,19 +179,34 @@ Real sumSeries(int bits, int verbose, Real u, Real v)
     // Terms needed for 2^-(bits+1): the least n with u^n <= 2^-(bits+1) (1 - u),
     // worked out in binary64 (it only decides how many terms are summed).  The
     // sums with bits stay in floating point so that no int can overflow.
+    // (A u below binary64's range makes log u -inf and n 0: log^2 u is all.)
     const double ln2 = 0x1.62e42fefa39efp-1;
-    const Real h = (static_cast<double>(bits) + 1) * ln2;
-    const Real L = prof::rlog(u);
-    const Real T = prof::rceil((h + prof::rfabs(prof::rlog(v))) / prof::rfabs(L));
+    const double h = (static_cast<double>(bits) + 1) * ln2;
+    const double L = std::fabs(std::log(static_cast<double>(u)));
+    const double T = std::ceil((h + std::fabs(std::log(static_cast<double>(v)))) / L);
 
-    // Since |log u| >= log 2 >= |log(1 - u)|, T never exceeds bits + 3 and N is
-    // bits + 10.  A precision below -10 asks for no terms at all.
+    // Since |log u| >= log 2 >= |log(1 - u)|, T never exceeds bits + 3.  The
+    // table is asked for bits + 10 (the same request at every u, so that it
+    // is built once); a precision below -10 asks for no terms at all.
     const unsigned long wanted = countTerms(bits);
-    const unsigned long N = static_cast<Real>(wanted) >= T ? wanted
-                            : T > 0                       ? static_cast<unsigned long>(T)
-                                                          : 0;
+    const unsigned long N = static_cast<double>(wanted) >= T ? wanted
+                            : T > 0                         ? static_cast<unsigned long>(T)
+                                                            : 0;
     const unsigned long count = init(N, verbose);
-    return evaluateWithoutBias(seriesTable.coefficients.data(), count, u);
+    // The sum itself stops where the terms left out, 4 c_m u^m <= 2 u^m, all
+    // of one sign, add up to less than 2^-(bits+11): T' as T with 10 more
+    // bits.  Left at 2^-(bits+1) they would lean (by up to 1/4 eps in the
+    // extended build at its 64 bits); at u = 1/2 this is the whole table,
+    // at u = 2^-k about (bits + 11)/k terms.
+    const double Tsum = std::ceil((h + 10 * ln2 + std::fabs(std::log(static_cast<double>(v)))) / L);
+    const unsigned long needed = Tsum > 0 ? static_cast<unsigned long>(Tsum) + 1 : 0;
+    // The first even m with u^m <= 2^-bits, for the two tiers.
+    const auto firstBelow = [&](double below) {
+        const double m = std::ceil(below * ln2 / (2 * L)) * 2;
+        return m < static_cast<double>(count) ? static_cast<unsigned long>(m) : count + 2;
+    };
+    return evaluateWithoutBias(seriesTable, std::min(count, needed), firstBelow(pairBelowBits),
+                               firstBelow(narrowBelowBits), u);
 }
 
 }  // namespace

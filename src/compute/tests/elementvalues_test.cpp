@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -1108,19 +1109,78 @@ TEST(ElementValues, LeanNeitherWay)
 }
 
 // pi t as a double word: its head is pi t correctly rounded, for t whose
-// product with pi's head rounds the other way from pi t itself.
+// product with pi's head rounds the other way from pi t itself, and for t
+// near 2^-j / pi, where the head's rounding may carry into the exponent;
+// head and tail together are pi t to far below the head's ulp.
 TEST(ElementValues, PiTimesIsCorrectlyRounded)
 {
     const DWord pi = piDW();
+    // Against Dekker's product of t and pi's head plus t times pi's tail
+    // (good to some eps^2 of pi t): the binary128 build's integer product
+    // is good to 2^-190, the extended build's own Dekker product to eps^2.
+    const Real tolerance = prof::isQuad ? RL(0x1p-180) : RL(0x1p-124);
+    std::vector<Real> ts;
+    for (int k = 1; k <= 2000; ++k) ts.push_back(static_cast<Real>(k) / 2001);
+    for (int j = 2; j <= 40; ++j) {
+        const Real t = prof::rscalbn(RL(1.0), -j) / pi.hi;
+        ts.insert(ts.end(), {t, t * (1 + prof::epsilon), t * (1 - prof::epsilon / 2)});
+    }
     int differ = 0;
-    for (int k = 1; k <= 2000; ++k) {
-        const Real t = static_cast<Real>(k) / 2001;
+    for (const Real t : ts) {
         const DWord x = piTimes(t);
-        // x.hi + x.lo against t pi.hi + t pi.lo formed exactly.
         const DWord exact = twoProd(t, pi.hi) + DWord{t * pi.lo, 0};
-        EXPECT_EQ(x.hi, exact.hi + exact.lo) << k;
+        EXPECT_EQ(x.hi, exact.hi + exact.lo) << static_cast<double>(t);
+        EXPECT_LE(prof::rfabs((x.hi - exact.hi) + (x.lo - exact.lo)), tolerance * x.hi) << static_cast<double>(t);
         if (x.hi != t * pi.hi + t * pi.lo) ++differ;
     }
     // The naive t pi_hi + t pi_lo rounds away pi's tail for some t.
     EXPECT_GT(differ, 0);
+    EXPECT_EQ(piTimes(0).hi, 0);
+}
+
+// log x at x = p/q rounded to Real, against mpmath at 400 bits (log of
+// the rounded x, its head rounded to Real and the rest): within half an
+// ulp and 2^-120 in binary128 (one rounding at the end, everything before
+// it far below), within an ulp in the extended build (log2l rounded, then
+// times ln 2).  The arguments cover x = 1, both ends of the table (x near 1
+// from below and near 1/2 from above), table cells' edges, and x from 2^-47
+// up with full 113-bit significands.
+TEST(ElementValues, LogIsRoundedOnce)
+{
+    const struct {
+        int64_t p, q;
+        const char *quadHead, *quadRest, *extHead, *extRest;
+    } cases[] = {
+        {1, 1, "0x0p+0", "0.0", "0x0p+0", "0.0"},
+        {1, 2, "-0xb17217f7d1cf79abc9e3b39803f3p-112", "7.0081394745495851634e-36", "-0x2c5c85fdf473de6bp-62", "1.1458352726798732811e-20"},
+        {1, 3, "-0x464fa9eab40c2a5da9066355414fp-110", "5.0623420952464416574e-35", "-0x8c9f53d5681854bbp-63", "-7.6444327092830934076e-21"},
+        {3, 4, "-0x934b1089a6dc93c1df5bb3b60555p-113", "1.1541106606315650079e-35", "-0x49a58844d36e49e1p-64", "3.4560838507429481789e-21"},
+        {1, 100003, "-0x1706a21940d67b1da14be36f298f3p-109", "5.3310475772343597776e-34", "-0xb83510ca06b3d8edp-60", "-7.1573598425625507835e-21"},
+        {33333, 100003, "-0x8ca0a35fe4c0dcbe926c4cf6335dp-111", "2.7094902300065321748e-35", "-0x465051aff2606e5fp-62", "-3.6102050892057065258e-20"},
+        {50001, 100003, "-0xb172bfbc6b379ecb424f04a36f3dp-112", "-8.3728297505256680246e-36", "-0xb172bfbc6b379ecbp-64", "-7.5639695548303982356e-21"},
+        {99999, 100000, "-0xa7c5e340f30029961068d265f4e5p-128", "-8.5129771680124704168e-41", "-0xa7c5e340f300a573p-80", "-2.6422796416961113173e-25"},
+        {100002, 100003, "-0x53e24cb4128fbc35a885b5a50a39p-127", "3.7435543437885376556e-40", "-0xa7c49968251f59d5p-80", "3.5026525284639244263e-25"},
+        {4194303, 4194304, "-0x10000020000055555655555888889p-134", "-9.183555871597141953e-42", "-0x800001000002aaabp-85", "7.8086709930732960284e-27"},
+        {1025, 2048, "-0x58990ffb3e5d0bc628ed097a6fadp-111", "3.6015094851041510558e-35", "-0x2c4c87fd9f2e85e3p-62", "-1.7332803807297982238e-20"},
+        {1023, 2048, "-0x163643ff24ec9b7a12e85d3210229p-113", "-2.8543968549815895995e-35", "-0xb1b21ff92764dbd1p-64", "2.2179266257492796729e-20"},
+        {3, 2147483648, "-0x1463923f5797ef1256ce793213753p-108", "-7.411234028983175814e-35", "-0xa31c91fabcbf7893p-59", "4.983786388007318648e-19"},
+        {1, 95367431640625, "-0x20305275e8f08045bd7558e5b893p-104", "1.5701772882964485289e-33", "-0x80c149d7a3c20117p-58", "1.7194503622829246589e-19"},
+        {4611686018427387903, 4611686018427387904, "-0x8000000000000001p-125", "-3.3985960770825648582e-57", "-0x8000000000000001p-125", "-3.3985960770825648582e-57"},
+        {2718281828459045, 7389056098930650, "-0x10000000000000405eac5bd762c59p-112", "2.3133063148037317342e-36", "-0x8000000000000203p-63", "2.7388401305452047895e-20"},
+    };
+    for (const auto& c : cases) {
+        const Real x = static_cast<Real>(c.p) / static_cast<Real>(c.q);
+        const Real head = parse(prof::isQuad ? c.quadHead : c.extHead);
+        const Real rest = parse(prof::isQuad ? c.quadRest : c.extRest);
+        const Real got = logUnbiased(x);
+        if (head == 0) {
+            EXPECT_EQ(got, 0) << c.p << "/" << c.q;
+            continue;
+        }
+        int e = 0;
+        prof::rfrexp(head, &e);
+        const Real ulp = prof::rscalbn(prof::epsilon, e - 1);
+        const Real allowed = prof::isQuad ? ulp / 2 + RL(0x1p-120) : ulp;
+        EXPECT_LE(prof::rfabs((got - head) - rest), allowed) << c.p << "/" << c.q;
+    }
 }
