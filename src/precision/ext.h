@@ -101,6 +101,14 @@ inline constexpr Real splitter = 4294967297.0L;
 inline Real rlogUnscaled(Real x) { return log2l(x); }
 inline constexpr Real logScale[2] = {0xb.17217f7d1cf79acp-4L, -0xd871319ff0342543p-130L};  // ln 2
 
+// The element series (the log Gamma quotient's and S's, s/dword.h
+// horner3) sum every term in Real, which is long double: no cheaper tiers.
+inline constexpr int gammaSeriesPairBits = 0, gammaSeriesNarrowBits = 0;
+inline constexpr int sSeriesPairBits = 0, sSeriesNarrowBits = 0;
+// long double is Real: its tier holds the leading terms too, by Horner's
+// rule (interleaving gained only 4% of an element's time).
+inline constexpr bool narrowIsReal = true;
+
 // Number texts (see quad.h).  This build formats with L conversions and
 // never leaves a number out: its buffers hold the longest extended value.
 struct RealFormat {

@@ -93,6 +93,18 @@ inline Real rfromSignificand(unsigned __int128 m, int e)
     return x;
 }
 
+// The element series (the log Gamma quotient's and S's, s/dword.h
+// horner3) sum their far terms in cheaper types: a term below
+// 2^-pairBits of what the sum goes into in binary64 pairs (106 bits), one
+// below 2^-narrowBits in long double (64 bits).  The log Gamma quotient's
+// terms a_k u^(2k+1) < u^(2k+1) from 2^-17 and 2^-56 on, S's terms
+// 4 c_m u^m <= 2 u^m from u^m below 2^-18 and 2^-57.
+inline constexpr int gammaSeriesPairBits = 17, gammaSeriesNarrowBits = 56;
+inline constexpr int sSeriesPairBits = 18, sSeriesNarrowBits = 57;
+// long double is not Real: its tier holds only far terms, summed by four
+// interleaved recurrences (interleavedHorner).
+inline constexpr bool narrowIsReal = false;
+
 // Number texts.  A family is a conversion, its field width (-1: none), the
 // buffer it is formatted into and what happens to text that does not fit:
 // cut at the buffer (fstr) or left out altogether (the 512-character rule

@@ -131,7 +131,7 @@ inline Pair64 mulAdd(Pair64 a, Pair64 b, Pair64 c)
 inline long double interleavedHorner(const long double* c, long from, long top, long step, long double x)
 {
     const long n = (top - from) / step + 1;
-    if (!prof::isQuad || n < 8) {
+    if (prof::narrowIsReal || n < 8) {
         long double sum = 0;
         for (long i = top; i >= from; i -= step) sum = sum * x + c[i];
         return sum;
