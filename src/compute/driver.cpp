@@ -545,13 +545,16 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     if (!reportOnly(run))
         if (Status s = makeWorkArrays(run, work); !s) return s;
     if (forwardRuns(run, oddHalf) || forwardRuns(run, evenHalf)) {
-        // With several threads the transform of a pair is split when n
-        // allows (its short plans take no time to make; a sequence
-        // transformed on its own takes the whole plan), or else the whole
-        // plan is made beside the first makers, which need no plan, and
-        // taken before the first transform.
+        // The transform of a pair is split when n allows: its short plans
+        // take no time to make, and it is the more accurate of the two
+        // where they differ most (at q = 100000007 the ext build's
+        // EK - EK+ was 3.8 goals off with FFTW's plan of the whole length,
+        // 0.012 with the split).  A sequence transformed on its own takes
+        // the whole plan.  Otherwise, with several threads, the whole plan
+        // is made beside the first makers, which need no plan, and taken
+        // before the first transform.
         const bool paired = pairs(run, oddHalf) || pairs(run, evenHalf);
-        if (omp_get_max_threads() > 1 && paired && SplitTransform::splitFactor(run.n)) {
+        if (paired && SplitTransform::splitFactor(run.n)) {
             if (Status s = mksplit(run.n, &work.split); !s) return s;
         } else if (omp_get_max_threads() > 1) {
             work.pending.start(work.fftin, work.fftout, run.n);

@@ -1,5 +1,4 @@
-// The forward transform of length n = n1 n2 in two rounds of short ones,
-// for runs with several threads.
+// The forward transform of length n = n1 n2 in two rounds of short ones.
 //
 // With j = j1 n2 + j2 and k = k1 + n1 k2 (0 <= j1, k1 < n1, 0 <= j2, k2 < n2),
 //
@@ -10,6 +9,10 @@
 // the step FFTW takes itself for such an n; taken by hand, each thread
 // transforms whole columns and rows of its own, and the only tables are
 // the short plans and two twiddle tables of about sqrt(n) entries each.
+// It is also the more accurate where the two differ most: at q =
+// 100000007 (n = 491 101833) the extended build's EK - EK+ came out 3.8
+// goals off with FFTW's plan of the whole length and 0.012 with this one;
+// at n = 5000009 and 10^6 their rms errors against binary128 agree.
 // FFTW's plan for the whole length instead computes n twiddles on one
 // thread before the first transform (0.6 s in the extended build and 6 s
 // in binary128 at n = 5000009, 72 s in binary128 at n = 50000003) and

@@ -19,10 +19,9 @@ Status mkfftinverse(int64_t n, const char* basename, int* fd, Complex** array);
 Status mkplan(Complex* fftin, Complex* fftout, int64_t n, Plan* plan);
 Status mkinverseplan(Complex* fftin, Complex* fftout, int64_t n, Plan* plan);
 
-// The forward transform split in two rounds (splittransform.h), for a run
-// with several threads and an n that has such a split, in *split: its
-// short plans go through the forward wisdom file, and its lines are those
-// of mkplan.
+// The forward transform split in two rounds (splittransform.h), for an n
+// that has such a split, in *split: its short plans go through the forward
+// wisdom file, and its lines are those of mkplan.
 Status mksplit(int64_t n, std::unique_ptr<SplitTransform>* split);
 
 // The forward plan made on a thread of its own while the run goes on: a
