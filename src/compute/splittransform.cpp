@@ -11,6 +11,27 @@ constexpr int64_t batchElements = int64_t{1} << 16;
 
 int64_t smaller(int64_t a, int64_t b) { return a < b ? a : b; }
 
+// count neighbouring strided sequences into rows of the buffer:
+// buffer[k length + j] = from[j stride + k], j < length, k < count.
+void gather(const Complex* from, int64_t stride, int64_t length, int64_t count, Complex* buffer)
+{
+    for (int64_t j = 0; j < length; ++j, from += stride)
+        for (int64_t k = 0; k < count; ++k) {
+            buffer[k * length + j][0] = from[k][0];
+            buffer[k * length + j][1] = from[k][1];
+        }
+}
+
+// The inverse: to[j stride + k] = buffer[k length + j].
+void scatter(const Complex* buffer, int64_t stride, int64_t length, int64_t count, Complex* to)
+{
+    for (int64_t j = 0; j < length; ++j, to += stride)
+        for (int64_t k = 0; k < count; ++k) {
+            to[k][0] = buffer[k * length + j][0];
+            to[k][1] = buffer[k * length + j][1];
+        }
+}
+
 }  // namespace
 
 int64_t SplitTransform::splitFactor(int64_t n)
@@ -116,13 +137,7 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
 #pragma omp for schedule(static)
         for (int64_t first = 0; first < n2; first += w) {
             const int64_t count = smaller(w, n2 - first);
-            for (int64_t j1 = 0; j1 < n1; ++j1) {
-                const Complex* from = in + j1 * n2 + first;
-                for (int64_t k = 0; k < count; ++k) {
-                    buffer[k * n1 + j1][0] = from[k][0];
-                    buffer[k * n1 + j1][1] = from[k][1];
-                }
-            }
+            gather(in + first, n2, n1, count, buffer);
             for (int64_t k = 0; k < count; ++k) {
                 const int64_t j2 = first + k;
                 Complex* column = out + j2 * n1;
@@ -142,21 +157,9 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
 #pragma omp for schedule(static)
         for (int64_t first = 0; first < n1; first += w) {
             const int64_t count = smaller(w, n1 - first);
-            for (int64_t j2 = 0; j2 < n2; ++j2) {
-                const Complex* from = out + j2 * n1 + first;
-                for (int64_t k = 0; k < count; ++k) {
-                    buffer[k * n2 + j2][0] = from[k][0];
-                    buffer[k * n2 + j2][1] = from[k][1];
-                }
-            }
+            gather(out + first, n1, n2, count, buffer);
             for (int64_t k = 0; k < count; ++k) X(execute_dft)(rows_, buffer + k * n2, buffer + k * n2);
-            for (int64_t k2 = 0; k2 < n2; ++k2) {
-                Complex* to = out + k2 * n1 + first;
-                for (int64_t k = 0; k < count; ++k) {
-                    to[k][0] = buffer[k * n2 + k2][0];
-                    to[k][1] = buffer[k * n2 + k2][1];
-                }
-            }
+            scatter(buffer, n1, n2, count, out + first);
         }
     }
 }
