@@ -74,8 +74,8 @@ struct WorkArrays {
     int fdIn = -1, fdOut = -1;
     int64_t n = 0;
     Plan plan = nullptr;
-    // Runs with several threads: the split transform when n has one,
-    // otherwise the forward plan while it is being made.
+    // The split transform of the pairs when n has one; otherwise, with
+    // several threads, the forward plan while it is being made.
     std::unique_ptr<SplitTransform> split;
     PendingPlan pending;
 

@@ -129,15 +129,21 @@ Status planQuietly(const Direction& d, Complex* fftin, Complex* fftout, int64_t 
         said, start, end);
 }
 
+// Prints what the planner said and, once it succeeded, the plan's time.
+Status sayPlanned(const Direction& d, const Status& planned, const std::string& said, double start, double end)
+{
+    std::fputs(said.c_str(), stderr);
+    if (!planned) return planned;
+    print_time(d.timeLabel, start, end);
+    return {};
+}
+
 Status makePlan(const Direction& d, Complex* fftin, Complex* fftout, int64_t n, Plan* made)
 {
     std::string said;
     double start = 0, end = 0;
     const Status planned = planQuietly(d, fftin, fftout, n, made, &said, &start, &end);
-    std::fputs(said.c_str(), stderr);
-    if (!planned) return planned;
-    print_time(d.timeLabel, start, end);
-    return {};
+    return sayPlanned(d, planned, said, start, end);
 }
 
 // Executes the forward plan (timed) and saves fftout as basename + suffix,
@@ -433,10 +439,7 @@ Status mksplit(int64_t n, std::unique_ptr<SplitTransform>* split)
     double start = 0, end = 0;
     const Status made = planQuietly(
         forward, [&] { return SplitTransform::make(n, split); }, &said, &start, &end);
-    std::fputs(said.c_str(), stderr);
-    if (!made) return made;
-    print_time(forward.timeLabel, start, end);
-    return {};
+    return sayPlanned(forward, made, said, start, end);
 }
 
 void PendingPlan::start(Complex* fftin, Complex* fftout, int64_t n)
@@ -454,9 +457,7 @@ Status PendingPlan::take(Plan* plan)
     if (!started_) return {};
     started_ = false;
     thread_.join();
-    std::fputs(said_.c_str(), stderr);
-    if (!status_) return status_;
-    print_time(forward.timeLabel, start_, end_);
+    if (Status s = sayPlanned(forward, status_, said_, start_, end_); !s) return s;
     *plan = plan_;
     plan_ = nullptr;
     return {};
