@@ -55,7 +55,6 @@ Status makeSequence(const char* label, const char* suffix, Complex* fftin, int64
         if (Status s = createArrayFile(basename, suffix, n, fd, &out); !s) return s;
     const double start = now();
     fill(out);
-    std::fflush(stdout);
     print_time(label, start, now());
     std::fflush(stdout);
     if (!basename) return {};
