@@ -1,39 +1,7 @@
 #include "compute/paircorrection.h"
 
-#include "compute/threads.h"
-
-#include <vector>
 
 namespace {
-
-// Three compensated sums of terms(j) over j0 <= j < n, in the fixed blocks
-// of the threaded loops, combined in block order: the result does not
-// depend on the thread count.
-template <class Terms>
-PairMoments sumBlocks(int64_t j0, int64_t n, Terms terms)
-{
-    struct Part {
-        CompensatedSum a, b, c;
-    };
-    std::vector<Part> partial(static_cast<std::size_t>(blockCount(n)));
-    forEachBlock(n, [&](int64_t block, int64_t begin, int64_t end) {
-        Part& p = partial[static_cast<std::size_t>(block)];
-        for (int64_t j = begin > j0 ? begin : j0; j < end; ++j) {
-            Real sa, sb, cr;
-            terms(j, &sa, &sb, &cr);
-            p.a.addNonNegative(sa);
-            p.b.addNonNegative(sb);
-            p.c.add(cr);
-        }
-    });
-    CompensatedSum a, b, c;
-    for (const Part& p : partial) {
-        a.merge(p.a);
-        b.merge(p.b);
-        c.merge(p.c);
-    }
-    return {a.value(), b.value(), c.value()};
-}
 
 Real toReal(DWord x) { return x.hi + x.lo; }
 
@@ -92,7 +60,7 @@ PairMoments expectedMoments(const Complex* a, const Complex* b, int64_t n, Real 
 
 PairMoments measureMoments(const Complex* A, const Complex* B, int64_t n, bool withoutMean)
 {
-    return sumBlocks(withoutMean ? 1 : 0, n, [&](int64_t j, Real* sa, Real* sb, Real* cr) {
+    return sumMoments(withoutMean ? 1 : 0, n, [&](int64_t j, Real* sa, Real* sb, Real* cr) {
         *sa = A[j][0] * A[j][0] + A[j][1] * A[j][1];
         *sb = B[j][0] * B[j][0] + B[j][1] * B[j][1];
         *cr = A[j][0] * B[j][0] + A[j][1] * B[j][1];
@@ -126,27 +94,4 @@ PairCorrection solvePairCorrection(const PairMoments& e, const PairMoments& m, R
     k.gainA = dA + beta * c * C / PA;
     k.gainB = dB - beta / c * C / PB;
     return k;
-}
-
-void correctPair(Complex* A, Complex* B, int64_t n, const PairCorrection& k, Real c, Real shift)
-{
-    const Real toA = k.rotation * c, toB = -k.rotation / c;
-    const bool correct = k.gainA != 0 || k.gainB != 0 || k.rotation != 0;
-    if (!correct && shift == 0) return;
-#pragma omp parallel for schedule(static)
-    for (int64_t j = 0; j < n; ++j) {
-        const uint64_t key = 4 * static_cast<uint64_t>(j);
-        Real ar = A[j][0], ai = A[j][1], br = B[j][0], bi = B[j][1];
-        if (correct) {
-            const Real ar0 = ar, ai0 = ai;
-            ar = addOnAverage(ar0, toA * br - k.gainA * ar0, key);
-            ai = addOnAverage(ai0, toA * bi - k.gainA * ai0, key + 1);
-            br = addOnAverage(br, toB * ar0 - k.gainB * br, key + 2);
-            bi = addOnAverage(bi, toB * ai0 - k.gainB * bi, key + 3);
-        }
-        A[j][0] = ar + shift * br;
-        A[j][1] = ai + shift * bi;
-        B[j][0] = br;
-        B[j][1] = bi;
-    }
 }

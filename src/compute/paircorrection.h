@@ -28,10 +28,12 @@
 #pragma once
 
 #include "compute/gain.h"  // addOnAverage
+#include "compute/threads.h"
 #include "precision/profile.h"
 #include "s/dword.h"
 
 #include <cstdint>
+#include <vector>
 
 // The three moments over j >= j0: sum |A|^2, sum |B|^2, Re sum A conj B.
 struct PairMoments {
@@ -42,7 +44,14 @@ struct PairMoments {
 // withoutMean), from one pass over the inputs a and b.
 PairMoments expectedMoments(const Complex* a, const Complex* b, int64_t n, Real shift, bool withoutMean);
 
-// The moments of the computed members, over j >= 1 for withoutMean.
+// The three moments of terms(j, &|A_j|^2, &|B_j|^2, &Re A_j conj B_j)
+// over j0 <= j < n: compensated sums in the fixed blocks of the threaded
+// loops, combined in block order, so that they do not depend on the
+// thread count.
+template <class Terms>
+PairMoments sumMoments(int64_t j0, int64_t n, Terms terms);
+
+// The moments of the members A and B, over j >= 1 for withoutMean.
 PairMoments measureMoments(const Complex* A, const Complex* B, int64_t n, bool withoutMean);
 
 struct PairCorrection {
@@ -51,7 +60,58 @@ struct PairCorrection {
 };
 PairCorrection solvePairCorrection(const PairMoments& expected, const PairMoments& measured, Real c);
 
-// A <- A' + beta c B' - gA A',  B <- B' - (beta / c) A' - gB B', each
-// element rounded so that the mean is right (addOnAverage); then
-// A <- A + shift B, which undoes the shift of the first member.
-void correctPair(Complex* A, Complex* B, int64_t n, const PairCorrection& k, Real c, Real shift);
+// One element of each member, corrected: a <- a + beta c b - gA a,
+// b <- b - (beta / c) a - gB b, each part rounded so that the mean is right
+// (addOnAverage, from the keys key ... key + 3); then a <- a + shift b,
+// which undoes the shift of the first member.  The pass that separates the
+// pair applies it once to each conjugate pair of elements.
+struct MemberCorrection {
+    MemberCorrection(const PairCorrection& k, Real c, Real shift)
+        : toA(k.rotation * c), toB(-k.rotation / c), gainA(k.gainA), gainB(k.gainB), shift(shift),
+          correct(k.gainA != 0 || k.gainB != 0 || k.rotation != 0)
+    {
+    }
+    void apply(Real* a, Real* b, uint64_t key) const
+    {
+        Real ar = a[0], ai = a[1], br = b[0], bi = b[1];
+        if (correct) {
+            const Real ar0 = ar, ai0 = ai;
+            ar = addOnAverage(ar0, toA * br - gainA * ar0, key);
+            ai = addOnAverage(ai0, toA * bi - gainA * ai0, key + 1);
+            br = addOnAverage(br, toB * ar0 - gainB * br, key + 2);
+            bi = addOnAverage(bi, toB * ai0 - gainB * bi, key + 3);
+        }
+        a[0] = ar + shift * br;
+        a[1] = ai + shift * bi;
+        b[0] = br;
+        b[1] = bi;
+    }
+    Real toA, toB, gainA, gainB, shift;
+    bool correct;
+};
+
+template <class Terms>
+PairMoments sumMoments(int64_t j0, int64_t n, Terms terms)
+{
+    struct Part {
+        CompensatedSum a, b, c;
+    };
+    std::vector<Part> partial(static_cast<std::size_t>(blockCount(n)));
+    forEachBlock(n, [&](int64_t block, int64_t begin, int64_t end) {
+        Part& p = partial[static_cast<std::size_t>(block)];
+        for (int64_t j = begin > j0 ? begin : j0; j < end; ++j) {
+            Real sa, sb, cr;
+            terms(j, &sa, &sb, &cr);
+            p.a.addNonNegative(sa);
+            p.b.addNonNegative(sb);
+            p.c.add(cr);
+        }
+    });
+    CompensatedSum a, b, c;
+    for (const Part& p : partial) {
+        a.merge(p.a);
+        b.merge(p.b);
+        c.merge(p.c);
+    }
+    return {a.value(), b.value(), c.value()};
+}

@@ -296,39 +296,82 @@ Real packPair(Complex* z, const Complex* a, const Complex* b, int64_t n, Symmetr
     return c;
 }
 
-void separatePair(const Complex* Z, Complex* A, Complex* B, int64_t n, Symmetry symmetry, Real c, bool releaseZ)
+namespace {
+
+// The separated members at j and its partner p != j:
+//   A[j] = (Z[j] + conj Z[p]) / 2,   B[j] = (Z[j] - conj Z[p]) / (2 i c),
+// and A[p], B[p] their conjugates; an index that is its own partner gives
+// a real A[j] = Re Z[j] and B[j] = Im Z[j] / c.  1/(2c) is a power of two:
+// no rounding beyond the one addition.
+struct Separation {
+    explicit Separation(Real c) : reciprocal(RL(1.0) / c), h(RL(0.5) * reciprocal) {}
+    void at(const Complex* Z, int64_t j, int64_t p, Real* a, Real* b) const
+    {
+        const Real xr = Z[j][0], xi = Z[j][1];
+        if (p == j) {
+            a[0] = xr;
+            a[1] = 0;
+            b[0] = xi * reciprocal;
+            b[1] = 0;
+            return;
+        }
+        const Real yr = Z[p][0], yi = Z[p][1];
+        a[0] = RL(0.5) * (xr + yr);
+        a[1] = RL(0.5) * (xi - yi);
+        b[0] = h * (xi + yi);
+        b[1] = h * (yr - xr);
+    }
+    Real reciprocal, h;
+};
+
+// The conjugate pairs (j, partner(j)) counted by their smaller index.
+int64_t pairCount(int64_t n, Symmetry symmetry) { return symmetry == Symmetry::Twisted ? (n + 1) / 2 : n / 2 + 1; }
+
+}  // namespace
+
+PairMoments separatedMoments(const Complex* Z, int64_t n, Symmetry symmetry, Real c, bool withoutMean)
 {
-    // With p the partner of j, conj Z[p] = A[j] - i c B[j], so
-    //   A[j] = (Z[j] + conj Z[p]) / 2,   B[j] = (Z[j] - conj Z[p]) / (2 i c),
-    // and A[p], B[p] are the conjugates.  Each pair (j, p) is handled once,
-    // by its smaller index, so blocks touch disjoint elements, and both of
-    // its elements are read before any is written (A may be Z itself); an
-    // index that is its own partner gives a real A[j] and B[j].  The factor
-    // 1/(2c) is a power of two: no rounding beyond the one addition.
-    const Real half = RL(0.5), reciprocal = RL(1.0) / c, h = half * reciprocal;
-    const int64_t pairs = symmetry == Symmetry::Twisted ? (n + 1) / 2 : n / 2 + 1;
-    forEachStretch(pairs, [&](int64_t begin, int64_t end) {
+    // Each pair's two elements have the same three terms (conjugates):
+    // counted twice, which is exact.  Element 0 of a real pair is its own
+    // partner, and the only one left out without the mean.
+    const Separation sep(c);
+    return sumMoments(withoutMean ? 1 : 0, pairCount(n, symmetry), [&](int64_t j, Real* sa, Real* sb, Real* cr) {
+        const int64_t p = partner(j, n, symmetry);
+        Real a[2], b[2];
+        sep.at(Z, j, p, a, b);
+        const Real weight = p == j ? 1 : 2;
+        *sa = weight * (a[0] * a[0] + a[1] * a[1]);
+        *sb = weight * (b[0] * b[0] + b[1] * b[1]);
+        *cr = weight * (a[0] * b[0] + a[1] * b[1]);
+    });
+}
+
+void separatePair(const Complex* Z, Complex* A, Complex* B, int64_t n, Symmetry symmetry, Real c, bool releaseZ,
+                  const MemberCorrection* correction)
+{
+    // Each pair (j, p) is handled once, by its smaller index, so blocks
+    // touch disjoint elements, and both of its elements are read before any
+    // is written (A may be Z itself).  The correction is applied to the
+    // elements at j, and those at p are their conjugates: the stored
+    // transforms keep the exact symmetry of a real (or twisted real)
+    // sequence's, which the result scans rely on to visit each conjugate
+    // pair of characters once.
+    const Separation sep(c);
+    forEachStretch(pairCount(n, symmetry), [&](int64_t begin, int64_t end) {
         for (int64_t j = begin; j < end; ++j) {
             const int64_t p = partner(j, n, symmetry);
-            const Real xr = Z[j][0], xi = Z[j][1];
-            const Real yr = Z[p][0], yi = Z[p][1];
-            if (p == j) {
-                A[j][0] = xr;
-                A[j][1] = 0;
-                B[j][0] = xi * reciprocal;
-                B[j][1] = 0;
-                continue;
-            }
-            const Real ar = half * (xr + yr), ai = half * (xi - yi);
-            const Real br = h * (xi + yi), bi = h * (yr - xr);
-            A[j][0] = ar;
-            A[j][1] = ai;
-            A[p][0] = ar;
-            A[p][1] = -ai;
-            B[j][0] = br;
-            B[j][1] = bi;
-            B[p][0] = br;
-            B[p][1] = -bi;
+            Real a[2], b[2];
+            sep.at(Z, j, p, a, b);
+            if (correction) correction->apply(a, b, 4 * static_cast<uint64_t>(j));
+            A[j][0] = a[0];
+            A[j][1] = a[1];
+            B[j][0] = b[0];
+            B[j][1] = b[1];
+            if (p == j) continue;
+            A[p][0] = a[0];
+            A[p][1] = -a[1];
+            B[p][0] = b[0];
+            B[p][1] = -b[1];
         }
         // Z's elements of this stretch and of their partners are read by no
         // other stretch: their pages go now, so that Z shrinks as A and B
@@ -389,9 +432,12 @@ Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, const Spli
             return madeB;
         }
     }
-    separatePair(fftout, A, B, n, steps.symmetry, c, basename != nullptr);
-    const PairCorrection k = solvePairCorrection(expected, measureMoments(A, B, n, even), c);
-    correctPair(A, B, n, k, c, steps.shift);
+    // The members' moments come from fftout before the separation, and
+    // the separation applies the correction as it stores them: one pass
+    // that reads fftout and one that writes the two transforms.
+    const PairCorrection k = solvePairCorrection(expected, separatedMoments(fftout, n, steps.symmetry, c, even), c);
+    const MemberCorrection correction(k, c, steps.shift);
+    separatePair(fftout, A, B, n, steps.symmetry, c, basename != nullptr, &correction);
     print_time(steps.secondLabel, start, now());
     std::fflush(stdout);
     if (!basename) return {};

@@ -1,6 +1,7 @@
 // The FFT work arrays, plans with their wisdom files, and transform steps.
 #pragma once
 
+#include "compute/paircorrection.h"
 #include "compute/splittransform.h"
 #include "precision/profile.h"
 #include "type/status.h"
@@ -85,8 +86,13 @@ Real packPair(Complex* z, const Complex* a, const Complex* b, int64_t n, Symmetr
 // (A may be Z itself).  Both come out with the exact symmetry of their
 // kind.  releaseZ: Z is a shared mapping that is not read again, whose
 // pages go back to the page cache as the pass reads them.
+// correction: applied to each pair of elements as it is separated (the
+// element at the smaller index; its partner is stored as its conjugate).
 void separatePair(const Complex* Z, Complex* A, Complex* B, int64_t n, Symmetry symmetry, Real c,
-                  bool releaseZ = false);
+                  bool releaseZ = false, const MemberCorrection* correction = nullptr);
+// The three moments of the members that separatePair gives from Z, before
+// any correction (over j >= 1 for withoutMean), read from Z alone.
+PairMoments separatedMoments(const Complex* Z, int64_t n, Symmetry symmetry, Real c, bool withoutMean);
 
 // The forward transforms of a pair (packPair into fftin, the plan,
 // separatePair) with their steps' timing lines: the packed transform under

@@ -85,7 +85,8 @@ TEST(PairCorrection, RecoversGainsAndRotation)
         EXPECT_NEAR(static_cast<double>(k.rotation / eps), 40, 3);
         EXPECT_NEAR(static_cast<double>(k.gainA / eps), 30, 3);
         EXPECT_NEAR(static_cast<double>(k.gainB / eps), -20, 3);
-        correctPair(A.data(), B.data(), n, k, c, l);
+        const MemberCorrection correction(k, c, l);
+        for (std::size_t j = 0; j < A.size(); ++j) correction.apply(A[j], B[j], 4 * j);
         double worst = 0;
         for (std::size_t j = 1; j < A.size(); ++j) {
             for (int p = 0; p < 2; ++p) {
