@@ -37,12 +37,13 @@
 // is in OddHalf and EvenHalf.  The scan only computes: its value is
 // printed afterwards by printResult.
 //
-// The scan cuts the index range into blocks of a fixed length, fills one
-// partial result per block in parallel and combines them in block order, so
-// that the result is the same for any number of threads.  Each extreme is
-// taken over one member of every conjugate pair, the one with the smaller
-// index (chi_k and chi_{q-1-k} have equal moduli), so the printed index is
-// always min(k, q-1-k).
+// The scan visits each conjugate pair of characters chi_k, chi_{q-1-k} once,
+// at the element of the smaller index, and takes both into the sums (see
+// scanHalf).  It cuts that index range into blocks of a fixed length, fills
+// one partial result per block in parallel and combines them in block
+// order, so that the result is the same for any number of threads.  Each
+// extreme is taken over the member with the smaller index (the two have
+// equal moduli), so the printed index is always min(k, q-1-k).
 #include "compute/results.h"
 
 #include "compute/logconst.h"
@@ -51,6 +52,7 @@
 #include "type/type.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -80,27 +82,53 @@ struct Stride {
     int64_t offset, step, count;
 };
 
-// Adds the terms t[j - j0], j0 <= j < j1, of each stride to its sum: the
-// per-field sums read the terms the scan has just formed for its block,
-// so each character's quotient is computed once and the block is in cache.
-void addStrides(const std::vector<Stride>& strides, const Real* t, int64_t j0, int64_t j1,
+// Adds the terms t[j - j0], j0 <= j < j1, of each stride to its sum (and
+// the low parts lo[j - j0] to its error term, where the block has any):
+// the per-field sums read the terms the scan has just formed for its
+// block, so each character's quotient is computed once and the block is
+// in cache.
+void addStrides(const std::vector<Stride>& strides, const Real* t, const Real* lo, int64_t j0, int64_t j1,
                 std::vector<CompensatedSum>& sums)
 {
     for (std::size_t u = 0; u < strides.size(); ++u) {
         const Stride& st = strides[u];
         int64_t j = st.offset;
         if (j < j0) j += (j0 - st.offset + st.step - 1) / st.step * st.step;
-        CompensatedSum& sum = sums[u];
-        for (; j < j1; j += st.step) sum.add(t[j - j0]);
+        CompensatedSum sum = sums[u];  // a local, which no load of a term can alias
+        if (lo)
+            for (; j < j1; j += st.step) {
+                sum.add(t[j - j0]);
+                sum.err += lo[j - j0];
+            }
+        else
+            for (; j < j1; j += st.step) sum.add(t[j - j0]);
+        sums[u] = sum;
     }
 }
 
-// The block's terms, one buffer per thread, made once.
-Real* claimTermBuffer()
+// The block's terms and their low parts, one pair of buffers per thread,
+// made once.
+struct TermBuffers {
+    Real* terms;
+    Real* low;
+};
+TermBuffers claimTermBuffers()
 {
     thread_local std::vector<Real> buffer;
-    buffer.resize(static_cast<std::size_t>(blockLength));
-    return buffer.data();
+    buffer.resize(2 * static_cast<std::size_t>(blockLength));
+    return {buffer.data(), buffer.data() + blockLength};
+}
+
+// v holds the conjugate of u to the bit: the same real part, the imaginary
+// part with its sign flipped.  Compared as words of the slots, so that the
+// test costs no floating-point work (and unequal padding only sends a pair
+// the longer way).
+bool conjugates(const Complex& u, const Complex& v)
+{
+    uint64_t a[4], b[4];
+    std::memcpy(a, &u, sizeof a);
+    std::memcpy(b, &v, sizeof b);
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && (a[3] ^ prof::slotSignBit) == b[3];
 }
 
 // A product of positive factors kept as a significand in [1/2, 1) and a
@@ -191,7 +219,7 @@ struct Character {
     Real term;     // Re L'/L(1, chi) - R: the character's share of the sums
     Real im;       // Im L'/L(1, chi)
     Real modulus;  // the quantity whose extremes give those of |L(1, chi)|
-    Real factor;   // |L(1, chi)|^2 up to the factor c / c.hi
+    Real factor;   // |L(1, chi)|^2 up to the factor c / c.hi of its half
 };
 
 // What is particular to the odd half.  Element j is the odd character
@@ -200,9 +228,9 @@ struct Character {
 // (q^2 / pi^2) q |L(1,chi)|^2 and W = |R Y + X|^2 = (q / pi^2) |L'(1,chi)|^2.
 struct OddHalf {
     Real qr, Rhi;
-    // |L(1,chi)|^2 = c |Y|^2, c = pi^2 / q.  The factors c.hi |Y|^2 are of
-    // the size of |L(1,chi)|^2, so that each costs the logarithm a rounding
-    // of the size of eps (log I would round at the size of eps log q^3).
+    // |L(1,chi)|^2 = c I, c = pi^2 / q^3.  The factors c.hi I are of the
+    // size of |L(1,chi)|^2, so that each costs the logarithm a rounding of
+    // the size of eps (log I would round at the size of eps log q^3).
     DWord c;
     // |L(1, chi)| = lScale sqrt(I) / lDivisor, |L'(1, chi)| = lPrimeScale sqrt(W) / sqrt q.
     Real lScale, lDivisor, lPrimeScale;
@@ -211,16 +239,17 @@ struct OddHalf {
     int64_t unlisted = noCharacter;
 
     OddHalf(Real q, DWord R)
-        : qr(q), Rhi(R.hi), c((piDW() * piDW()) / q), lScale(pi), lDivisor(q * prof::rsqrt(q)), lPrimeScale(pi)
+        : qr(q), Rhi(R.hi), c((piDW() * piDW()) / q / q / q), lScale(pi), lDivisor(q * prof::rsqrt(q)), lPrimeScale(pi)
     {
     }
     long characterIndex(int64_t j) const { return static_cast<long>(2 * j + 1); }
-    // The member of the conjugate pair with the smaller index.
-    bool leadsPair(int64_t j, int64_t n) const { return j <= n - 1 - j; }
+    // The conjugate character's element.
+    int64_t partner(int64_t j, int64_t n) const { return n - 1 - j; }
+    int64_t lastLeading(int64_t n) const { return (n - 1) / 2; }  // the last j <= n - 1 - j
     Character evaluate(const Complex& x, const Complex& y) const
     {
         const auto [I, J, P] = oddQuotients(x, y, qr);  // |qY|^2, Re(X / (q Y)), Im(X / Y)
-        return {qr * J, P, I, c.hi * (y[0] * y[0] + y[1] * y[1])};
+        return {qr * J, P, I, c.hi * I};
     }
     Real measureDerivative(const Complex& x, const Complex& y) const
     {
@@ -265,7 +294,8 @@ struct EvenHalf {
     {
     }
     long characterIndex(int64_t j) const { return static_cast<long>(2 * j); }
-    bool leadsPair(int64_t j, int64_t n) const { return j <= n - j; }
+    int64_t partner(int64_t j, int64_t n) const { return n - j; }
+    int64_t lastLeading(int64_t n) const { return n / 2; }  // the last j <= n - j
     Character evaluate(const Complex& x, const Complex& y) const
     {
         const auto [G, H, V] = evenQuotients(x, y);  // |X|^2, Re(Y / X), Im(Y / X) / 2
@@ -320,28 +350,68 @@ Scanned scanHalf(Parity parity, const Half& h, const Complex* X, const Complex* 
     std::vector<int64_t> which(N, h.unlisted);  // index into strides, or one of the two above
     const std::vector<Stride> strides = h.makeStrides(N, divisors, n, which);
 
-    const int64_t blocks = (n + blockLength - 1) / blockLength;
+    // The scan visits each conjugate pair of characters once, at its
+    // leading element j (the smaller index; its partner p is n - 1 - j in
+    // the odd half, n - j in the even one): L'/L(1, conj chi) is the
+    // conjugate of L'/L(1, chi), so the pair adds twice the real part to
+    // every sum it belongs to (a field holds both or neither), and each
+    // extreme is taken over the leading elements alone.  Where the stored
+    // transforms have the exact symmetry of a real sequence's (the pair
+    // separation gives it), X[p] and Y[p] are the conjugates of X[j] and
+    // Y[j] to the bit, and the partner's term is the same number: it is
+    // counted by doubling, which is exact.  Elsewhere (a transform made on
+    // its own, or damaged) the partner is evaluated as well, and both
+    // terms go into the sums: the result is that of a scan of every
+    // character.
+    const int64_t last = h.lastLeading(n);
+    const int64_t blocks = (last + blockLength) / blockLength;
     std::vector<BlockResult> part(static_cast<std::size_t>(blocks), BlockResult(h.sentinel, strides.size()));
 #pragma omp parallel for schedule(static)
     for (int64_t b = 0; b < blocks; ++b) {
         BlockResult& r = part[static_cast<std::size_t>(b)];
-        Real* terms = claimTermBuffer();
+        const TermBuffers buf = claimTermBuffers();
         const int64_t j0 = b == 0 ? h.first : b * blockLength;
-        const int64_t j1 = (b + 1) * blockLength < n ? (b + 1) * blockLength : n;
+        const int64_t j1 = (b + 1) * blockLength <= last ? (b + 1) * blockLength : last + 1;
+        bool split = false;  // a pair whose elements are not conjugates
+        // The block's running sums and extremes are locals: kept in the
+        // block's result, every store of a term could alias them.
+        CompensatedSum ek;
+        LogProduct modulus;
+        Extremes ea(h.sentinel), eb(h.sentinel), ec(h.sentinel);
         for (int64_t j = j0; j < j1; ++j) {
             const Character ch = h.evaluate(X[j], Y[j]);
-            terms[j - j0] = ch.term;
-            r.ek.add(ch.term);
-            r.modulus.mul(ch.factor);
-            if (h.leadsPair(j, n)) {
-                const long k = h.characterIndex(j);
-                const Real lr = R.hi + ch.term;
-                r.a.update(lr * lr + ch.im * ch.im, k);
-                r.b.update(ch.modulus, k);
-                r.c.update(h.measureDerivative(X[j], Y[j]), k);
+            const int64_t p = h.partner(j, n);
+            Real t = ch.term, lo = 0;
+            modulus.mul(ch.factor);
+            if (p != j) {
+                if (conjugates(X[j], X[p]) && conjugates(Y[j], Y[p])) {
+                    t = ch.term + ch.term;
+                    modulus.mul(ch.factor);
+                } else {
+                    const Character other = h.evaluate(X[p], Y[p]);
+                    const DWord both = twoSum(ch.term, other.term);
+                    t = both.hi;
+                    lo = both.lo;
+                    modulus.mul(other.factor);
+                    split = true;
+                }
             }
+            buf.terms[j - j0] = t;
+            buf.low[j - j0] = lo;
+            ek.add(t);
+            ek.err += lo;
+            const long k = h.characterIndex(j);
+            const Real lr = R.hi + ch.term;
+            ea.update(lr * lr + ch.im * ch.im, k);
+            eb.update(ch.modulus, k);
+            ec.update(h.measureDerivative(X[j], Y[j]), k);
         }
-        addStrides(strides, terms, j0, j1, r.fields);
+        r.ek = ek;
+        r.modulus = modulus;
+        r.a = ea;
+        r.b = eb;
+        r.c = ec;
+        addStrides(strides, buf.terms, split ? buf.low : nullptr, j0, j1, r.fields);
     }
     LogSum logL;
     const BlockResult all = combineBlocks(part, h.sentinel, &logL);

@@ -42,6 +42,10 @@ inline constexpr Real epsilon = LDBL_EPSILON;
 // Largest finite value of Real (sentinel of running minima).
 inline constexpr Real realMax = LDBL_MAX;
 
+// The sign bit of a Real in the upper 64-bit word of its 16-byte slot
+// (x87 extended: bit 79 of its slot, little-endian).
+inline constexpr unsigned long long slotSignBit = 1ull << 15;
+
 inline Real rlog(Real x) { return logl(x); }
 inline Real rexp(Real x) { return expl(x); }
 inline Real rlgamma(Real x) { return lgammal(x); }

@@ -43,6 +43,10 @@ inline constexpr Real epsilon = FLT128_EPSILON;
 // Largest finite value of Real (sentinel of running minima).
 inline constexpr Real realMax = FLT128_MAX;
 
+// The sign bit of a Real in the upper 64-bit word of its 16-byte slot
+// (binary128: bit 127 of its slot, little-endian).
+inline constexpr unsigned long long slotSignBit = 1ull << 63;
+
 inline Real rlog(Real x) { return logq(x); }
 inline Real rexp(Real x) { return expq(x); }
 inline Real rlgamma(Real x) { return lgammaq(x); }
