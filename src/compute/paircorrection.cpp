@@ -9,7 +9,8 @@ bool finitePositive(Real x) { return x > 0 && x <= prof::realMax; }
 
 }  // namespace
 
-PairMoments expectedMoments(const Complex* a, const Complex* b, int64_t n, Real shift, bool withoutMean)
+PairMoments expectedMoments(const Complex* a, const Complex* b, int64_t n, Real shift, bool withoutMean,
+                            bool realMembers)
 {
     // One pass over the inputs: |a|^2, |b|^2, Re a conj b and the sums of a
     // and b, compensated, in the fixed blocks.
@@ -19,6 +20,18 @@ PairMoments expectedMoments(const Complex* a, const Complex* b, int64_t n, Real 
     std::vector<Part> partial(static_cast<std::size_t>(blockCount(n)));
     forEachBlock(n, [&](int64_t block, int64_t begin, int64_t end) {
         Part& p = partial[static_cast<std::size_t>(block)];
+        if (realMembers) {
+            for (int64_t j = begin; j < end; ++j) {
+                const Real x = a[j][0], y = b[j][0];
+                p.aa.addNonNegative(x * x);
+                p.bb.addNonNegative(y * y);
+                p.ab.add(x * y);
+                if (!withoutMean) continue;
+                p.aRe.add(x);
+                p.bRe.add(y);
+            }
+            return;
+        }
         for (int64_t j = begin; j < end; ++j) {
             p.aa.addNonNegative(a[j][0] * a[j][0] + a[j][1] * a[j][1]);
             p.bb.addNonNegative(b[j][0] * b[j][0] + b[j][1] * b[j][1]);

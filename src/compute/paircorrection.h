@@ -41,8 +41,10 @@ struct PairMoments {
 };
 
 // The exact moments of the members a - shift b and b (over j >= 1 for
-// withoutMean), from one pass over the inputs a and b.
-PairMoments expectedMoments(const Complex* a, const Complex* b, int64_t n, Real shift, bool withoutMean);
+// withoutMean), from one pass over the inputs a and b; realMembers: only
+// their real parts are the sequences (the packing leaves the rest out).
+PairMoments expectedMoments(const Complex* a, const Complex* b, int64_t n, Real shift, bool withoutMean,
+                            bool realMembers);
 
 // The three moments of terms(j, &|A_j|^2, &|B_j|^2, &Re A_j conj B_j)
 // over j0 <= j < n: compensated sums in the fixed blocks of the threaded

@@ -4,6 +4,8 @@
 
 #include <omp.h>
 
+#include <cstring>
+
 namespace {
 
 // Elements (Complex) of one thread's gathered batch, at most: 2 MiB.
@@ -12,24 +14,20 @@ constexpr int64_t batchElements = int64_t{1} << 16;
 int64_t smaller(int64_t a, int64_t b) { return a < b ? a : b; }
 
 // count neighbouring strided sequences into rows of the buffer:
-// buffer[k length + j] = from[j stride + k], j < length, k < count.
+// buffer[k length + j] = from[j stride + k], j < length, k < count.  The
+// elements are moved as bytes: a copy through the floating-point unit
+// (the x87 one in the extended build) would cost several times as much.
 void gather(const Complex* from, int64_t stride, int64_t length, int64_t count, Complex* buffer)
 {
     for (int64_t j = 0; j < length; ++j, from += stride)
-        for (int64_t k = 0; k < count; ++k) {
-            buffer[k * length + j][0] = from[k][0];
-            buffer[k * length + j][1] = from[k][1];
-        }
+        for (int64_t k = 0; k < count; ++k) std::memcpy(buffer[k * length + j], from[k], sizeof(Complex));
 }
 
 // The inverse: to[j stride + k] = buffer[k length + j].
 void scatter(const Complex* buffer, int64_t stride, int64_t length, int64_t count, Complex* to)
 {
     for (int64_t j = 0; j < length; ++j, to += stride)
-        for (int64_t k = 0; k < count; ++k) {
-            to[k][0] = buffer[k * length + j][0];
-            to[k][1] = buffer[k * length + j][1];
-        }
+        for (int64_t k = 0; k < count; ++k) std::memcpy(to[k], buffer[k * length + j], sizeof(Complex));
 }
 
 }  // namespace

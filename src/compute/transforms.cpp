@@ -188,46 +188,6 @@ int64_t partner(int64_t j, int64_t n, Symmetry symmetry)
     return symmetry == Symmetry::Twisted ? n - 1 - j : (n - j) % n;
 }
 
-// The power of two c that packs b against a - shift b: with the squares
-// |a - shift b|^2 = P and c^2 |b|^2 in [2 P, 8 P).  The second member is
-// made the larger on purpose: with the two balanced, the rotation of the
-// packed transform could not be measured (paircorrection.h), and a factor
-// of 2 to 8 in power costs the first member's elements at most 1.6 times
-// their random error.  Only the exponent matters, so binary64 sums do,
-// taken block by block and added in block order: c is the same for every
-// thread count.  A zero member leaves c = 1.
-Real pairScale(const Complex* a, const Complex* b, int64_t n, Real shift)
-{
-    const double l = static_cast<double>(shift);
-    std::vector<double> squaresA(static_cast<size_t>(blockCount(n))), squaresB(squaresA.size());
-    forEachBlock(n, [&](int64_t block, int64_t begin, int64_t end) {
-        double sa = 0, sb = 0;
-        for (int64_t m = begin; m < end; ++m) {
-            const double br = static_cast<double>(b[m][0]), bi = static_cast<double>(b[m][1]);
-            const double ar = static_cast<double>(a[m][0]) - l * br, ai = static_cast<double>(a[m][1]) - l * bi;
-            sa += ar * ar + ai * ai;
-            sb += br * br + bi * bi;
-        }
-        squaresA[static_cast<size_t>(block)] = sa;
-        squaresB[static_cast<size_t>(block)] = sb;
-    });
-    double sa = 0, sb = 0;
-    for (size_t k = 0; k < squaresA.size(); ++k) {
-        sa += squaresA[k];
-        sb += squaresB[k];
-    }
-    if (!(sa > 0 && sb > 0) || !std::isfinite(sa) || !std::isfinite(sb)) return 1;
-    // 2k - log2(P / |b|^2) in [1, 3); kept well inside the exponent range
-    // of either build.
-    long k = static_cast<long>(std::ceil(0.5 * (1 + std::log2(sa) - std::log2(sb))));
-    if (k > 512) k = 512;
-    if (k < -512) k = -512;
-    Real c = 1;
-    for (; k > 0; --k) c *= 2;
-    for (; k < 0; ++k) c *= RL(0.5);
-    return c;
-}
-
 // What distinguishes the two pairs.
 struct PairSteps {
     Symmetry symmetry;
@@ -253,10 +213,30 @@ const PairSteps evenPair{Symmetry::Real, RL(-4.828125), "Sfft", ARRAY_SUFFIX("-f
 
 }  // namespace
 
-Real packPair(Complex* z, const Complex* a, const Complex* b, int64_t n, Symmetry symmetry, Real shift,
-             bool releaseMembers)
+Real pairScale(const PairMoments& members)
 {
-    const Real c = pairScale(a, b, n, shift);
+    // The squares |a - shift b|^2 = P and |b|^2 from the exact moments
+    // (only the exponent matters); the second member is made the larger on
+    // purpose: with the two balanced, the rotation of the packed transform
+    // could not be measured (paircorrection.h), and a factor of 2 to 8 in
+    // power costs the first member's elements at most 1.6 times their
+    // random error.  A zero member leaves c = 1.
+    const double sa = static_cast<double>(members.squaresA.hi), sb = static_cast<double>(members.squaresB.hi);
+    if (!(sa > 0 && sb > 0) || !std::isfinite(sa) || !std::isfinite(sb)) return 1;
+    // 2k - log2(P / |b|^2) in [1, 3); kept well inside the exponent range
+    // of either build.
+    long k = static_cast<long>(std::ceil(0.5 * (1 + std::log2(sa) - std::log2(sb))));
+    if (k > 512) k = 512;
+    if (k < -512) k = -512;
+    Real c = 1;
+    for (; k > 0; --k) c *= 2;
+    for (; k < 0; ++k) c *= RL(0.5);
+    return c;
+}
+
+void packPair(Complex* z, const Complex* a, const Complex* b, int64_t n, Symmetry symmetry, Real c, Real shift,
+              bool releaseMembers)
+{
     // The members' pages of each stretch of a block, once it is packed: z
     // grows as a and b shrink, and the three never count in full together
     // (nor do the blocks in flight on many threads count much).
@@ -278,7 +258,7 @@ Real packPair(Complex* z, const Complex* a, const Complex* b, int64_t n, Symmetr
             }
             release(begin, end);
         });
-        return c;
+        return;
     }
     // Each member is u_m w_m with u_m real and w_m = e^{-i pi m/n}, as the
     // makers store it (their twiddles are the correctly rounded ones), and
@@ -293,7 +273,6 @@ Real packPair(Complex* z, const Complex* a, const Complex* b, int64_t n, Symmetr
         }
         release(begin, end);
     });
-    return c;
 }
 
 namespace {
@@ -402,10 +381,11 @@ Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, const Spli
     // pair at n = 500001), and the quotients and products of the two would
     // carry the difference, and the rotation, n times.
     const bool even = steps.symmetry == Symmetry::Real;
-    const PairMoments expected = expectedMoments(firstSequence, secondSequence, n, steps.shift, even);
+    const PairMoments expected = expectedMoments(firstSequence, secondSequence, n, steps.shift, even, even);
+    const Real c = pairScale(expected);
     // The sequences are not read again: their pages leave the resident set
     // as they are packed, and the rest before the transform needs fftout's.
-    const Real c = packPair(fftin, firstSequence, secondSequence, n, steps.symmetry, steps.shift, true);
+    packPair(fftin, firstSequence, secondSequence, n, steps.symmetry, c, steps.shift, true);
     releasePages(const_cast<Complex*>(firstSequence), static_cast<uint64_t>(n), sizeof(Complex));
     if (secondSequence != fftin)
         releasePages(const_cast<Complex*>(secondSequence), static_cast<uint64_t>(n), sizeof(Complex));

@@ -75,12 +75,15 @@ Status fftLGeven(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const ch
 // and rotation, paircorrection.h, and adds shift B back).
 enum class Symmetry { Real, Twisted };
 
-// z = (a - shift b) + i c b, written over z (which may be b itself);
-// returns c.  Each member is first brought exactly into its form: its real
-// part (Real), or its real factor times the exact twiddle (Twisted).
-// releaseMembers: a and b are mappings that are not read again, whose
-// pages go back as they are packed.
-Real packPair(Complex* z, const Complex* a, const Complex* b, int64_t n, Symmetry symmetry, Real shift = 0,
+// The power of two c for the pair whose exact moments are members
+// (expectedMoments): c^2 |b|^2 is 2 to 8 times |a - shift b|^2.
+Real pairScale(const PairMoments& members);
+// z = (a - shift b) + i c b, written over z (which may be b itself).  Each
+// member is first brought exactly into its form: its real part (Real), or
+// its real factor times the exact twiddle (Twisted).  releaseMembers: a
+// and b are mappings that are not read again, whose pages go back as they
+// are packed.
+void packPair(Complex* z, const Complex* a, const Complex* b, int64_t n, Symmetry symmetry, Real c, Real shift = 0,
               bool releaseMembers = false);
 // Z, the transform of z, separated into the transform A of a and B of b
 // (A may be Z itself).  Both come out with the exact symmetry of their

@@ -76,7 +76,7 @@ TEST(PairCorrection, RecoversGainsAndRotation)
                 B[j][p] = (1 + gB) * b1 + beta / c * a1;
             }
         }
-        const PairMoments expected = expectedMoments(m.a.get(), m.b.get(), n, l, true);
+        const PairMoments expected = expectedMoments(m.a.get(), m.b.get(), n, l, true, true);
         const PairCorrection k = solvePairCorrection(expected, measureMoments(A.data(), B.data(), n, true), c);
         if (!shifted) {
             EXPECT_EQ(k.rotation, 0) << "the correlated pair's rotation cannot be measured";

@@ -442,7 +442,9 @@ TEST(PackedPair, EqualsTheTwoSeparateTransforms)
                 std::vector<Complex> a(static_cast<size_t>(n));
                 fill(a.data(), n, symmetry, uValue);
                 fill(work.in, n, symmetry, vValue);
-                const Real c = packPair(work.in, a.data(), work.in, n, symmetry);
+                const Real c = pairScale(
+                    expectedMoments(a.data(), work.in, n, 0, false, symmetry == Symmetry::Real));
+                packPair(work.in, a.data(), work.in, n, symmetry, c);
                 // c b carries 2 to 8 times the power of a (the second member
                 // the larger, so that the pair's rotation can be measured).
                 Real su = 0, sv = 0;
