@@ -53,12 +53,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 namespace {
 
-double readClock() { return static_cast<double>(std::clock()); }
+double readClock() { return stageClock(); }
 
 // Characters per block of the parallel loops (independent of the thread count).
 constexpr int64_t blockLength = 1 << 13;

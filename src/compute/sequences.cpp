@@ -32,11 +32,10 @@
 #include "type/type.h"
 
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
-double now() { return static_cast<double>(std::clock()); }
+double now() { return stageClock(); }
 
 // Elements per block of the parallel loops (independent of the thread count).
 constexpr int64_t blockLength = 1 << 14;

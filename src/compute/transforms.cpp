@@ -30,22 +30,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-// The clock of the timing lines, in microseconds: processor time on one
-// thread, as every stage of a run reports it; wall time when the run has
-// more threads, whose processor time would add up the threads' shares and
-// tell nothing of how long a transform took.
-double now()
-{
-    if (omp_get_max_threads() > 1) return omp_get_wtime() * 1e6;
-    return static_cast<double>(std::clock());
-}
+double now() { return stageClock(); }
 
 // A work array of n Complex over the new, empty file basename + suffix.
 Status mkWorkArray(const char* who, int64_t n, const char* basename, const char* suffix, int* fd, Complex** array)

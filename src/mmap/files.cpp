@@ -304,10 +304,9 @@ Status mkmmapcopy(const void* data, int64_t count, uint64_t typeSize, const char
     std::string name;
     if (Status s = joinFilename(basename, suffix, &name); !s) return s;
     const auto n = static_cast<uint64_t>(count);
-    const clock_t start = clock();
+    const double start = stageClock();
     if (Status s = writearray(data, n, typeSize, name.c_str()); !s) return s;
-    const clock_t end = clock();
-    print_time(name.c_str(), static_cast<double>(start), static_cast<double>(end));
+    print_time(name.c_str(), start, stageClock());
     std::fflush(stdout);
     if (Status s = manifestRecord(basename, suffix, data, n * typeSize); !s) return s;
 
@@ -340,11 +339,11 @@ Status completeArrayFile(const char* basename, const char* suffix, Complex* addr
     std::string name;
     if (Status s = joinFilename(basename, suffix, &name); !s) return s;
     const auto bytes = static_cast<uint64_t>(count) * sizeof(Complex);
-    const clock_t start = clock();
+    const double start = stageClock();
     if (Status s = manifestRecord(basename, suffix, address, bytes); !s) return s;
     // Only a guard: the array is complete, and a refusal leaves it writable.
     (void)mprotect(address, bytes, PROT_READ);
-    print_time(name.c_str(), static_cast<double>(start), static_cast<double>(clock()));
+    print_time(name.c_str(), start, stageClock());
     std::fflush(stdout);
     return {};
 }

@@ -6,6 +6,8 @@
 #include "type/type.h"
 #include "version/version.h"
 
+#include <omp.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -125,7 +127,9 @@ int main(int argc, char** argv)
         usage(argv[0]);
         giveUp(Status::failure(""));
     }
-    const clock_t start = std::clock();
+    // Threads are set up inside the run: the start is read on the clock
+    // that the end is read on.
+    const double startClock = static_cast<double>(std::clock()), startWall = omp_get_wtime() * 1e6;
     uint64_t q = 0, g = 0, precisionArg = 0;
     if (Status s = wholeNumber("q", argv[1], INT64_MAX, &q); !s) giveUp(s);
     if (Status s = wholeNumber("g", argv[2], INT64_MAX, &g); !s) giveUp(s);
@@ -153,8 +157,10 @@ int main(int argc, char** argv)
     // ended early says why, and reports its time like any other run.
     if (!run && !begun) giveUp(run);
     if (!run) std::fputs(run.message().c_str(), stderr);
-    const clock_t end = std::clock();
-    print_time("TOTAL TIME", static_cast<double>(start), static_cast<double>(end));
+    if (omp_get_max_threads() > 1)
+        print_time("TOTAL TIME", startWall, stageClock());
+    else
+        print_time("TOTAL TIME", startClock, stageClock());
     // The report is the run's result: output that did not arrive (a closed
     // pipe, a full disk under a redirection) makes the run a failure.
     if (std::fflush(stdout) != 0 || std::ferror(stdout))

@@ -1,7 +1,10 @@
 #include "type/type.h"
 
+#include <omp.h>
+
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 // Both literals carry more digits than binary128 holds; the compiler rounds
 // them to the nearest value of Real in either build.
@@ -38,6 +41,12 @@ std::vector<StageTime> recordedTimes;
 }  // namespace
 
 const std::vector<StageTime>& listStageTimes() { return recordedTimes; }
+
+double stageClock()
+{
+    if (omp_get_max_threads() > 1) return omp_get_wtime() * 1e6;
+    return static_cast<double>(std::clock());
+}
 
 void print_time(const char* title, double start, double end)
 {

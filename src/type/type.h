@@ -22,7 +22,14 @@ int readf(const char* text, Real* out);
 // family leaves out text that does not fit its buffer.
 std::string formatText(const prof::RealFormat& f, Real x);
 
-// Prints title and the processor time between two clock() readings
+// The clock of the timing lines, in microseconds: processor time
+// (clock()) when the run has one thread, as every stage has always
+// reported it; wall time when it has more, whose processor time would add
+// up the threads' shares (and their waiting) and tell nothing of how long
+// a stage took.
+double stageClock();
+
+// Prints title and the time between two stageClock() readings
 // (microseconds) as minutes, seconds and milliseconds.
 void print_time(const char* title, double start, double end);
 
