@@ -24,6 +24,8 @@
 // digits that rounding 1 - e/q would cost.
 #include "compute/sequences.h"
 
+#include "compute/twiddletable.h"
+
 #include "mmap/mmap.h"
 #include "s/arith.h"
 #include "s/s.h"
@@ -70,26 +72,12 @@ Status makeSequence(const char* label, const char* suffix, Complex* fftin, int64
 
 void twiddle(int64_t m, int64_t n, Real* c, Real* s)
 {
-    // pi m/n = pi - pi (n - m)/n: cos changes sign, sin stays.
-    Real sign = 1;
-    int64_t a = m;
-    if (2 * a > n) {
-        a = n - a;
-        sign = -1;
-    }
-    // Now pi a/n <= pi/2; with b/(2n) = a/n or 1/2 - a/n, b <= n/2.
-    const bool swap = 4 * a > n;
-    const int64_t b = swap ? n - 2 * a : 2 * a;
+    const TwiddleReduction r = reduceTwiddle(m, n);
     // The angle pi b/(2n), correctly rounded (its head as a double word).
     Real sn, cs;
-    prof::rsincos(piTimes(static_cast<Real>(b) / static_cast<Real>(2 * n)).hi, &sn, &cs);
-    if (swap) {
-        const Real t = sn;
-        sn = cs;
-        cs = t;
-    }
-    *c = sign * cs;
-    *s = sn;
+    prof::rsincos(piTimes(static_cast<Real>(r.b) / static_cast<Real>(2 * n)).hi, &sn, &cs);
+    *c = r.negate ? -(r.swap ? sn : cs) : (r.swap ? sn : cs);
+    *s = r.swap ? cs : sn;
 }
 
 namespace {
@@ -115,10 +103,11 @@ void forEachResidue(int64_t n, int64_t q, int64_t g, Visit f)
 template <class Value>
 void fillTwiddled(Complex* fftin, int64_t n, int64_t q, int64_t g, Value w)
 {
+    const TwiddleTable twiddles(n);
     forEachResidue(n, q, g, [&](int64_t m, int64_t e) {
         const Real v = w(e);
         Real cs, sn;
-        twiddle(m, n, &cs, &sn);
+        twiddles.at(m, &cs, &sn);
         fftin[m][0] = v * cs;
         fftin[m][1] = -v * sn;
     });
