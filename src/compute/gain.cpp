@@ -22,6 +22,7 @@
 
 #include "s/dword.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -122,21 +123,30 @@ double dither(uint64_t key)
 // Adding a uniform dither of one ulp before the rounding gives x + t's
 // neighbours with the probabilities that make the expected result x + t,
 // at the cost of a random error of 0.29 ulp rms per element.
-Real addOnAverage(Real x, Real t, uint64_t key)
+// The spacing of Real above |x|, as a binary64 number: 2^(e - p) for |x|
+// in [2^(e-1), 2^e), p the bits of Real's significand (0 for x = 0, and
+// where it lies below binary64's range, which no transform reaches).
+double spacingAbove(Real x)
 {
-    // The spacing of Real above |x|, without a library call: |x| phi with
-    // phi = eps/2 (1 + eps) lies just past half of it, so |x| + |x| phi
-    // rounds to the next Real, and the difference is exact (Rump,
-    // Zimmermann, Boldo and Melquiond's successor).
-    const Real a = prof::rfabs(x);
-    const Real ulp = (a + a * (prof::epsilon / 2 * (1 + prof::epsilon))) - a;
-    return x + (t + static_cast<Real>(dither(key)) * ulp);
+    const double a = std::fabs(static_cast<double>(x));
+    if (!(a > 0) || !std::isfinite(a)) return 0;
+    int e = 0;
+    const double f = std::frexp(a, &e);
+    // |x| just below a power of two may round up to it in binary64: its
+    // binade is then the one below.
+    if (f == 0.5 && static_cast<Real>(a) > prof::rfabs(x)) --e;
+    return std::ldexp(1.0, e - prof::mantissaBits);
 }
+
+Real addOnAverage(Real x, double t, uint64_t key) { return x + static_cast<Real>(t + dither(key) * spacingAbove(x)); }
 
 namespace {
 
 // x (1 + c), |c| far below eps, rounded so that the mean is right.
-Real scaleOnAverage(Real x, Real c, uint64_t key) { return addOnAverage(x, x * c, key); }
+Real scaleOnAverage(Real x, Real c, uint64_t key)
+{
+    return addOnAverage(x, static_cast<double>(x) * static_cast<double>(c), key);
+}
 
 }  // namespace
 

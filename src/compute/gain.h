@@ -22,7 +22,10 @@ Real gainCorrection(const Complex* x, const Complex* X, int64_t n, bool withoutM
 // mean over many elements is right: a dither of one ulp, uniform and taken
 // from key alone (the same for every thread count), goes in before the
 // rounding.  Rounded to nearest, x + t would give x back for every element.
-Real addOnAverage(Real x, Real t, uint64_t key);
+// t and the dither are of the size of x's ulp, so binary64 holds them
+// closely enough (to 2^-53 of an ulp): only the one addition to x is in
+// Real, which in the binary128 build saves most of the cost.
+Real addOnAverage(Real x, double t, uint64_t key);
 
 // X_j <- X_j + c X_j for every j, each element by addOnAverage.
 void applyGain(Complex* X, int64_t n, Real c);

@@ -69,7 +69,8 @@ PairCorrection solvePairCorrection(const PairMoments& expected, const PairMoment
 // pair applies it once to each conjugate pair of elements.
 struct MemberCorrection {
     MemberCorrection(const PairCorrection& k, Real c, Real shift)
-        : toA(k.rotation * c), toB(-k.rotation / c), gainA(k.gainA), gainB(k.gainB), shift(shift),
+        : toA(static_cast<double>(k.rotation * c)), toB(static_cast<double>(-k.rotation / c)),
+          gainA(static_cast<double>(k.gainA)), gainB(static_cast<double>(k.gainB)), shift(shift),
           correct(k.gainA != 0 || k.gainB != 0 || k.rotation != 0)
     {
     }
@@ -77,18 +78,22 @@ struct MemberCorrection {
     {
         Real ar = a[0], ai = a[1], br = b[0], bi = b[1];
         if (correct) {
-            const Real ar0 = ar, ai0 = ai;
-            ar = addOnAverage(ar0, toA * br - gainA * ar0, key);
-            ai = addOnAverage(ai0, toA * bi - gainA * ai0, key + 1);
-            br = addOnAverage(br, toB * ar0 - gainB * br, key + 2);
-            bi = addOnAverage(bi, toB * ai0 - gainB * bi, key + 3);
+            // The corrections are of the size of an ulp of the elements:
+            // binary64 forms them closely enough (see addOnAverage).
+            const double xr = static_cast<double>(ar), xi = static_cast<double>(ai);
+            const double yr = static_cast<double>(br), yi = static_cast<double>(bi);
+            ar = addOnAverage(ar, toA * yr - gainA * xr, key);
+            ai = addOnAverage(ai, toA * yi - gainA * xi, key + 1);
+            br = addOnAverage(br, toB * xr - gainB * yr, key + 2);
+            bi = addOnAverage(bi, toB * xi - gainB * yi, key + 3);
         }
         a[0] = ar + shift * br;
         a[1] = ai + shift * bi;
         b[0] = br;
         b[1] = bi;
     }
-    Real toA, toB, gainA, gainB, shift;
+    double toA, toB, gainA, gainB;
+    Real shift;
     bool correct;
 };
 

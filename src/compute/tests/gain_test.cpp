@@ -89,6 +89,30 @@ TEST(Gain, CorrectsBelowHalfAnUlpOnAverage)
     }
 }
 
+// The dither spans exactly one ulp of x: with t = 0 every result is x
+// itself, and with t = ulp/4 each is x or the next number up, the next one
+// a quarter of the time (to 0.02 over 4096 keys).  The ulp is that of x's
+// own binade also where x is the largest number below a power of two,
+// which binary64 rounds up to that power (a dither of two ulps would move
+// some results down by one).
+TEST(Gain, AddOnAverageDithersByOneUlp)
+{
+    const Real eps = prof::epsilon;
+    const struct {
+        Real x, ulp;
+    } cases[] = {{2 - eps, eps}, {1 + eps, eps}, {RL(0.75), eps / 2}, {-(4 - 2 * eps), 2 * eps}};
+    for (const auto& c : cases) {
+        int up = 0;
+        for (uint64_t key = 0; key < 4096; ++key) {
+            EXPECT_EQ(addOnAverage(c.x, 0, key), c.x) << static_cast<double>(c.x);
+            const Real r = addOnAverage(c.x, static_cast<double>(c.ulp / 4), key);
+            EXPECT_TRUE(r == c.x || r == c.x + c.ulp) << static_cast<double>(c.x);
+            up += r != c.x;
+        }
+        EXPECT_NEAR(up / 4096.0, 0.25, 0.02) << static_cast<double>(c.x);
+    }
+}
+
 // The even sequences' element 0 (the principal character) is left out of
 // the identity: x = (6, 5, 5, 5, 5, 5, 5, 5) has X = (41, 1, ..., 1) and
 // sum_{j>0} |X_j|^2 = 8 sum |x|^2 - |sum x|^2 = 7.  A transform whose
