@@ -11,14 +11,27 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
+
+// The two hashes a line may carry: "chunkhash", the one every line this
+// program writes has, and "hash", the serial one of older manifests.
+enum class HashKind { Serial, Chunked };
+
+const char* fieldName(HashKind kind) { return kind == HashKind::Chunked ? "chunkhash" : "hash"; }
+
+uint64_t hashOf(HashKind kind, const void* data, uint64_t bytes)
+{
+    return kind == HashKind::Chunked ? chunkedHash(data, bytes) : arrayHash(data, bytes);
+}
 
 // One file's line.
 struct Entry {
     int64_t q = 0;
     std::string build;
     int64_t n = 0;
+    HashKind kind = HashKind::Chunked;
     uint64_t hash = 0;
 };
 
@@ -51,8 +64,8 @@ Status rewrite(const char* who)
     errno = 0;
     bool ok = true;
     for (const auto& [suffix, e] : manifest.entries)
-        ok = ok && std::fprintf(f, "%s q %" PRId64 " build %s n %" PRId64 " hash %016" PRIx64 "\n", suffix.c_str(),
-                                e.q, e.build.c_str(), e.n, e.hash) >= 0;
+        ok = ok && std::fprintf(f, "%s q %" PRId64 " build %s n %" PRId64 " %s %016" PRIx64 "\n", suffix.c_str(),
+                                e.q, e.build.c_str(), e.n, fieldName(e.kind), e.hash) >= 0;
     if (const int error = finishWrite(f, ok)) {
         const Status failed = failure("%s: can't write %s: %s\n", who, tmp.c_str(), std::strerror(error));
         std::remove(tmp.c_str());
@@ -93,6 +106,27 @@ uint64_t arrayHash(const void* data, uint64_t bytes)
     return mix(h, 0);
 }
 
+uint64_t chunkedHash(const void* data, uint64_t bytes)
+{
+    // Each chunk is hashed on its own, so the threads share them out; the
+    // chunk hashes are then folded in chunk order into a state that starts
+    // from the byte count.  Every step of the fold, like every step of a
+    // lane, is a bijection of the state, so a change confined to one word
+    // of one chunk always changes the value.
+    const auto* p = static_cast<const unsigned char*>(data);
+    const auto chunks = static_cast<int64_t>((bytes + hashChunkBytes - 1) / hashChunkBytes);
+    std::vector<uint64_t> part(static_cast<std::size_t>(chunks));
+#pragma omp parallel for schedule(static) if (chunks > 1)
+    for (int64_t c = 0; c < chunks; ++c) {
+        const uint64_t begin = static_cast<uint64_t>(c) * hashChunkBytes;
+        const uint64_t length = bytes - begin < hashChunkBytes ? bytes - begin : hashChunkBytes;
+        part[static_cast<std::size_t>(c)] = arrayHash(p + begin, length);
+    }
+    uint64_t h = mix(0x452821E638D01377ull, bytes);
+    for (const uint64_t x : part) h = mix(h, x);
+    return mix(h, 0);
+}
+
 Status manifestBegin(const char* basename, int64_t q, int64_t n)
 {
     const char* who = "manifestBegin()";
@@ -113,12 +147,18 @@ Status manifestBegin(const char* basename, int64_t q, int64_t n)
     bool ok = true;
     while (ok && std::fgets(line, sizeof line, f)) {
         ++number;
-        char suffix[300], build[16];
+        char suffix[300], build[16], field[16];
         Entry e;
         char tail = 0;
-        ok = std::sscanf(line, "%299s q %" SCNd64 " build %15s n %" SCNd64 " hash %16" SCNx64 "%c", suffix, &e.q,
-                         build, &e.n, &e.hash, &tail) == 6 &&
+        ok = std::sscanf(line, "%299s q %" SCNd64 " build %15s n %" SCNd64 " %15s %16" SCNx64 "%c", suffix, &e.q,
+                         build, &e.n, field, &e.hash, &tail) == 7 &&
              tail == '\n';
+        if (ok && std::strcmp(field, fieldName(HashKind::Chunked)) == 0)
+            e.kind = HashKind::Chunked;
+        else if (ok && std::strcmp(field, fieldName(HashKind::Serial)) == 0)
+            e.kind = HashKind::Serial;
+        else
+            ok = false;
         if (ok) {
             e.build = build;
             manifest.entries[suffix] = e;
@@ -142,14 +182,17 @@ Status manifestRecord(const char* basename, const char* suffix, const void* data
     e.q = manifest.q;
     e.build = prof::buildName;
     e.n = manifest.n;
-    e.hash = arrayHash(data, bytes);
+    e.kind = HashKind::Chunked;
+    e.hash = chunkedHash(data, bytes);
     return rewrite("manifestRecord()");
 }
 
 Status manifestPending(const char* basename, const char* suffix)
 {
-    // The hash of no bytes: arrayHash mixes the byte count in, so an array
-    // of n elements matches it only by a chance of 2^-64.
+    // The hash of no bytes: chunkedHash starts from the byte count, so an
+    // array of n elements matches it only by a chance of 2^-64.  (A pending
+    // line an older version left carries arrayHash of no bytes, which also
+    // mixes the count in: its half-filled file is refused all the same.)
     return manifestRecord(basename, suffix, nullptr, 0);
 }
 
@@ -173,7 +216,7 @@ Status manifestVerify(const char* basename, const char* suffix, const void* data
         why = "belongs to q = " + std::to_string(e.q) + ", not to q = " + std::to_string(manifest.q);
     else if (e.n != manifest.n)
         why = "holds " + std::to_string(e.n) + " elements, not n = " + std::to_string(manifest.n);
-    else if (arrayHash(data, bytes) != e.hash)
+    else if (hashOf(e.kind, data, bytes) != e.hash)
         why = "does not hold the bytes that were written to it (its hash differs from " + manifest.name + ")";
     if (why.empty()) return {};
     return failure("%s: %s %s. Giving up\n", who, file.c_str(), why.c_str());

@@ -5,12 +5,22 @@
 // any other of the right size.  The manifest, basename + ".manifest"
 // beside the record files, holds one line per array file a run wrote:
 //
-//     <suffix> q <q> build <quad|ext> n <n> hash <16 hex digits>
+//     <suffix> q <q> build <quad|ext> n <n> chunkhash <16 hex digits>
 //
 // and a later run that maps a stored file checks it against its line.  The
-// hash is arrayHash of the file's bytes, taken from the array in memory as
-// it is written and from the mapping when it is read (one pass over memory
-// the mapping has already read in).
+// hash is chunkedHash of the file's bytes, taken from the array in memory
+// as it is written and from the mapping when it is read (one pass over
+// memory the mapping has already read in, shared by the run's threads).
+//
+// Manifests written before the hash was split into chunks hold lines
+//
+//     <suffix> q <q> build <quad|ext> n <n> hash <16 hex digits>
+//
+// whose value is arrayHash, the one serial pass.  Such a line is still
+// read, kept as it is when the manifest is rewritten, and its file checked
+// with arrayHash, so that a run resumed from an older version's files uses
+// them; only the lines of files written from now on carry chunkhash.  A
+// line with neither field cannot be read.
 #pragma once
 
 #include "type/status.h"
@@ -18,8 +28,20 @@
 #include <cstdint>
 
 // 64-bit multiply-xor hash of bytes (a multiple of 8; the array files of
-// the system are multiples of 32 bytes), one pass over 8-byte words.
+// the system are multiples of 32 bytes), one serial pass over 8-byte
+// words: the value of the manifest's "hash" lines.
 uint64_t arrayHash(const void* data, uint64_t bytes);
+
+// Bytes per chunk of chunkedHash: a fixed length (a multiple of 32), so
+// that the chunks, and with them the value, depend on the bytes alone.
+inline constexpr uint64_t hashChunkBytes = uint64_t{1} << 20;
+
+// 64-bit hash of bytes (a multiple of 8) cut into chunks of hashChunkBytes
+// (the last one shorter): arrayHash of each chunk, those combined in chunk
+// order with the byte count.  The chunks are shared among the threads of
+// the run, and the value is the same for every thread count: the value of
+// the manifest's "chunkhash" lines.
+uint64_t chunkedHash(const void* data, uint64_t bytes);
 
 // Starts the manifest of this run: later calls record and check files
 // under basename for the prime q with n elements per array.  Reads the
@@ -31,20 +53,21 @@ Status manifestBegin(const char* basename, int64_t q, int64_t n);
 void manifestEnd();
 
 // Records that this run wrote `bytes` bytes of data as basename + suffix
-// (a name under another base name than the run's is not the run's) and
-// rewrites the manifest (a temporary file, then a rename, so that a
-// failure leaves the old manifest whole); a failure when the manifest
-// cannot be written.
+// (a name under another base name than the run's is not the run's), a
+// chunkhash line, and rewrites the manifest (a temporary file, then a
+// rename, so that a failure leaves the old manifest whole); a failure when
+// the manifest cannot be written.
 Status manifestRecord(const char* basename, const char* suffix, const void* data, uint64_t bytes);
 
 // Records that this run is about to fill basename + suffix in place (a
 // shared mapping of the file, see mkmmapfill): the line says that the file
-// holds no bytes yet, so that one left half filled by a run that was
-// stopped is refused as damaged, never used.  manifestRecord follows once
-// the file is whole.
+// holds no bytes yet (the chunkhash of no bytes), so that one left half
+// filled by a run that was stopped is refused as damaged, never used.
+// manifestRecord follows once the file is whole.
 Status manifestPending(const char* basename, const char* suffix);
 
-// Checks the mapped file basename + suffix against its line: success when
+// Checks the mapped file basename + suffix against its line, by the hash
+// the line names (chunkedHash or, for an older line, arrayHash): success when
 // it matches, and (after a WARNING) when it has no line; a failure that
 // says what is wrong when it belongs to another prime, build or length or
 // its bytes differ from those written.
