@@ -1,15 +1,26 @@
 // The twiddles e^{-i pi m/n} of the odd sequences, 0 <= m < n.
 //
 // Each odd maker multiplies its n real values by them, so their cost per
-// element is a maker's own.  Both builds reduce m/n exactly, as twiddle
-// does (sequences.h): pi m/n becomes pi b/(2n) with 0 <= b <= n/2, an
-// angle of at most pi/4, whose cosine and sine are then exchanged or
-// negated.  How the cosine and sine of that angle are found is the
-// build's own (twiddletable.ext.cpp, twiddletable.quad.cpp).
+// element is a maker's own, and the library's sine and cosine cost more
+// than the rest of an element (0.8 us in binary128).  Both builds reduce
+// m/n exactly, as twiddle does (sequences.h): pi m/n becomes pi b/(2n)
+// with 0 <= b <= n/2, an angle of at most pi/4, whose cosine and sine are
+// then exchanged or negated.  With b = b1 T + b0 (0 <= b0 < T, T about
+// sqrt(n/2)) the angle is the sum of pi b1 T/(2n) and pi b0/(2n), and
+//   cos(x + y) = cos x cos y - sin x sin y,
+//   sin(x + y) = sin x cos y + cos x sin y
+// from two tables of about sqrt(n/2) entries each, made once from the
+// Taylor series.  Tables, products and sums are expansions of binary64
+// numbers (Dekker's product, Knuth's sum), which the processor computes
+// far faster than either build's own type: pairs (106 bits) in the
+// extended build, triples (159 bits) in binary128 (twiddletable.ext.cpp,
+// twiddletable.quad.cpp).  Each result is within some 2^-100 resp.
+// 2^-150 of the true value before its one rounding to Real: correctly
+// rounded but for a vanishing share of halfway cases.  x + y <= pi/4, so
+// cos x cos y >= 1/sqrt 2 > 4 sin x sin y: the difference loses no digits.
 #pragma once
 
 #include "precision/profile.h"
-#include "s/dword.h"
 
 #include <cstdint>
 #include <vector>
@@ -29,9 +40,10 @@ private:
 
     int64_t n_ = 0;
     int64_t step_ = 1;  // b = b1 step + b0, 0 <= b0 < step
-    // cos and sin of pi b0/(2n) and of pi b1 step/(2n), as binary64
-    // pairs, where the build forms the angles' sums from them.
-    std::vector<Pair64> fineCos_, fineSin_, coarseCos_, coarseSin_;
+    // cos and sin of pi b0/(2n) (fine_) and of pi b1 step/(2n) (coarse_),
+    // each entry the build's expansion of binary64 numbers (its width
+    // binary64 numbers for the cosine, then as many for the sine).
+    std::vector<double> fine_, coarse_;
 };
 
 // cos(pi m/n) and sin(pi m/n) from those of the reduced angle: the index b

@@ -46,6 +46,10 @@ inline constexpr Real realMax = LDBL_MAX;
 // (x87 extended: bit 79 of its slot, little-endian).
 inline constexpr unsigned long long slotSignBit = 1ull << 15;
 
+// The parts of the binary64 expansions the makers' twiddles are formed in
+// before their one rounding to Real (compute/twiddletable.cpp), pairs: 106 bits against 64.
+inline constexpr int twiddleParts = 2;
+
 inline Real rlog(Real x) { return logl(x); }
 inline Real rexp(Real x) { return expl(x); }
 inline Real rlgamma(Real x) { return lgammal(x); }

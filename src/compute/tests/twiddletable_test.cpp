@@ -79,13 +79,13 @@ double ulpsApart(Real x, Real exact)
 
 }  // namespace
 
-// The extended build forms its twiddles from pairs of binary64 (106 bits)
-// and rounds once: each is the correctly rounded value.  The binary128
-// build takes the library's sine and cosine of the correctly rounded
-// angle: within 2 ulps.  Zeros and ones of the quarter turns are exact.
+// Both builds form their twiddles in binary64 expansions (pairs in the
+// extended build, triples in binary128) and round once: each is the
+// correctly rounded value, and the zeros and ones of the quarter turns
+// are exact.
 TEST(TwiddleTable, CosineAndSineOfPiMOverN)
 {
-    const double bound = prof::isQuad ? 2 : 0;
+    const double bound = 0;
     for (const Case& c : cases) {
         const TwiddleTable table(c.n);
         Real cs = 0, sn = 0;
