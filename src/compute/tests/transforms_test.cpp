@@ -407,6 +407,45 @@ void fill(Complex* x, int64_t n, Symmetry symmetry, Real (*f)(int64_t))
 
 }  // namespace
 
+// The separation stores each member with the exact symmetry of its kind,
+// the correction of gains and rotation included: the element at the
+// partner p of j is the conjugate of the one at j to the bit, and an
+// element that is its own partner is real.  The result scans rely on it
+// to visit each conjugate pair of characters once.
+TEST(PackedPair, StoresConjugatePartnersExactly)
+{
+    const Real eps = epsilon();
+    PairCorrection k;
+    k.gainA = 5 * eps;
+    k.gainB = -3 * eps;
+    k.rotation = 2 * eps;
+    const Real c = 4;
+    const MemberCorrection correction(k, c, RL(-2.4140625));
+    for (int64_t n : {6, 7}) {
+        std::vector<Complex> Z(static_cast<size_t>(n)), A(Z.size()), B(Z.size());
+        for (int64_t j = 0; j < n; ++j) {
+            Z[static_cast<size_t>(j)][0] = prof::rsin(static_cast<Real>(3 * j + 1));
+            Z[static_cast<size_t>(j)][1] = prof::rcos(static_cast<Real>(5 * j + 2));
+        }
+        for (Symmetry symmetry : {Symmetry::Real, Symmetry::Twisted}) {
+            separatePair(Z.data(), A.data(), B.data(), n, symmetry, c, false, &correction);
+            for (int64_t j = 0; j < n; ++j) {
+                const int64_t p = symmetry == Symmetry::Twisted ? n - 1 - j : (n - j) % n;
+                const std::string what = "n = " + std::to_string(n) + ", j = " + std::to_string(j) +
+                                         (symmetry == Symmetry::Real ? ", real" : ", twisted");
+                for (const std::vector<Complex>* member : {&A, &B}) {
+                    const Complex& x = (*member)[static_cast<size_t>(j)];
+                    const Complex& y = (*member)[static_cast<size_t>(p)];
+                    EXPECT_TRUE(x[0] == y[0] && x[1] == -y[1]) << what;
+                    if (p == j) {
+                        EXPECT_EQ(x[1], 0) << what;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // One transform for two sequences: the separated pair equals the two
 // transforms made one at a time, within the rounding of a transform
 // (a few ulps times log n), for both kinds of symmetry and for lengths
