@@ -365,7 +365,7 @@ Scanned scanHalf(Parity parity, const Half& h, const Complex* X, const Complex* 
     const int64_t last = h.lastLeading(n);
     const int64_t blocks = (last + blockLength) / blockLength;
     std::vector<BlockResult> part(static_cast<std::size_t>(blocks), BlockResult(h.sentinel, strides.size()));
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, 1)
     for (int64_t b = 0; b < blocks; ++b) {
         BlockResult& r = part[static_cast<std::size_t>(b)];
         const TermBuffers buf = claimTermBuffers();

@@ -87,7 +87,7 @@ template <class Visit>
 void forEachResidue(int64_t n, int64_t q, int64_t g, Visit f)
 {
     const int64_t blocks = (n + blockLength - 1) / blockLength;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, 1)
     for (int64_t b = 0; b < blocks; ++b) {
         const int64_t m0 = b * blockLength;
         const int64_t m1 = m0 + blockLength < n ? m0 + blockLength : n;

@@ -132,7 +132,7 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
     {
         Complex* const buffer = buffers_[static_cast<size_t>(omp_get_thread_num())];
         // The columns j2: out[j2 n1 + k1] = w_n^(j2 k1) sum_j1 in[j1 n2 + j2] w_n1^(j1 k1).
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 1)
         for (int64_t first = 0; first < n2; first += w) {
             const int64_t count = smaller(w, n2 - first);
             gather(in + first, n2, n1, count, buffer);
@@ -152,7 +152,7 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
             }
         }
         // The rows k1, in place: X[k1 + n1 k2] = sum_j2 out[j2 n1 + k1] w_n2^(j2 k2).
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 1)
         for (int64_t first = 0; first < n1; first += w) {
             const int64_t count = smaller(w, n1 - first);
             gather(out + first, n1, n2, count, buffer);

@@ -7,6 +7,14 @@
 // count, so a sum formed block by block and combined in block order has
 // the same bits for every count.  Only FFTW's threaded transforms may
 // differ in their last bits between counts.
+//
+// The blocks go to the threads one at a time as each becomes free
+// (OpenMP's dynamic schedule), which no result depends on: on a shared
+// machine a core that another process slows down would otherwise hold up
+// every stage with its fixed share.  At q = 10^7 in the extended build the
+// dynamic schedule took 1.19-1.41 s on 15 threads where the static one
+// took 1.47-1.61 s, and 1.88-2.19 s on 8 where it took 2.47-2.74 s (under
+// the same load, runs taking turns).
 #pragma once
 
 #include "type/status.h"
@@ -42,13 +50,13 @@ inline constexpr int64_t blockSize = int64_t{1} << 16;
 inline int64_t blockCount(int64_t n) { return n <= 0 ? 0 : (n + blockSize - 1) / blockSize; }
 
 // Calls body(block, begin, end) for every block [begin, end) of [0, n),
-// the blocks spread over the threads by OpenMP's static schedule.  body
-// must touch nothing that another block touches.
+// the blocks spread over the threads as they become free.  body must
+// touch nothing that another block touches.
 template <class Body>
 void forEachBlock(int64_t n, Body body)
 {
     const int64_t blocks = blockCount(n);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, 1)
     for (int64_t b = 0; b < blocks; ++b) {
         const int64_t begin = b * blockSize;
         const int64_t end = begin + blockSize < n ? begin + blockSize : n;
