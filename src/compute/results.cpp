@@ -57,8 +57,6 @@
 
 namespace {
 
-double readClock() { return stageClock(); }
-
 // Characters per block of the parallel loops (independent of the thread count).
 constexpr int64_t blockLength = 1 << 13;
 
@@ -344,7 +342,7 @@ Scanned scanHalf(Parity parity, const Half& h, const Complex* X, const Complex* 
 {
     HalfResult out;
     out.parity = parity;
-    out.start = readClock();
+    out.start = stageClock();
     const DWord R = sharedRdw();
     std::vector<int64_t> which(N, h.unlisted);  // index into strides, or one of the two above
     const std::vector<Stride> strides = h.makeStrides(N, divisors, n, which);
@@ -447,7 +445,7 @@ Scanned scanHalf(Parity parity, const Half& h, const Complex* X, const Complex* 
     rec.minL = h.lScale * prof::rsqrt(Mx.min) / h.lDivisor;
     rec.maxLprime = h.lPrimeScale * prof::rsqrt(Wx.max) / sqrtq;
     rec.minLprime = h.lPrimeScale * prof::rsqrt(Wx.min) / sqrtq;
-    out.end = readClock();
+    out.end = stageClock();
     return {out, logModulus};
 }
 
@@ -475,7 +473,7 @@ HalfResult oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q, u
     out.hCorrection = Hcorr.hi;
     out.record.logh1 = (Hcorr + K).hi;
     out.record.Kummer = prof::rexp(logr.hi);
-    out.end = readClock();
+    out.end = stageClock();
     return out;
 }
 

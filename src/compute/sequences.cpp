@@ -37,8 +37,6 @@
 
 namespace {
 
-double now() { return stageClock(); }
-
 // Elements per block of the parallel loops (independent of the thread count).
 constexpr int64_t blockLength = 1 << 14;
 
@@ -54,9 +52,9 @@ Status makeSequence(const char* label, const char* suffix, Complex* fftin, int64
     Complex* out = fftin;
     if (basename)
         if (Status s = createArrayFile(basename, suffix, n, fd, &out); !s) return s;
-    const double start = now();
+    const double start = stageClock();
     fill(out);
-    print_time(label, start, now());
+    print_time(label, start, stageClock());
     std::fflush(stdout);
     if (!basename) return {};
     if (Status s = completeArrayFile(basename, suffix, out, n); !s) {

@@ -36,8 +36,6 @@
 
 namespace {
 
-double now() { return stageClock(); }
-
 // A work array of n Complex over the new, empty file basename + suffix.
 Status mkWorkArray(const char* who, int64_t n, const char* basename, const char* suffix, int* fd, Complex** array)
 {
@@ -76,7 +74,7 @@ int stemLength(const char* file) { return static_cast<int>(std::strlen(file)) - 
 template <class Make>
 Status planQuietly(const Direction& d, Make make, std::string* said, double* start, double* end)
 {
-    *start = now();
+    *start = stageClock();
     const int stem = stemLength(d.wisdomFile);
     char line[320];
     std::snprintf(line, sizeof line,
@@ -91,7 +89,7 @@ Status planQuietly(const Direction& d, Make make, std::string* said, double* sta
         *said += line;
         X(export_wisdom_to_filename)(d.wisdomFile);
     }
-    *end = now();
+    *end = stageClock();
     return {};
 }
 
@@ -144,10 +142,10 @@ Status forwardStep(const char* label, const char* suffix, const Complex* fftin, 
                    int64_t n, const char* basename, int* fd, Complex** transform, bool even)
 {
     *transform = nullptr;
-    const double start = now();
+    const double start = stageClock();
     X(execute)(plan);
     applyGain(fftout, n, gainCorrection(fftin, fftout, n, even));
-    print_time(label, start, now());
+    print_time(label, start, stageClock());
     std::fflush(stdout);
     if (!basename) return {};
     void* address = nullptr;
@@ -364,7 +362,7 @@ Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, const Spli
 {
     const PairSteps& steps = pair == Pair::Odd ? oddPair : evenPair;
     *first = *second = nullptr;
-    double start = now();
+    double start = stageClock();
     // Each member's gain, and the rotation that moves a share of each
     // member into the other, are measured and taken out (paircorrection.h):
     // one gain for the packed transform would leave the members' gains
@@ -384,10 +382,10 @@ Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, const Spli
         split->execute(fftin, fftout);
     else
         X(execute)(plan);
-    print_time(steps.firstLabel, start, now());
+    print_time(steps.firstLabel, start, stageClock());
     std::fflush(stdout);
 
-    start = now();
+    start = stageClock();
     // With a base name the two transforms are separated straight into
     // their new files (no copy is written afterwards); the packed input is
     // not needed any more, and its pages go first, so that three arrays at
@@ -409,7 +407,7 @@ Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, const Spli
     const PairCorrection k = solvePairCorrection(expected, separatedMoments(fftout, n, steps.symmetry, c, even), c);
     const MemberCorrection correction(k, c, steps.shift);
     separatePair(fftout, A, B, n, steps.symmetry, c, basename != nullptr, &correction);
-    print_time(steps.secondLabel, start, now());
+    print_time(steps.secondLabel, start, stageClock());
     std::fflush(stdout);
     if (!basename) return {};
 
@@ -522,20 +520,20 @@ Status fftLGeven(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const ch
 Status fft_INV(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, const char* source,
                const char* result, int* fd)
 {
-    double start = now();
+    double start = stageClock();
     if (Status s = copyAndNormalizeFFTFileInMappedFile(fftin, n, sizeof(Complex), basename, source); !s) return s;
-    print_time("FFT_INV(): Initial copy and normalization time\n", start, now());
+    print_time("FFT_INV(): Initial copy and normalization time\n", start, stageClock());
 
     char label[64];
     std::snprintf(label, sizeof label, "FFT_INV(): %s inverse plan execute time", prof::fftwVariant);
-    start = now();
+    start = stageClock();
     X(execute)(plan);
-    print_time(label, start, now());
+    print_time(label, start, stageClock());
     std::fflush(stdout);
 
-    start = now();
+    start = stageClock();
     void* none = nullptr;
     if (Status s = mkmmapcopy(fftout, n, sizeof(Complex), basename, result, '-', fd, &none); !s) return s;
-    print_time("FFT_INV(): Result copy", start, now());
+    print_time("FFT_INV(): Result copy", start, stageClock());
     return {};
 }
