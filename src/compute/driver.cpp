@@ -104,7 +104,7 @@ struct Sequence {
     const char* sequenceSuffix;
     const char* transformSuffix;
     std::function<Status(const Run&, Complex* fftin, int* fd, Complex** sequence)> make;
-    Status (*forward)(Complex*, Complex*, Plan, int64_t, const char*, int*, Complex**);
+    Status (*forward)(Complex*, Complex*, Plan, int64_t, const char*, int*, Complex**, const SplitTransform*);
 };
 
 // One half of the computation: its two sequences and its result.
@@ -207,11 +207,8 @@ Status runSequence(const Run& run, const Half& half, const Sequence& seq, WorkAr
     }
     if (!obtained) return obtained;
     if (Status s = work.pending.take(&work.plan); !s) return s;
-    // A sequence transformed on its own takes the whole plan, which a run
-    // with a split transform makes now.
-    if (!work.plan)
-        if (Status s = mkplan(work.fftin, work.fftout, run.n, &work.plan); !s) return s;
-    return seq.forward(work.fftin, work.fftout, work.plan, run.n, run.basename, fdTransform, transform);
+    return seq.forward(work.fftin, work.fftout, work.plan, run.n, run.basename, fdTransform, transform,
+                       work.split.get());
 }
 
 bool finite(Real x) { return x - x == 0; }
@@ -545,16 +542,16 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     if (!reportOnly(run))
         if (Status s = makeWorkArrays(run, work); !s) return s;
     if (forwardRuns(run, oddHalf) || forwardRuns(run, evenHalf)) {
-        // The transform of a pair is split when n allows: its short plans
-        // take no time to make, and it is the more accurate of the two
-        // where they differ most (at q = 100000007 the ext build's
-        // EK - EK+ was 3.8 goals off with FFTW's plan of the whole length,
-        // 0.012 with the split).  A sequence transformed on its own takes
-        // the whole plan.  Otherwise, with several threads, the whole plan
-        // is made beside the first makers, which need no plan, and taken
-        // before the first transform.
-        const bool paired = pairs(run, oddHalf) || pairs(run, evenHalf);
-        if (paired && SplitTransform::splitFactor(run.n)) {
+        // The forward transforms are split when n allows, a pair's and a
+        // sequence's transformed on its own alike: the short plans take no
+        // time to make, and the split is the more accurate of the two where
+        // they differ most (at q = 100000007 the ext build's EK - EK+ was
+        // 3.8 goals off with FFTW's plan of the whole length for the pairs,
+        // 0.012 with the split; 1.2 goals off with that plan for the four
+        // sequences transformed one by one).  Otherwise, with several
+        // threads, the whole plan is made beside the first makers, which
+        // need no plan, and taken before the first transform.
+        if (SplitTransform::splitFactor(run.n)) {
             if (Status s = mksplit(run.n, &work.split); !s) return s;
         } else if (omp_get_max_threads() > 1) {
             work.pending.start(work.fftin, work.fftout, run.n);

@@ -135,15 +135,20 @@ Status makePlan(const Direction& d, Complex* fftin, Complex* fftout, int64_t n, 
     return sayPlanned(d, planned, said, start, end);
 }
 
-// Executes the forward plan (timed) and saves fftout as basename + suffix,
-// giving the read-only mapping of the saved file.  even: the sequence is
-// one of the even pair, whose element 0 is left out of the gain's measure.
+// Executes the forward transform (timed: split's when split is not
+// nullptr, plan's otherwise) and saves fftout as basename + suffix, giving
+// the read-only mapping of the saved file.  even: the sequence is one of
+// the even pair, whose element 0 is left out of the gain's measure.
 Status forwardStep(const char* label, const char* suffix, const Complex* fftin, Complex* fftout, Plan plan,
-                   int64_t n, const char* basename, int* fd, Complex** transform, bool even)
+                   const SplitTransform* split, int64_t n, const char* basename, int* fd, Complex** transform,
+                   bool even)
 {
     *transform = nullptr;
     const double start = stageClock();
-    X(execute)(plan);
+    if (split)
+        split->execute(fftin, fftout);
+    else
+        X(execute)(plan);
     applyGain(fftout, n, gainCorrection(fftin, fftout, n, even));
     print_time(label, start, stageClock());
     std::fflush(stdout);
@@ -492,27 +497,27 @@ PendingPlan::~PendingPlan() { discard(); }
 // The plan binds both arrays; fftin, its input, is read again to measure
 // the transform's gain.
 Status fftLGodd(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
-                Complex** transform)
+                Complex** transform, const SplitTransform* split)
 {
-    return forwardStep("FFT(LGodd)", ARRAY_SUFFIX("-fftLGodd"), fftin, fftout, plan, n, basename, fd, transform, false);
+    return forwardStep("FFT(LGodd)", ARRAY_SUFFIX("-fftLGodd"), fftin, fftout, plan, split, n, basename, fd, transform, false);
 }
 
 Status fftAK(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
-             Complex** transform)
+             Complex** transform, const SplitTransform* split)
 {
-    return forwardStep("FFT(AK)", ARRAY_SUFFIX("-fftAK"), fftin, fftout, plan, n, basename, fd, transform, false);
+    return forwardStep("FFT(AK)", ARRAY_SUFFIX("-fftAK"), fftin, fftout, plan, split, n, basename, fd, transform, false);
 }
 
 Status fftS(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
-            Complex** transform)
+            Complex** transform, const SplitTransform* split)
 {
-    return forwardStep("Sfft", ARRAY_SUFFIX("-fftS"), fftin, fftout, plan, n, basename, fd, transform, true);
+    return forwardStep("Sfft", ARRAY_SUFFIX("-fftS"), fftin, fftout, plan, split, n, basename, fd, transform, true);
 }
 
 Status fftLGeven(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
-                 Complex** transform)
+                 Complex** transform, const SplitTransform* split)
 {
-    return forwardStep("LGevenfft", ARRAY_SUFFIX("-fftLGeven"), fftin, fftout, plan, n, basename, fd, transform, true);
+    return forwardStep("LGevenfft", ARRAY_SUFFIX("-fftLGeven"), fftin, fftout, plan, split, n, basename, fd, transform, true);
 }
 
 // The saved forward transform divided by n, transformed back with the

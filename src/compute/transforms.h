@@ -52,17 +52,17 @@ private:
     double start_ = 0, end_ = 0;
 };
 
-// Forward steps: execute plan, save fftout as basename + the step's
-// suffix and give its read-only mapping in *transform (nullptr without
-// basename).
+// Forward steps: execute plan (split, when it is not nullptr), save
+// fftout as basename + the step's suffix and give its read-only mapping in
+// *transform (nullptr without basename).
 Status fftLGodd(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
-                Complex** transform);
+                Complex** transform, const SplitTransform* split = nullptr);
 Status fftAK(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
-             Complex** transform);
+             Complex** transform, const SplitTransform* split = nullptr);
 Status fftS(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
-            Complex** transform);
+            Complex** transform, const SplitTransform* split = nullptr);
 Status fftLGeven(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
-                 Complex** transform);
+                 Complex** transform, const SplitTransform* split = nullptr);
 
 // Two sequences through one transform.  Both members of a pair share a
 // symmetry that makes the transform of a real sequence recoverable from the

@@ -247,7 +247,7 @@ TEST(ForwardSteps, TransformAndSaveUnderTheirSuffixes)
     ASSERT_NE(plan, nullptr);
 
     const struct {
-        Status (*step)(Complex*, Complex*, Plan, int64_t, const char*, int*, Complex**);
+        Status (*step)(Complex*, Complex*, Plan, int64_t, const char*, int*, Complex**, const SplitTransform*);
         const char* label;
         const char* suffix;
     } steps[] = {
@@ -263,7 +263,7 @@ TEST(ForwardSteps, TransformAndSaveUnderTheirSuffixes)
         std::memset(work.out, 0, 3 * sizeof(Complex));
         cap.start();
         Complex* saved = nullptr;
-        said(s.step(work.in, work.out, plan, 3, "t", &fd, &saved));
+        said(s.step(work.in, work.out, plan, 3, "t", &fd, &saved, nullptr));
         cap.stop();
         const std::string file = std::string("t") + s.suffix;
         ASSERT_NE(saved, nullptr) << file << cap.err();
@@ -278,7 +278,7 @@ TEST(ForwardSteps, TransformAndSaveUnderTheirSuffixes)
         const auto entries = std::distance(std::filesystem::directory_iterator(dir.path()), {});
         fd = 4711;
         cap.start();
-        EXPECT_TRUE(said(s.step(work.in, work.out, plan, 3, nullptr, &fd, &saved)));
+        EXPECT_TRUE(said(s.step(work.in, work.out, plan, 3, nullptr, &fd, &saved, nullptr)));
         cap.stop();
         EXPECT_EQ(saved, nullptr);
         EXPECT_EQ(fd, 4711);
