@@ -51,6 +51,9 @@ struct Case {
     long q;
     int epsExponent;
     const char* threads;  // RUNSTEPS_THREADS, or nullptr for none
+    // After COMPUTE, each sequence made and transformed again on its own,
+    // one run a sequence: the report of the last run is checked.
+    bool oneByOne = false;
 };
 
 // Every size on one thread and on four: only the transforms may round
@@ -66,6 +69,8 @@ const Case cases[] = {
     {RUNSTEPS_EXT_BIN, "ext", "64", 100003, -64, "4"},
     {RUNSTEPS_QUAD_BIN, "quad", "128", 100003, -113, "4"},
     {RUNSTEPS_EXT_BIN, "ext", "64", 1000003, -64, "4"},
+    {RUNSTEPS_EXT_BIN, "ext", "64", 100003, -64, nullptr, true},
+    {RUNSTEPS_QUAD_BIN, "quad", "128", 100003, -113, nullptr, true},
 };
 
 // The program of a case, with its thread count in the environment.
@@ -115,15 +120,29 @@ TEST(Reference, EveryResultWithinTheAccuracyGoal)
         const F128 goal = 100 * static_cast<F128>(std::sqrt(static_cast<double>(n))) *
                           __builtin_ldexpl(1.0L, c.epsExponent);
         const std::string where = std::string(c.name) + " q = " + std::to_string(c.q) +
-                                  (c.threads ? std::string(", ") + c.threads + " threads" : std::string()) + ": ";
+                                  (c.threads ? std::string(", ") + c.threads + " threads" : std::string()) +
+                                  (c.oneByOne ? ", one sequence a run" : "") + ": ";
 
         ScratchDir scratch;
         const std::string dir = std::filesystem::current_path().string();
         const RunResult prep = runProgram(RUNSTEPS_PREP_BIN, {std::to_string(c.q)}, dir);
         ASSERT_EQ(prep.status, 0) << prep.err;
         ASSERT_EQ(std::stol(prep.out), std::stol(ref.at("g")));
-        const RunResult r = runCase(c, {std::to_string(c.q), ref.at("g"), c.precision, "ref", "COMPUTE"}, dir);
+        RunResult r = runCase(c, {std::to_string(c.q), ref.at("g"), c.precision, "ref", "COMPUTE"}, dir);
         ASSERT_EQ(r.status, 0) << where << r.err;
+        // The lines of the character indexes: a run prints those of the
+        // halves it computes.
+        std::string indexLines = r.out;
+        if (c.oneByOne) {
+            indexLines.clear();
+            for (const char* steps : {"ODDRESULT,MKLGODD,FFTLGODD", "ODDRESULT,MKAK,FFTAK", "EVENRESULT,MKS,FFTS",
+                                      "EVENRESULT,MKLGEVEN,FFTLGEVEN"}) {
+                r = runCase(c, {std::to_string(c.q), ref.at("g"), c.precision, "ref", steps}, dir);
+                ASSERT_EQ(r.status, 0) << where << steps << ": " << r.err;
+                if (std::string(steps).find("MKAK") != std::string::npos) indexLines = r.out;
+            }
+            indexLines += r.out;
+        }
 
         const auto check = [&](const std::string& tag, const std::string& text, F128 exact) {
             ASSERT_FALSE(text.empty()) << where << "no value for " << tag;
@@ -187,7 +206,7 @@ TEST(Reference, EveryResultWithinTheAccuracyGoal)
             std::istringstream pair(ref.at(std::string(ix.key) + "_k"));
             long a = 0, b = 0;
             pair >> a >> b;
-            EXPECT_EQ(find(r.out, std::string(ix.label) + " index = (\\d+)"), std::to_string(a < b ? a : b))
+            EXPECT_EQ(find(indexLines, std::string(ix.label) + " index = (\\d+)"), std::to_string(a < b ? a : b))
                 << where << ix.label;
         }
     }
