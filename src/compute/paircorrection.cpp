@@ -71,15 +71,6 @@ PairMoments expectedMoments(const Complex* a, const Complex* b, int64_t n, Real 
     return e;
 }
 
-PairMoments measureMoments(const Complex* A, const Complex* B, int64_t n, bool withoutMean)
-{
-    return sumMoments(withoutMean ? 1 : 0, n, [&](int64_t j, Real* sa, Real* sb, Real* cr) {
-        *sa = A[j][0] * A[j][0] + A[j][1] * A[j][1];
-        *sb = B[j][0] * B[j][0] + B[j][1] * B[j][1];
-        *cr = A[j][0] * B[j][0] + A[j][1] * B[j][1];
-    });
-}
-
 PairCorrection solvePairCorrection(const PairMoments& e, const PairMoments& m, Real c)
 {
     PairCorrection k;

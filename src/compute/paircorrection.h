@@ -53,9 +53,6 @@ PairMoments expectedMoments(const Complex* a, const Complex* b, int64_t n, Real 
 template <class Terms>
 PairMoments sumMoments(int64_t j0, int64_t n, Terms terms);
 
-// The moments of the members A and B, over j >= 1 for withoutMean.
-PairMoments measureMoments(const Complex* A, const Complex* B, int64_t n, bool withoutMean);
-
 struct PairCorrection {
     Real gainA = 0, gainB = 0;  // A' = (1 + gainA) A - ..., B' = (1 + gainB) B + ...
     Real rotation = 0;          // beta

@@ -51,6 +51,17 @@ void makeMembers(int64_t n, Members& m)
     }
 }
 
+// The moments of two given members, over j >= 1 (the run measures them
+// from the packed transform as it separates the pair).
+PairMoments measureMoments(const Complex* A, const Complex* B, int64_t n)
+{
+    return sumMoments(1, n, [&](int64_t j, Real* sa, Real* sb, Real* cr) {
+        *sa = A[j][0] * A[j][0] + A[j][1] * A[j][1];
+        *sb = B[j][0] * B[j][0] + B[j][1] * B[j][1];
+        *cr = A[j][0] * B[j][0] + A[j][1] * B[j][1];
+    });
+}
+
 }  // namespace
 
 // A' = (1 + gA) A - beta c B and B' = (1 + gB) B + (beta / c) A, formed
@@ -77,7 +88,7 @@ TEST(PairCorrection, RecoversGainsAndRotation)
             }
         }
         const PairMoments expected = expectedMoments(m.a.get(), m.b.get(), n, l, true, true);
-        const PairCorrection k = solvePairCorrection(expected, measureMoments(A.data(), B.data(), n, true), c);
+        const PairCorrection k = solvePairCorrection(expected, measureMoments(A.data(), B.data(), n), c);
         if (!shifted) {
             EXPECT_EQ(k.rotation, 0) << "the correlated pair's rotation cannot be measured";
             continue;
