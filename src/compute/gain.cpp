@@ -48,13 +48,14 @@ BlockSums sums(const Complex* a, int64_t j0, int64_t n, bool withElements)
 {
     std::vector<BlockSums> partial(static_cast<std::size_t>(blockCount(n)));
     forEachBlock(n, [&](int64_t block, int64_t begin, int64_t end) {
-        BlockSums& s = partial[static_cast<std::size_t>(block)];
+        BlockSums s;  // a local, which no load of an element can alias
         for (int64_t j = begin > j0 ? begin : j0; j < end; ++j) {
             s.squares.addNonNegative(a[j][0] * a[j][0] + a[j][1] * a[j][1]);
             if (!withElements) continue;
             s.re.add(a[j][0]);
             if (a[j][1] != 0) s.im.add(a[j][1]);  // 0 throughout for a real sequence
         }
+        partial[static_cast<std::size_t>(block)] = s;
     });
     BlockSums total;
     for (const BlockSums& s : partial) total.merge(s);
@@ -104,41 +105,6 @@ Real gainCorrection(const Complex* x, const Complex* X, int64_t n, bool withoutM
 {
     return gainCorrection(measureInput(x, n, withoutMean), X, n);
 }
-
-namespace {
-
-// A number in [-1/2, 1/2) that looks random, from an index alone
-// (SplitMix64's finaliser): the same for every thread count.
-double dither(uint64_t key)
-{
-    uint64_t z = key + 0x9e3779b97f4a7c15ull;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    z ^= z >> 31;
-    return static_cast<double>(z >> 11) * 0x1p-53 - 0.5;
-}
-
-}  // namespace
-
-// Adding a uniform dither of one ulp before the rounding gives x + t's
-// neighbours with the probabilities that make the expected result x + t,
-// at the cost of a random error of 0.29 ulp rms per element.
-// The spacing of Real above |x|, as a binary64 number: 2^(e - p) for |x|
-// in [2^(e-1), 2^e), p the bits of Real's significand (0 for x = 0, and
-// where it lies below binary64's range, which no transform reaches).
-double spacingAbove(Real x)
-{
-    const double a = std::fabs(static_cast<double>(x));
-    if (!(a > 0) || !std::isfinite(a)) return 0;
-    int e = 0;
-    const double f = std::frexp(a, &e);
-    // |x| just below a power of two may round up to it in binary64: its
-    // binade is then the one below.
-    if (f == 0.5 && static_cast<Real>(a) > prof::rfabs(x)) --e;
-    return std::ldexp(1.0, e - prof::mantissaBits);
-}
-
-Real addOnAverage(Real x, double t, uint64_t key) { return x + static_cast<Real>(t + dither(key) * spacingAbove(x)); }
 
 namespace {
 

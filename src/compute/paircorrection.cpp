@@ -19,7 +19,10 @@ PairMoments expectedMoments(const Complex* a, const Complex* b, int64_t n, Real 
     };
     std::vector<Part> partial(static_cast<std::size_t>(blockCount(n)));
     forEachBlock(n, [&](int64_t block, int64_t begin, int64_t end) {
-        Part& p = partial[static_cast<std::size_t>(block)];
+        // Locals, which no load of an input can alias: summed in place, the
+        // sums would go to memory and back at every term (in the extended
+        // build, 80-bit stores and loads that take most of the pass).
+        Part p;
         if (realMembers) {
             for (int64_t j = begin; j < end; ++j) {
                 const Real x = a[j][0], y = b[j][0];
@@ -30,6 +33,7 @@ PairMoments expectedMoments(const Complex* a, const Complex* b, int64_t n, Real 
                 p.aRe.add(x);
                 p.bRe.add(y);
             }
+            partial[static_cast<std::size_t>(block)] = p;
             return;
         }
         for (int64_t j = begin; j < end; ++j) {
@@ -42,6 +46,7 @@ PairMoments expectedMoments(const Complex* a, const Complex* b, int64_t n, Real 
             p.bRe.add(b[j][0]);
             p.bIm.add(b[j][1]);
         }
+        partial[static_cast<std::size_t>(block)] = p;
     });
     Part t;
     for (const Part& p : partial) {

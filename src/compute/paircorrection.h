@@ -102,7 +102,7 @@ PairMoments sumMoments(int64_t j0, int64_t n, Terms terms)
     };
     std::vector<Part> partial(static_cast<std::size_t>(blockCount(n)));
     forEachBlock(n, [&](int64_t block, int64_t begin, int64_t end) {
-        Part& p = partial[static_cast<std::size_t>(block)];
+        Part p;  // a local, which no load of a term can alias
         for (int64_t j = begin > j0 ? begin : j0; j < end; ++j) {
             Real sa, sb, cr;
             terms(j, &sa, &sb, &cr);
@@ -110,6 +110,7 @@ PairMoments sumMoments(int64_t j0, int64_t n, Terms terms)
             p.b.addNonNegative(sb);
             p.c.add(cr);
         }
+        partial[static_cast<std::size_t>(block)] = p;
     });
     CompensatedSum a, b, c;
     for (const Part& p : partial) {

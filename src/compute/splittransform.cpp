@@ -4,6 +4,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -60,45 +61,23 @@ Status SplitTransform::make(int64_t n, std::unique_ptr<SplitTransform>* made)
     while ((int64_t{1} << (2 * t->lowBits_)) < n) ++t->lowBits_;
     const int64_t lowCount = int64_t{1} << t->lowBits_;
     const int64_t highCount = ((n - 1) >> t->lowBits_) + 1;
-    const auto unitRoot = [n](int64_t r, Real* re, Real* im) {
-        // e^{-2 pi i r/n} = cos(pi m/n) - i sin(pi m/n) for m = 2r < n, and
-        // its negative for m = 2r - n otherwise.
-        Real c, s;
-        if (2 * r < n) {
-            twiddle(2 * r, n, &c, &s);
-            *re = c;
-            *im = -s;
-        } else {
-            twiddle(2 * r - n, n, &c, &s);
-            *re = -c;
-            *im = s;
-        }
-    };
     t->low_.resize(static_cast<size_t>(2 * lowCount));
     t->high_.resize(static_cast<size_t>(2 * highCount));
-    for (int64_t b = 0; b < lowCount; ++b) unitRoot(b % n, &t->low_[2 * b], &t->low_[2 * b + 1]);
-    for (int64_t a = 0; a < highCount; ++a) unitRoot(a << t->lowBits_, &t->high_[2 * a], &t->high_[2 * a + 1]);
+    for (int64_t b = 0; b < lowCount; ++b) forwardRoot(b % n, n, &t->low_[2 * b], &t->low_[2 * b + 1]);
+    for (int64_t a = 0; a < highCount; ++a) forwardRoot(a << t->lowBits_, n, &t->high_[2 * a], &t->high_[2 * a + 1]);
 
-    // The short plans run inside the threads of the split: each is planned
-    // for one thread.
+    // The short transforms run inside the threads of the split: each is
+    // planned for one thread.
     const int threads = omp_get_max_threads();
     X(plan_with_nthreads)(1);
-    auto* scratch = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(2 * longest)));
-    Status status;
-    if (!scratch) {
-        status = Status::failure("plan creation failed\n");
-    } else {
-        X(iodim64) column{n1, 1, 1}, row{t->n2_, 1, 1}, once{1, 1, 1};
-        t->columns_ = X(plan_guru64_dft)(1, &column, 1, &once, scratch, scratch + longest, FFTW_FORWARD, FFTW_ESTIMATE);
-        t->rows_ = X(plan_guru64_dft)(1, &row, 1, &once, scratch, scratch, FFTW_FORWARD, FFTW_ESTIMATE);
-        if (!t->columns_ || !t->rows_) status = Status::failure("plan creation failed\n");
-        X(free)(scratch);
-    }
+    Status status = ShortTransform::make(n1, false, &t->columns_);
+    if (status) status = ShortTransform::make(t->n2_, true, &t->rows_);
     X(plan_with_nthreads)(threads);
+    if (status) t->scratch_ = std::max(t->columns_->scratchElements(), t->rows_->scratchElements());
     // A gathering buffer for each thread, made here so that a transform
     // allocates nothing.
     for (int k = 0; status && k < threads; ++k) {
-        auto* b = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(t->width_ * longest)));
+        auto* b = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(t->width_ * longest + t->scratch_)));
         if (!b) status = Status::failure("plan creation failed: no memory for the transform's buffers\n");
         else t->buffers_.push_back(b);
     }
@@ -109,8 +88,6 @@ Status SplitTransform::make(int64_t n, std::unique_ptr<SplitTransform>* made)
 
 SplitTransform::~SplitTransform()
 {
-    if (columns_) X(destroy_plan)(columns_);
-    if (rows_) X(destroy_plan)(rows_);
     for (Complex* b : buffers_) X(free)(b);
 }
 
@@ -131,6 +108,7 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
 #pragma omp parallel num_threads(static_cast<int>(buffers_.size()))
     {
         Complex* const buffer = buffers_[static_cast<size_t>(omp_get_thread_num())];
+        Complex* const scratch = buffer + w * n2;  // n2 >= n1
         // The columns j2: out[j2 n1 + k1] = w_n^(j2 k1) sum_j1 in[j1 n2 + j2] w_n1^(j1 k1).
 #pragma omp for schedule(dynamic, 1)
         for (int64_t first = 0; first < n2; first += w) {
@@ -139,7 +117,7 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
             for (int64_t k = 0; k < count; ++k) {
                 const int64_t j2 = first + k;
                 Complex* column = out + j2 * n1;
-                X(execute_dft)(columns_, buffer + k * n1, column);
+                columns_->execute(buffer + k * n1, column, scratch);
                 // r = j2 k1 < n1 n2: never reduced.
                 int64_t r = j2;
                 for (int64_t k1 = 1; k1 < n1; ++k1, r += j2) {
@@ -156,7 +134,7 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
         for (int64_t first = 0; first < n1; first += w) {
             const int64_t count = smaller(w, n1 - first);
             gather(out + first, n1, n2, count, buffer);
-            for (int64_t k = 0; k < count; ++k) X(execute_dft)(rows_, buffer + k * n2, buffer + k * n2);
+            for (int64_t k = 0; k < count; ++k) rows_->execute(buffer + k * n2, buffer + k * n2, scratch);
             scatter(buffer, n1, n2, count, out + first);
         }
     }

@@ -24,6 +24,7 @@
 // and without a common lean.
 #pragma once
 
+#include "compute/shorttransform.h"
 #include "precision/profile.h"
 #include "type/status.h"
 
@@ -65,9 +66,10 @@ private:
 
     int64_t n_ = 0, n1_ = 0, n2_ = 0;
     int64_t width_ = 1;  // columns (rows) gathered and transformed together
-    Plan columns_ = nullptr, rows_ = nullptr;
+    std::unique_ptr<ShortTransform> columns_, rows_;
+    int64_t scratch_ = 0;  // elements of a buffer past its batch: the short transforms' scratch
     int lowBits_ = 0;
     // w_n^(a 2^lowBits) and w_n^b, re and im interleaved.
     std::vector<Real> high_, low_;
-    std::vector<Complex*> buffers_;  // one per thread, width_ * n2 elements
+    std::vector<Complex*> buffers_;  // one per thread, width_ * n2 + scratch_ elements
 };

@@ -179,7 +179,8 @@ void forEachStretch(int64_t n, Body body)
 // The partner of index j under the pair's symmetry.
 int64_t partner(int64_t j, int64_t n, Symmetry symmetry)
 {
-    return symmetry == Symmetry::Twisted ? n - 1 - j : (n - j) % n;
+    // (n - j) mod n without a division: this runs once an element.
+    return symmetry == Symmetry::Twisted ? n - 1 - j : (j == 0 ? 0 : n - j);
 }
 
 // What distinguishes the two pairs.
