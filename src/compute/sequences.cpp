@@ -26,6 +26,7 @@
 
 #include "compute/twiddletable.h"
 
+#include "mmap/arraywriter.h"
 #include "mmap/mmap.h"
 #include "s/arith.h"
 #include "s/s.h"
@@ -40,24 +41,41 @@ namespace {
 // Elements per block of the parallel loops (independent of the thread count).
 constexpr int64_t blockLength = 1 << 14;
 
+// Where a maker's elements go: fftin itself, or a new file through its
+// writer (mmap/arraywriter.h).
+struct Destination {
+    Complex* array;
+    ArrayWriter* writer;
+};
+
 // Runs a maker's fill over its destination, timed under label: with a
-// base name the new file basename + suffix, filled in place and mapped
-// read-only into *sequence once complete (no copy is written after the
-// fill); without one fftin, and nothing is saved.
+// base name the new file basename + suffix, written block by block and
+// mapped read-only into *sequence once complete (no copy is written after
+// the fill); without one fftin, and nothing is saved.
 template <class Fill>
 Status makeSequence(const char* label, const char* suffix, Complex* fftin, int64_t n, const char* basename, int* fd,
                     Complex** sequence, Fill fill)
 {
     *sequence = nullptr;
-    Complex* out = fftin;
-    if (basename)
-        if (Status s = createArrayFile(basename, suffix, n, fd, &out); !s) return s;
+    if (!basename) {
+        const double start = stageClock();
+        fill(Destination{fftin, nullptr});
+        print_time(label, start, stageClock());
+        std::fflush(stdout);
+        return {};
+    }
+    Complex* out = nullptr;
+    if (Status s = createArrayFile(basename, suffix, n, fd, &out); !s) return s;
+    std::string name;
+    (void)joinFilename(basename, suffix, &name);  // made above
+    ArrayWriter writer(*fd, name, blockLength);
     const double start = stageClock();
-    fill(out);
+    fill(Destination{nullptr, &writer});
     print_time(label, start, stageClock());
     std::fflush(stdout);
-    if (!basename) return {};
-    if (Status s = completeArrayFile(basename, suffix, out, n); !s) {
+    Status s = writer.status();
+    if (s) s = completeArrayFile(basename, suffix, out, n);
+    if (!s) {
         (void)unmap_File2Array(out, static_cast<uint64_t>(n), *fd);
         *fd = -1;
         return s;
@@ -80,34 +98,38 @@ void twiddle(int64_t m, int64_t n, Real* c, Real* s)
 
 namespace {
 
-// Calls f(m, e_m) for m = 0 ... n-1 in parallel blocks.
+// Calls f(m, e_m, element) for m = 0 ... n-1 in parallel blocks, element
+// the place of element m: in the array, or in the thread's buffer of the
+// writer, which writes the block out once it is full.
 template <class Visit>
-void forEachResidue(int64_t n, int64_t q, int64_t g, Visit f)
+void forEachResidue(int64_t n, int64_t q, int64_t g, const Destination& to, Visit f)
 {
     const int64_t blocks = (n + blockLength - 1) / blockLength;
 #pragma omp parallel for schedule(dynamic, 1)
     for (int64_t b = 0; b < blocks; ++b) {
         const int64_t m0 = b * blockLength;
         const int64_t m1 = m0 + blockLength < n ? m0 + blockLength : n;
+        Complex* place = to.writer ? to.writer->buffer() : to.array + m0;
         int64_t e = lpow_mod(g, m0, q);
         for (int64_t m = m0; m < m1; ++m) {
-            f(m, e);
+            f(m, e, place[m - m0]);
             e = (g * e) % q;
         }
+        if (to.writer) to.writer->write(place, m0, m1 - m0);
     }
 }
 
-// fftin[m] = w(e_m) e^{-i pi m/n} for m = 0 ... n-1.
+// element m = w(e_m) e^{-i pi m/n} for m = 0 ... n-1.
 template <class Value>
-void fillTwiddled(Complex* fftin, int64_t n, int64_t q, int64_t g, Value w)
+void fillTwiddled(const Destination& to, int64_t n, int64_t q, int64_t g, Value w)
 {
     const TwiddleTable twiddles(n);
-    forEachResidue(n, q, g, [&](int64_t m, int64_t e) {
+    forEachResidue(n, q, g, to, [&](int64_t m, int64_t e, Complex& element) {
         const Real v = w(e);
         Real cs, sn;
         twiddles.at(m, &cs, &sn);
-        fftin[m][0] = v * cs;
-        fftin[m][1] = -v * sn;
+        element[0] = v * cs;
+        element[1] = -v * sn;
     });
 }
 
@@ -118,8 +140,8 @@ Status mkLGodd(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* base
     // log Gamma(x) - log Gamma(1-x), odd under x <-> 1-x, taken at
     // p = min(e, q - e).
     return makeSequence("LNGammaOdd computation", ARRAY_SUFFIX("-LGodd"), fftin, n, basename, fd, sequence,
-                        [&](Complex* out) {
-                            fillTwiddled(out, n, q, g, [&](int64_t e) {
+                        [&](const Destination& to) {
+                            fillTwiddled(to, n, q, g, [&](int64_t e) {
                                 const bool low = e <= q - e;
                                 const Real v = logGammaQuotient(low ? e : q - e, q);
                                 return low ? v : -v;
@@ -133,9 +155,10 @@ Status mkAK(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basenam
     // correctly rounded division gives the element (a reciprocal of q would
     // scale every element by the same rounding error).
     const Real rq = static_cast<Real>(q);
-    return makeSequence("AK computation", ARRAY_SUFFIX("-ak"), fftin, n, basename, fd, sequence, [&](Complex* out) {
-        fillTwiddled(out, n, q, g, [&](int64_t e) { return static_cast<Real>(2 * e - q) / rq; });
-    });
+    return makeSequence("AK computation", ARRAY_SUFFIX("-ak"), fftin, n, basename, fd, sequence,
+                        [&](const Destination& to) {
+                            fillTwiddled(to, n, q, g, [&](int64_t e) { return static_cast<Real>(2 * e - q) / rq; });
+                        });
 }
 
 Status mkS(Complex* fftin, int64_t n, int64_t q, int64_t g, int bits, const char* basename, int* fd, Complex** sequence)
@@ -143,13 +166,14 @@ Status mkS(Complex* fftin, int64_t n, int64_t q, int64_t g, int bits, const char
     // S(x) = 2 zeta''(0) - zeta''(0,x) - zeta''(0,1-x) is symmetric: the
     // element is real.  The table of s is built (and reported) once, before
     // the parallel loop reads it.
-    return makeSequence("S computation", ARRAY_SUFFIX("-S"), fftin, n, basename, fd, sequence, [&](Complex* out) {
-        prepareS(bits, 0);
-        forEachResidue(n, q, g, [&](int64_t m, int64_t e) {
-            out[m][0] = s(bits, 0, e, q);
-            out[m][1] = 0;
-        });
-    });
+    return makeSequence("S computation", ARRAY_SUFFIX("-S"), fftin, n, basename, fd, sequence,
+                        [&](const Destination& to) {
+                            prepareS(bits, 0);
+                            forEachResidue(n, q, g, to, [&](int64_t, int64_t e, Complex& element) {
+                                element[0] = s(bits, 0, e, q);
+                                element[1] = 0;
+                            });
+                        });
 }
 
 Status mkLGeven(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basename, int* fd, Complex** sequence)
@@ -157,10 +181,11 @@ Status mkLGeven(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* bas
     // log Gamma(x) + log Gamma(1-x) - log pi = -log sin(pi x); the constant
     // log pi would only reach the principal character and is left out.
     // sin(pi x) = sin(pi p/q), p = min(e, q - e).
-    return makeSequence("mkLGeven", ARRAY_SUFFIX("-LGeven"), fftin, n, basename, fd, sequence, [&](Complex* out) {
-        forEachResidue(n, q, g, [&](int64_t m, int64_t e) {
-            out[m][0] = minusLogSinPi(e <= q - e ? e : q - e, q);
-            out[m][1] = 0;
-        });
-    });
+    return makeSequence("mkLGeven", ARRAY_SUFFIX("-LGeven"), fftin, n, basename, fd, sequence,
+                        [&](const Destination& to) {
+                            forEachResidue(n, q, g, to, [&](int64_t, int64_t e, Complex& element) {
+                                element[0] = minusLogSinPi(e <= q - e ? e : q - e, q);
+                                element[1] = 0;
+                            });
+                        });
 }

@@ -321,7 +321,7 @@ PairMoments separatedMoments(const Complex* Z, int64_t n, Symmetry symmetry, Rea
 }
 
 void separatePair(const Complex* Z, Complex* A, Complex* B, int64_t n, Symmetry symmetry, Real c, bool releaseZ,
-                  const MemberCorrection* correction)
+                  const MemberCorrection* correction, const MemberWriters* writers)
 {
     // Each pair (j, p) is handled once, by its smaller index, so blocks
     // touch disjoint elements, and both of its elements are read before any
@@ -330,22 +330,50 @@ void separatePair(const Complex* Z, Complex* A, Complex* B, int64_t n, Symmetry 
     // transforms keep the exact symmetry of a real (or twisted real)
     // sequence's, which the result scans rely on to visit each conjugate
     // pair of characters once.
+    static_assert(separationBuffer == 2 * stretchLength, "a stretch and its partners");
     const Separation sep(c);
     forEachStretch(pairCount(n, symmetry), [&](int64_t begin, int64_t end) {
+        // The stretch's elements j and their partners p != j, which run
+        // down from that of the first j that is not its own partner (0 is,
+        // in a real pair) and lie above the stretch: [high, highest].
+        const int64_t first = symmetry == Symmetry::Real && begin == 0 ? 1 : begin;
+        const int64_t lowest = partner(end - 1, n, symmetry), highest = partner(first, n, symmetry);
+        const int64_t high = lowest > end ? lowest : end;
+        const int64_t partners = first < end && highest >= high ? highest - high + 1 : 0;
+        // Where the two ranges go: the mappings themselves, or the writers'
+        // buffers (the stretch from the start of each, its partners from
+        // the middle), written out when the stretch is done.
+        Complex *lowA = A + begin, *lowB = B + begin, *highA = A + high, *highB = B + high;
+        if (writers) {
+            lowA = writers->a->buffer();
+            lowB = writers->b->buffer();
+            highA = lowA + stretchLength;
+            highB = lowB + stretchLength;
+        }
         for (int64_t j = begin; j < end; ++j) {
             const int64_t p = partner(j, n, symmetry);
             Real a[2], b[2];
             sep.at(Z, j, p, a, b);
             if (correction) correction->apply(a, b, 4 * static_cast<uint64_t>(j));
-            A[j][0] = a[0];
-            A[j][1] = a[1];
-            B[j][0] = b[0];
-            B[j][1] = b[1];
+            Real* x = lowA[j - begin];
+            Real* y = lowB[j - begin];
+            x[0] = a[0];
+            x[1] = a[1];
+            y[0] = b[0];
+            y[1] = b[1];
             if (p == j) continue;
-            A[p][0] = a[0];
-            A[p][1] = -a[1];
-            B[p][0] = b[0];
-            B[p][1] = -b[1];
+            x = highA[p - high];
+            y = highB[p - high];
+            x[0] = a[0];
+            x[1] = -a[1];
+            y[0] = b[0];
+            y[1] = -b[1];
+        }
+        if (writers) {
+            writers->a->write(lowA, begin, end - begin);
+            writers->b->write(lowB, begin, end - begin);
+            writers->a->write(highA, high, partners);
+            writers->b->write(highB, high, partners);
         }
         // Z's elements of this stretch and of their partners are read by no
         // other stretch: their pages go now, so that Z shrinks as A and B
@@ -353,10 +381,6 @@ void separatePair(const Complex* Z, Complex* A, Complex* B, int64_t n, Symmetry 
         if (releaseZ) {
             Complex* z = const_cast<Complex*>(Z);
             releaseWholePages(z + begin, z + end);
-            // The partners of j in [begin, end) run down from that of the
-            // first j that is not its own partner (0 is, in a real pair).
-            const int64_t first = symmetry == Symmetry::Real && begin == 0 ? 1 : begin;
-            const int64_t lowest = partner(end - 1, n, symmetry), highest = partner(first, n, symmetry);
             if (first < end && lowest <= highest) releaseWholePages(z + lowest, z + highest + 1);
         }
     });
@@ -412,10 +436,28 @@ Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, const Spli
     // that reads fftout and one that writes the two transforms.
     const PairCorrection k = solvePairCorrection(expected, separatedMoments(fftout, n, steps.symmetry, c, even), c);
     const MemberCorrection correction(k, c, steps.shift);
-    separatePair(fftout, A, B, n, steps.symmetry, c, basename != nullptr, &correction);
+    if (!basename) {
+        separatePair(fftout, A, B, n, steps.symmetry, c, false, &correction);
+        print_time(steps.secondLabel, start, stageClock());
+        std::fflush(stdout);
+        return {};
+    }
+    // The new files are filled by write calls (mmap/arraywriter.h).
+    std::string nameA, nameB;
+    (void)joinFilename(basename, steps.firstSuffix, &nameA);  // both made above
+    (void)joinFilename(basename, steps.secondSuffix, &nameB);
+    ArrayWriter toA(*fdFirst, nameA, separationBuffer), toB(*fdSecond, nameB, separationBuffer);
+    const MemberWriters writers{&toA, &toB};
+    separatePair(fftout, A, B, n, steps.symmetry, c, true, &correction, &writers);
     print_time(steps.secondLabel, start, stageClock());
     std::fflush(stdout);
-    if (!basename) return {};
+    Status written = toA.status();
+    if (written) written = toB.status();
+    if (!written) {
+        (void)unmap_File2Array(A, static_cast<uint64_t>(n), *fdFirst);
+        (void)unmap_File2Array(B, static_cast<uint64_t>(n), *fdSecond);
+        return written;
+    }
 
     // The work array is not read again in this half (the separation gave
     // back most of its pages already).

@@ -3,6 +3,7 @@
 
 #include "compute/paircorrection.h"
 #include "compute/splittransform.h"
+#include "mmap/arraywriter.h"
 #include "precision/profile.h"
 #include "type/status.h"
 
@@ -91,8 +92,16 @@ void packPair(Complex* z, const Complex* a, const Complex* b, int64_t n, Symmetr
 // pages go back to the page cache as the pass reads them.
 // correction: applied to each pair of elements as it is separated (the
 // element at the smaller index; its partner is stored as its conjugate).
+// writers: A and B are new files, filled by these (each with buffers of
+// separationBuffer elements) instead of through the mappings A and B.
+struct MemberWriters {
+    ArrayWriter* a;
+    ArrayWriter* b;
+};
+inline constexpr int64_t separationBuffer = 2 * 4096;
 void separatePair(const Complex* Z, Complex* A, Complex* B, int64_t n, Symmetry symmetry, Real c,
-                  bool releaseZ = false, const MemberCorrection* correction = nullptr);
+                  bool releaseZ = false, const MemberCorrection* correction = nullptr,
+                  const MemberWriters* writers = nullptr);
 // The three moments of the members that separatePair gives from Z, before
 // any correction (over j >= 1 for withoutMean), read from Z alone.
 PairMoments separatedMoments(const Complex* Z, int64_t n, Symmetry symmetry, Real c, bool withoutMean);

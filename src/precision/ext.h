@@ -46,6 +46,12 @@ inline constexpr Real realMax = LDBL_MAX;
 // (x87 extended: bit 79 of its slot, little-endian).
 inline constexpr unsigned long long slotSignBit = 1ull << 15;
 
+// Bytes of a 16-byte slot that are no part of its Real: an x87 value takes
+// 10, and a copy of one may carry whatever the other 6 held where it came
+// from.  A buffer written to a file has them cleared first, so that a file
+// holds the same bytes every time the same values go in.
+inline constexpr std::size_t slotValueBytes = 10;
+
 // The parts of the binary64 expansions the makers' twiddles are formed in
 // before their one rounding to Real (compute/twiddletable.cpp), pairs: 106 bits against 64.
 inline constexpr int twiddleParts = 2;

@@ -47,6 +47,9 @@ inline constexpr Real realMax = FLT128_MAX;
 // (binary128: bit 127 of its slot, little-endian).
 inline constexpr unsigned long long slotSignBit = 1ull << 63;
 
+// Bytes of a 16-byte slot that are its Real: every one.
+inline constexpr std::size_t slotValueBytes = 16;
+
 // The parts of the binary64 expansions the makers' twiddles are formed in
 // before their one rounding to Real (compute/twiddletable.cpp), triples: 159 bits against 113 (pairs hold fewer).
 inline constexpr int twiddleParts = 3;

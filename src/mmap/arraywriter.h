@@ -1,0 +1,51 @@
+// A new array file filled by write calls, each thread's elements gathered
+// in a buffer of its own first, instead of by stores through the file's
+// shared mapping.
+//
+// The first store to each page of a new file through a shared mapping is a
+// page fault, and on a file system with per-block bookkeeping (ext4 here)
+// every such fault also marks the page's blocks dirty and stamps the file's
+// change time: measured on one thread, about 1 ms of system time per MiB of
+// new file at q = 10^5 and at q = 10^7 alike, more than the separation of a
+// pair costs in the extended build.  A write call of a buffer does the same
+// bookkeeping once per call, at about 0.3 ms per MiB.  The separation of a
+// pair at q = 10000019 (two files of 160 MB) took 0.45-0.48 s on one thread
+// through the mapping, and 0.18 s from buffers; on 15 threads 52-60 ms
+// either way.  The mapping stays the file's view for everything that reads
+// it afterwards: the kernel keeps one page cache for both.
+#pragma once
+
+#include "precision/profile.h"
+#include "type/status.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ArrayWriter {
+public:
+    // For the array file `name` open for writing on fd, with a buffer of
+    // `elements` Complex for each of the run's threads (made here, before
+    // any parallel loop).
+    ArrayWriter(int fd, std::string name, int64_t elements);
+
+    // The calling thread's buffer.
+    Complex* buffer();
+
+    // Elements [first, first + count) of the file from from[0 .. count),
+    // a buffer of the caller's (the spare bytes of its slots, if the build
+    // has any, are cleared on the way).
+    // Any thread may call it for elements no other thread writes; a
+    // failure is kept for status() and the writes after it are skipped.
+    void write(Complex* from, int64_t first, int64_t count);
+
+    // The first failure, if any write failed.
+    Status status() const;
+
+private:
+    int fd_;
+    std::string name_;
+    std::vector<std::vector<Real>> buffers_;  // 2 Real an element
+    std::atomic<int> error_{0};               // errno of the first failure
+};
