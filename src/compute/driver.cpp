@@ -231,8 +231,8 @@ Status halfTransforms(const Run& run, const Half& half, WorkArrays& work, Comple
         if (made) made = obtainSequence(run, half, half.second, work, false, &fdSeqB, &seqB);
         if (made) made = work.pending.take(&work.plan);
         if (made)
-            made = fftPair(half.pair, work.fftin, work.fftout, work.plan, work.split.get(), run.n, seqA, seqB,
-                           run.basename, trA, fdTrA, trB, fdTrB);
+            made = fftPair(half.pair, work.fftin, work.fdIn, work.fftout, work.plan, work.split.get(), run.n, seqA,
+                           seqB, run.basename, trA, fdTrA, trB, fdTrB);
     } else {
         made = runSequence(run, half, half.first, work, &seqA, &fdSeqA, trA, fdTrA);
         if (made) made = runSequence(run, half, half.second, work, &seqB, &fdSeqB, trB, fdTrB);

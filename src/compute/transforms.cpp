@@ -161,8 +161,8 @@ Status forwardStep(const char* label, const char* suffix, const Complex* fftin, 
 
 // Elements per stretch: a block of the threaded loops taken in pieces of
 // 128 KiB, after each of which a pass that releases what it has read
-// gives its pages back.
-constexpr int64_t stretchLength = 4096;
+// gives its pages back (and a pass that fills a new file writes them).
+constexpr int64_t stretchLength = pairStretch;
 
 // Calls body(begin, end) for every stretch [begin, end) of every block of
 // [0, n) (compute/threads.h): the same elements on the same threads as
@@ -230,8 +230,15 @@ Real pairScale(const PairMoments& members)
 }
 
 void packPair(Complex* z, const Complex* a, const Complex* b, int64_t n, Symmetry symmetry, Real c, Real shift,
-              bool releaseMembers)
+              bool releaseMembers, ArrayWriter* into)
 {
+    // Where a stretch goes: z itself, or the writer's buffer, written out
+    // once the stretch is packed (its elements of b, when b is z, are read
+    // before).
+    const auto place = [&](int64_t begin) { return into ? into->buffer() : z + begin; };
+    const auto done = [&](Complex* out, int64_t begin, int64_t end) {
+        if (into) into->write(out, begin, end - begin);
+    };
     // The members' pages of each stretch of a block, once it is packed: z
     // grows as a and b shrink, and the three never count in full together
     // (nor do the blocks in flight on many threads count much).
@@ -246,11 +253,13 @@ void packPair(Complex* z, const Complex* a, const Complex* b, int64_t n, Symmetr
         // imaginary part a member might carry is not part of a real sequence
         // and is left out.
         forEachStretch(n, [&](int64_t begin, int64_t end) {
+            Complex* out = place(begin);
             for (int64_t m = begin; m < end; ++m) {
                 const Real bm = b[m][0], am = a[m][0];
-                z[m][1] = c * bm;
-                z[m][0] = am - shift * bm;
+                out[m - begin][1] = c * bm;
+                out[m - begin][0] = am - shift * bm;
             }
+            done(out, begin, end);
             release(begin, end);
         });
         return;
@@ -261,11 +270,13 @@ void packPair(Complex* z, const Complex* a, const Complex* b, int64_t n, Symmetr
     // the shift and the addition.  Taking the real factors back out and
     // twiddling again would only add the rounding of another twiddle.
     forEachStretch(n, [&](int64_t begin, int64_t end) {
+        Complex* out = place(begin);
         for (int64_t m = begin; m < end; ++m) {
             const Real br = b[m][0], bi = b[m][1], ar = a[m][0], ai = a[m][1];
-            z[m][0] = (ar - shift * br) - c * bi;
-            z[m][1] = (ai - shift * bi) + c * br;
+            out[m - begin][0] = (ar - shift * br) - c * bi;
+            out[m - begin][1] = (ai - shift * bi) + c * br;
         }
+        done(out, begin, end);
         release(begin, end);
     });
 }
@@ -330,7 +341,6 @@ void separatePair(const Complex* Z, Complex* A, Complex* B, int64_t n, Symmetry 
     // transforms keep the exact symmetry of a real (or twisted real)
     // sequence's, which the result scans rely on to visit each conjugate
     // pair of characters once.
-    static_assert(separationBuffer == 2 * stretchLength, "a stretch and its partners");
     const Separation sep(c);
     forEachStretch(pairCount(n, symmetry), [&](int64_t begin, int64_t end) {
         // The stretch's elements j and their partners p != j, which run
@@ -386,9 +396,9 @@ void separatePair(const Complex* Z, Complex* A, Complex* B, int64_t n, Symmetry 
     });
 }
 
-Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, const SplitTransform* split, int64_t n,
-               const Complex* firstSequence, const Complex* secondSequence, const char* basename, Complex** first,
-               int* fdFirst, Complex** second, int* fdSecond)
+Status fftPair(Pair pair, Complex* fftin, int fdIn, Complex* fftout, Plan plan, const SplitTransform* split,
+               int64_t n, const Complex* firstSequence, const Complex* secondSequence, const char* basename,
+               Complex** first, int* fdFirst, Complex** second, int* fdSecond)
 {
     const PairSteps& steps = pair == Pair::Odd ? oddPair : evenPair;
     *first = *second = nullptr;
@@ -404,7 +414,12 @@ Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, const Spli
     const Real c = pairScale(expected);
     // The sequences are not read again: their pages leave the resident set
     // as they are packed, and the rest before the transform needs fftout's.
-    packPair(fftin, firstSequence, secondSequence, n, steps.symmetry, c, steps.shift, true);
+    // fftin is filled by write calls too (mmap/arraywriter.h).
+    std::string inName;
+    (void)joinFilename(basename ? basename : "", ARRAY_SUFFIX("-IN"), &inName);
+    ArrayWriter intoIn(fdIn, inName, pairStretch);
+    packPair(fftin, firstSequence, secondSequence, n, steps.symmetry, c, steps.shift, true, &intoIn);
+    if (Status s = intoIn.status(); !s) return s;
     releasePages(const_cast<Complex*>(firstSequence), static_cast<uint64_t>(n), sizeof(Complex));
     if (secondSequence != fftin)
         releasePages(const_cast<Complex*>(secondSequence), static_cast<uint64_t>(n), sizeof(Complex));

@@ -84,8 +84,11 @@ Real pairScale(const PairMoments& members);
 // its real factor times the exact twiddle (Twisted).  releaseMembers: a
 // and b are mappings that are not read again, whose pages go back as they
 // are packed.
+// into: z is a file, filled by this writer (with buffers of pairStretch
+// elements) instead of through the mapping z.
+inline constexpr int64_t pairStretch = 4096;
 void packPair(Complex* z, const Complex* a, const Complex* b, int64_t n, Symmetry symmetry, Real c, Real shift = 0,
-              bool releaseMembers = false);
+              bool releaseMembers = false, ArrayWriter* into = nullptr);
 // Z, the transform of z, separated into the transform A of a and B of b
 // (A may be Z itself).  Both come out with the exact symmetry of their
 // kind.  releaseZ: Z is a shared mapping that is not read again, whose
@@ -98,7 +101,7 @@ struct MemberWriters {
     ArrayWriter* a;
     ArrayWriter* b;
 };
-inline constexpr int64_t separationBuffer = 2 * 4096;
+inline constexpr int64_t separationBuffer = 2 * pairStretch;
 void separatePair(const Complex* Z, Complex* A, Complex* B, int64_t n, Symmetry symmetry, Real c,
                   bool releaseZ = false, const MemberCorrection* correction = nullptr,
                   const MemberWriters* writers = nullptr);
@@ -116,9 +119,10 @@ PairMoments separatedMoments(const Complex* Z, int64_t n, Symmetry symmetry, Rea
 // work arrays' once read.
 enum class Pair { Odd, Even };
 // The transform is split's when split is not nullptr, plan's otherwise.
-Status fftPair(Pair pair, Complex* fftin, Complex* fftout, Plan plan, const SplitTransform* split, int64_t n,
-               const Complex* firstSequence, const Complex* secondSequence, const char* basename, Complex** first,
-               int* fdFirst, Complex** second, int* fdSecond);
+// fdIn: fftin's file, which the packing fills by write calls.
+Status fftPair(Pair pair, Complex* fftin, int fdIn, Complex* fftout, Plan plan, const SplitTransform* split,
+               int64_t n, const Complex* firstSequence, const Complex* secondSequence, const char* basename,
+               Complex** first, int* fdFirst, Complex** second, int* fdSecond);
 
 // Inverse step: loads basename+source divided by n into fftin, executes
 // the inverse plan and writes fftout to basename+result.
