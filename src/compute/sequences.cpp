@@ -35,6 +35,7 @@
 #include "type/type.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -49,8 +50,8 @@ struct Destination {
 };
 
 // Runs a maker's fill over its destination, timed under label: with a
-// base name the new file basename + suffix, written block by block and
-// mapped read-only into *sequence once complete (no copy is written after
+// base name the new file basename + suffix, written block by block (or
+// through its mapping, see fillByWrites) and mapped read-only into *sequence once complete (no copy is written after
 // the fill); without one fftin, and nothing is saved.
 template <class Fill>
 Status makeSequence(const char* label, const char* suffix, Complex* fftin, int64_t n, const char* basename, int* fd,
@@ -68,12 +69,13 @@ Status makeSequence(const char* label, const char* suffix, Complex* fftin, int64
     if (Status s = createArrayFile(basename, suffix, n, fd, &out); !s) return s;
     std::string name;
     (void)joinFilename(basename, suffix, &name);  // made above
-    ArrayWriter writer(*fd, name, blockLength);
+    std::optional<ArrayWriter> writer;
+    if (fillByWrites()) writer.emplace(*fd, name, blockLength);
     const double start = stageClock();
-    fill(Destination{nullptr, &writer});
+    fill(writer ? Destination{nullptr, &*writer} : Destination{out, nullptr});
     print_time(label, start, stageClock());
     std::fflush(stdout);
-    Status s = writer.status();
+    Status s = writer ? writer->status() : Status{};
     if (s) s = completeArrayFile(basename, suffix, out, n);
     if (!s) {
         (void)unmap_File2Array(out, static_cast<uint64_t>(n), *fd);

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -414,12 +415,17 @@ Status fftPair(Pair pair, Complex* fftin, int fdIn, Complex* fftout, Plan plan, 
     const Real c = pairScale(expected);
     // The sequences are not read again: their pages leave the resident set
     // as they are packed, and the rest before the transform needs fftout's.
-    // fftin is filled by write calls too (mmap/arraywriter.h).
-    std::string inName;
-    (void)joinFilename(basename ? basename : "", ARRAY_SUFFIX("-IN"), &inName);
-    ArrayWriter intoIn(fdIn, inName, pairStretch);
-    packPair(fftin, firstSequence, secondSequence, n, steps.symmetry, c, steps.shift, true, &intoIn);
-    if (Status s = intoIn.status(); !s) return s;
+    // On one thread fftin is filled by write calls too (mmap/arraywriter.h).
+    std::optional<ArrayWriter> intoIn;
+    if (fillByWrites()) {
+        std::string inName;
+        (void)joinFilename(basename ? basename : "", ARRAY_SUFFIX("-IN"), &inName);
+        intoIn.emplace(fdIn, inName, pairStretch);
+    }
+    packPair(fftin, firstSequence, secondSequence, n, steps.symmetry, c, steps.shift, true,
+             intoIn ? &*intoIn : nullptr);
+    if (intoIn)
+        if (Status s = intoIn->status(); !s) return s;
     releasePages(const_cast<Complex*>(firstSequence), static_cast<uint64_t>(n), sizeof(Complex));
     if (secondSequence != fftin)
         releasePages(const_cast<Complex*>(secondSequence), static_cast<uint64_t>(n), sizeof(Complex));
@@ -457,17 +463,22 @@ Status fftPair(Pair pair, Complex* fftin, int fdIn, Complex* fftout, Plan plan, 
         std::fflush(stdout);
         return {};
     }
-    // The new files are filled by write calls (mmap/arraywriter.h).
-    std::string nameA, nameB;
-    (void)joinFilename(basename, steps.firstSuffix, &nameA);  // both made above
-    (void)joinFilename(basename, steps.secondSuffix, &nameB);
-    ArrayWriter toA(*fdFirst, nameA, separationBuffer), toB(*fdSecond, nameB, separationBuffer);
-    const MemberWriters writers{&toA, &toB};
-    separatePair(fftout, A, B, n, steps.symmetry, c, true, &correction, &writers);
+    // On one thread the new files are filled by write calls
+    // (mmap/arraywriter.h), on several through their mappings.
+    std::optional<ArrayWriter> toA, toB;
+    if (fillByWrites()) {
+        std::string nameA, nameB;
+        (void)joinFilename(basename, steps.firstSuffix, &nameA);  // both made above
+        (void)joinFilename(basename, steps.secondSuffix, &nameB);
+        toA.emplace(*fdFirst, nameA, separationBuffer);
+        toB.emplace(*fdSecond, nameB, separationBuffer);
+    }
+    const MemberWriters writers{toA ? &*toA : nullptr, toB ? &*toB : nullptr};
+    separatePair(fftout, A, B, n, steps.symmetry, c, true, &correction, toA ? &writers : nullptr);
     print_time(steps.secondLabel, start, stageClock());
     std::fflush(stdout);
-    Status written = toA.status();
-    if (written) written = toB.status();
+    Status written = toA ? toA->status() : Status{};
+    if (written && toB) written = toB->status();
     if (!written) {
         (void)unmap_File2Array(A, static_cast<uint64_t>(n), *fdFirst);
         (void)unmap_File2Array(B, static_cast<uint64_t>(n), *fdSecond);

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+bool fillByWrites() { return omp_get_max_threads() == 1; }
+
 ArrayWriter::ArrayWriter(int fd, std::string name, int64_t elements)
     : fd_(fd), name_(std::move(name)),
       buffers_(static_cast<size_t>(omp_get_max_threads()), std::vector<Real>(static_cast<size_t>(2 * elements)))

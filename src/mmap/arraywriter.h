@@ -13,6 +13,14 @@
 // through the mapping, and 0.18 s from buffers; on 15 threads 52-60 ms
 // either way.  The mapping stays the file's view for everything that reads
 // it afterwards: the kernel keeps one page cache for both.
+//
+// On several threads the write calls to one file take the file's lock in
+// turn, and where the page cache has to reclaim memory for the new pages
+// (at q = 100000007 on this machine) the threads waiting on the lock spin:
+// on 15 threads the extended build's run took 21 s with 94 s of system
+// time this way, 13-15 s with 28 s through the mappings, whose faults on
+// different pages proceed side by side.  A run therefore fills its new
+// files by write calls on one thread only (fillByWrites).
 #pragma once
 
 #include "precision/profile.h"
@@ -22,6 +30,10 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// Whether the run's new files are filled by an ArrayWriter (one thread)
+// or through their mappings (several).
+bool fillByWrites();
 
 class ArrayWriter {
 public:
