@@ -64,6 +64,9 @@ inline Real rcos(Real x) { return cosl(x); }
 inline void rsincos(Real x, Real* s, Real* c) { sincosl(x, s, c); }
 inline Real rsqrt(Real x) { return sqrtl(x); }
 inline Real rfabs(Real x) { return fabsl(x); }
+// |a| >= |b|, for the compensated sums' choice of split: one comparison
+// of the x87 unit.
+inline bool magnitudeAtLeast(Real a, Real b) { return fabsl(a) >= fabsl(b); }
 inline Real rfmin(Real a, Real b) { return fminl(a, b); }
 inline Real rfmax(Real a, Real b) { return fmaxl(a, b); }
 inline Real rceil(Real x) { return ceill(x); }

@@ -64,6 +64,15 @@ inline Real rcos(Real x) { return cosq(x); }
 inline void rsincos(Real x, Real* s, Real* c) { sincosq(x, s, c); }
 inline Real rsqrt(Real x) { return sqrtq(x); }
 inline Real rfabs(Real x) { return fabsq(x); }
+// |a| >= |b|, for the compensated sums' choice of split: the magnitudes of
+// binary128 numbers (not NaN) order as their bits with the sign cleared,
+// so one integer comparison does what a call of the emulated comparison
+// would (some 10 ns, a third of an emulated addition).
+inline bool magnitudeAtLeast(Real a, Real b)
+{
+    const unsigned __int128 sign = static_cast<unsigned __int128>(1) << 127;
+    return (__builtin_bit_cast(unsigned __int128, a) & ~sign) >= (__builtin_bit_cast(unsigned __int128, b) & ~sign);
+}
 inline Real rfmin(Real a, Real b) { return fminq(a, b); }
 inline Real rfmax(Real a, Real b) { return fmaxq(a, b); }
 

@@ -225,24 +225,24 @@ struct CompensatedSum {
     Real sum = 0;
     Real err = 0;
 
+    // Where the sum is the larger in magnitude, as it is for nearly every
+    // term of a long sum, FastTwoSum gives the same exact split as TwoSum
+    // in half the operations: the bits do not depend on which was taken.
     void add(Real x)
     {
-        const DWord s = twoSum(sum, x);
-        sum = s.hi;
-        err += s.lo;
-    }
-    // The same for a sum of terms that are never negative: once the sum is
-    // the larger, FastTwoSum gives the same split in half the operations.
-    void addNonNegative(Real x)
-    {
-        if (sum >= x) {
+        if (prof::magnitudeAtLeast(sum, x)) {
             const Real s = sum + x;
             err += x - (s - sum);
             sum = s;
         } else {
-            add(x);
+            const DWord s = twoSum(sum, x);
+            sum = s.hi;
+            err += s.lo;
         }
     }
+    // The same for a sum of terms that are never negative (the name says
+    // so where it is used).
+    void addNonNegative(Real x) { add(x); }
     void merge(const CompensatedSum& other)
     {
         add(other.sum);
