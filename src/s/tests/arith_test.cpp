@@ -93,3 +93,34 @@ TEST(Sums, CompensatedSumKeepsItsLowWord)
     EXPECT_EQ(b.value().hi, 2000 * quarter);
     EXPECT_EQ(b.value().lo, 0);
 }
+
+// The sum takes FastTwoSum where its running value is the larger in
+// magnitude and TwoSum elsewhere; both splits are exact, so its words are
+// those of TwoSum at every step, whatever the signs and sizes of the terms
+// (here a walk that keeps crossing zero and terms far above and below the
+// running sum).  The magnitude test itself, on the cases that matter.
+TEST(Sums, CompensatedSumSplitsAsTwoSumOnEveryPath)
+{
+    EXPECT_TRUE(prof::magnitudeAtLeast(RL(-2.0), RL(1.0)));
+    EXPECT_FALSE(prof::magnitudeAtLeast(RL(1.0), RL(-2.0)));
+    EXPECT_TRUE(prof::magnitudeAtLeast(RL(-3.0), RL(3.0)));
+    EXPECT_TRUE(prof::magnitudeAtLeast(RL(0.0), -RL(0.0)));
+    EXPECT_FALSE(prof::magnitudeAtLeast(RL(0.0), prof::epsilon * prof::epsilon));
+    EXPECT_TRUE(prof::magnitudeAtLeast(RL(1.0) + prof::epsilon, -RL(1.0)));
+    EXPECT_FALSE(prof::magnitudeAtLeast(-RL(1.0), RL(1.0) + prof::epsilon));
+
+    CompensatedSum sum;
+    Real hi = 0, lo = 0;
+    uint64_t state = 12345;
+    for (int k = 0; k < 20000; ++k) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const int scale = static_cast<int>(state >> 59) - 16;  // 2^-16 ... 2^15
+        Real x = static_cast<Real>(static_cast<double>(state >> 11) * 0x1p-53 - 0.5);
+        for (int e = 0; e < (scale < 0 ? -scale : scale); ++e) x = scale < 0 ? x * RL(0.5) : x * 2;
+        sum.add(x);
+        const DWord s = twoSum(hi, x);
+        hi = s.hi;
+        lo += s.lo;
+        ASSERT_TRUE(sum.sum == hi && sum.err == lo) << "term " << k;
+    }
+}
