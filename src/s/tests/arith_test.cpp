@@ -112,15 +112,26 @@ TEST(Sums, CompensatedSumSplitsAsTwoSumOnEveryPath)
     CompensatedSum sum;
     Real hi = 0, lo = 0;
     uint64_t state = 12345;
-    for (int k = 0; k < 20000; ++k) {
+    int larger = 0;  // terms larger than the running sum: TwoSum's path
+    const auto uniform = [&] {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
-        const int scale = static_cast<int>(state >> 59) - 16;  // 2^-16 ... 2^15
-        Real x = static_cast<Real>(static_cast<double>(state >> 11) * 0x1p-53 - 0.5);
+        return static_cast<Real>(static_cast<double>(state >> 11) * 0x1p-53 - 0.5);
+    };
+    for (int k = 0; k < 20000; ++k) {
+        // Terms with every bit of Real set at random, of sizes 2^-64 ...
+        // 2^60 rising through each run of 32 terms (a span wider than
+        // either precision, so that the sum rounds), and the sum taken
+        // back near zero at the start of each run.
+        Real x = uniform() + uniform() * RL(0x1p-50) + uniform() * RL(0x1p-100);
+        const int scale = 4 * (k % 32) - 64;
         for (int e = 0; e < (scale < 0 ? -scale : scale); ++e) x = scale < 0 ? x * RL(0.5) : x * 2;
+        if (k % 32 == 0) x -= hi;
+        if (!prof::magnitudeAtLeast(hi, x)) ++larger;
         sum.add(x);
         const DWord s = twoSum(hi, x);
         hi = s.hi;
         lo += s.lo;
         ASSERT_TRUE(sum.sum == hi && sum.err == lo) << "term " << k;
     }
+    EXPECT_GT(larger, 5000);
 }
