@@ -78,14 +78,13 @@ Status planQuietly(const Direction& d, Make make, std::string* said, double* sta
     *start = stageClock();
     const int stem = stemLength(d.wisdomFile);
     char line[320];
-    std::snprintf(line, sizeof line,
-                  X(import_wisdom_from_filename)(d.wisdomFile) ? "*** Reading %.*s \n" : "*** Generating %.*s \n",
-                  stem, d.wisdomFile);
+    const bool found = X(import_wisdom_from_filename)(d.wisdomFile);
+    std::snprintf(line, sizeof line, found ? "*** Reading %.*s \n" : "*** Generating %.*s \n", stem, d.wisdomFile);
     *said += line;
     if (Status s = make(); !s) return s;
     // Only a run that found no readable file writes one, so a good file is
     // never rewritten and a damaged one is replaced.
-    if (!X(import_wisdom_from_filename)(d.wisdomFile)) {
+    if (!found) {
         std::snprintf(line, sizeof line, "***  Saving %s \n", d.wisdomFile);
         *said += line;
         X(export_wisdom_to_filename)(d.wisdomFile);
