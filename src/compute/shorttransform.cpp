@@ -23,16 +23,6 @@ void forwardRoot(int64_t r, int64_t n, Real* re, Real* im)
 
 namespace {
 
-// FFTW's count of a plan's operations, a fused one counted as two: in
-// either build every operation is a call or an x87 instruction of its
-// own, so the count is the cost.
-double operations(Plan p)
-{
-    double add = 0, mul = 0, fma = 0;
-    X(flops)(p, &add, &mul, &fma);
-    return add + mul + 2 * fma;
-}
-
 // n Complex from FFTW's allocator for the planner, freed with it.
 struct PlanningArray {
     explicit PlanningArray(int64_t n)
@@ -61,30 +51,23 @@ Status ShortTransform::make(int64_t length, bool inPlace, std::unique_ptr<ShortT
     const Status failed = Status::failure("plan creation failed\n");
     PlanningArray a(2 * length);
     if (!a.data) return failed;
-    t->plan_ = planOne(length, FFTW_FORWARD, a.data, inPlace ? a.data : a.data + length);
-    if (!t->plan_) return failed;
-
-    // Rader's algorithm for a prime length whose convolution FFTW does in
-    // fewer operations than its own plan, and with no prime factor of
-    // L - 1 above maxFactor.  (The index tables hold 32 bits.)
+    // Rader's algorithm for a prime length above FFTW's codelets whose
+    // L - 1 has no prime factor above maxFactor.  (The index tables hold
+    // 32 bits.)  FFTW's plan is not even made then: for such a prime its
+    // heuristic planner prepares Bluestein's chirps, 1.7-2.5 ms for 2381
+    // in the extended build.
     const int64_t m = length - 1;
-    if (length >= 5 && length < (int64_t{1} << 32) && isPrime(static_cast<uint64_t>(length)) &&
-        findPrimeFactors(static_cast<uint64_t>(m)).back() <= maxFactor) {
-        t->forward_ = planOne(m, FFTW_FORWARD, a.data, a.data);
-        t->backward_ = planOne(m, FFTW_BACKWARD, a.data, a.data);
-        if (!t->forward_ || !t->backward_) return failed;
-        const double rader = operations(t->forward_) + operations(t->backward_) + 8.0 * static_cast<double>(m);
-        t->rader_ = rader < operations(t->plan_);
-    }
+    t->rader_ = length > minRader && length < (int64_t{1} << 32) && isPrime(static_cast<uint64_t>(length)) &&
+                findPrimeFactors(static_cast<uint64_t>(m)).back() <= maxFactor;
     if (!t->rader_) {
-        if (t->forward_) X(destroy_plan)(t->forward_);
-        if (t->backward_) X(destroy_plan)(t->backward_);
-        t->forward_ = t->backward_ = nullptr;
+        t->plan_ = planOne(length, FFTW_FORWARD, a.data, inPlace ? a.data : a.data + length);
+        if (!t->plan_) return failed;
         *made = std::move(t);
         return {};
     }
-    X(destroy_plan)(t->plan_);
-    t->plan_ = nullptr;
+    t->forward_ = planOne(m, FFTW_FORWARD, a.data, a.data);
+    t->backward_ = planOne(m, FFTW_BACKWARD, a.data, a.data);
+    if (!t->forward_ || !t->backward_) return failed;
 
     const int64_t h = static_cast<int64_t>(findLeastPrimitiveRoot(static_cast<uint64_t>(length)));
     const int64_t hInverse = [&] {

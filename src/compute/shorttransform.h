@@ -16,14 +16,17 @@
 // factors this is about half the work (2381: 0.010 s against 0.017 s in
 // binary128), and as accurate: one transform pair with exact twiddles
 // against another.  Where L - 1 has a large prime factor of its own, it
-// costs more (1523 = 2 * 761 + 1: twice as much), so the choice between
-// the two follows FFTW's own count of each plan's operations.  It is also
-// less accurate where a factor of L - 1 has no FFTW codelet and goes
-// through FFTW's generic transform of quadratic cost and error (measured
-// in the extended build, rms errors against binary128: 4243 = 2 3 7 101
-// + 1, 6.7 eps against FFTW's 4.7; 2381, 3329 = 2^8 13 + 1 and 491, 4.2,
-// 4.5 and 3.8 eps against 4.5, 5.0 and 4.2): Rader's algorithm is taken
-// only when every prime factor of L - 1 is at most maxFactor.
+// costs more (1523 = 2 * 761 + 1: twice as much), and it is less accurate
+// where a factor of L - 1 has no FFTW codelet and goes through FFTW's
+// generic transform of quadratic cost and error (measured in the extended
+// build, rms errors against binary128: 4243 = 2 3 7 101 + 1, 6.7 eps
+// against FFTW's 4.7; 2381, 3329 = 2^8 13 + 1 and 491, 4.2, 4.5 and 3.8
+// eps against 4.5, 5.0 and 4.2).  So Rader's algorithm is taken for a
+// prime L > minRader (the primes up to 13 have codelets of their own)
+// whose L - 1 has no prime factor above maxFactor.  By FFTW's own count of
+// operations it then costs 0.37-0.78 of FFTW's plan (3329, 1009, 491,
+// 2381, 1021, 17), or the same where FFTW's planner takes Rader's algorithm
+// itself (1.00-1.03: 101, 7681, 12289, 40961, 65537).
 #pragma once
 
 #include "precision/profile.h"
@@ -39,6 +42,7 @@ void forwardRoot(int64_t r, int64_t n, Real* re, Real* im);
 class ShortTransform {
 public:
     static constexpr uint64_t maxFactor = 17;
+    static constexpr int64_t minRader = 16;
 
     // The forward transform of length L >= 1 into *made, made for one
     // thread; in place (in == out) if inPlace, out of place otherwise.
