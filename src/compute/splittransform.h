@@ -8,7 +8,9 @@
 // twiddles w_n^(j2 k1), and n1 transforms of length n2 (the rows).  This is
 // the step FFTW takes itself for such an n; taken by hand, each thread
 // transforms whole columns and rows of its own, and the only tables are
-// the short plans and two twiddle tables of about sqrt(n) entries each.
+// the short transforms' (shorttransform.h: FFTW's plans, or Rader's
+// kernel for a prime length) and two twiddle tables of about sqrt(n)
+// entries each.
 // It is also the more accurate where the two differ most: at q =
 // 100000007 (n = 491 101833) the extended build's EK - EK+ came out 3.8
 // goals off with FFTW's plan of the whole length and 0.012 with this one;
