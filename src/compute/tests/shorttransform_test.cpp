@@ -2,6 +2,8 @@
 // algorithm where it is the cheaper, FFTW's own plan elsewhere.
 #include "compute/shorttransform.h"
 
+#include "fftarrays.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,28 +11,11 @@
 #include <memory>
 #include <vector>
 
+using fftarrays::Array;
+using fftarrays::num;
+
 namespace {
-
-double num(Real x) { return static_cast<double>(x); }
-
-struct Array {
-    explicit Array(int64_t n) : data(static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(n)))) {}
-    ~Array() { X(free)(data); }
-    Array(const Array&) = delete;
-    Array& operator=(const Array&) = delete;
-    Complex* data;
-};
-
-void fillInput(Complex* x, int64_t n)
-{
-    uint64_t state = 0x2545F4914F6CDD1Dull;
-    for (int64_t m = 0; m < n; ++m)
-        for (int k = 0; k < 2; ++k) {
-            state = state * 6364136223846793005ull + 1442695040888963407ull;
-            x[m][k] = static_cast<Real>(static_cast<double>(state >> 11) * 0x1p-53 - 0.5);
-        }
-}
-
+void fillInput(Complex* x, int64_t n) { fftarrays::fillInput(x, n, 0x2545F4914F6CDD1Dull); }
 }  // namespace
 
 // Rader's algorithm is taken for a prime length whose length - 1 has only

@@ -2,6 +2,8 @@
 // length, and its bits for different thread counts.
 #include "compute/splittransform.h"
 
+#include "fftarrays.h"
+
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -10,30 +12,11 @@
 #include <cstring>
 #include <memory>
 
+using fftarrays::Array;
+using fftarrays::num;
+
 namespace {
-
-double num(Real x) { return static_cast<double>(x); }
-
-// n Complex from FFTW's allocator, freed with it.
-struct Array {
-    explicit Array(int64_t n) : data(static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(n)))) {}
-    ~Array() { X(free)(data); }
-    Array(const Array&) = delete;
-    Array& operator=(const Array&) = delete;
-    Complex* data;
-};
-
-// A deterministic input with no structure a transform could favour.
-void fillInput(Complex* x, int64_t n)
-{
-    uint64_t state = 0x9E3779B97F4A7C15ull;
-    for (int64_t m = 0; m < n; ++m)
-        for (int k = 0; k < 2; ++k) {
-            state = state * 6364136223846793005ull + 1442695040888963407ull;
-            x[m][k] = static_cast<Real>(static_cast<double>(state >> 11) * 0x1p-53 - 0.5);
-        }
-}
-
+void fillInput(Complex* x, int64_t n) { fftarrays::fillInput(x, n, 0x9E3779B97F4A7C15ull); }
 }  // namespace
 
 // The factor is the divisor nearest sqrt(n) from below, and there is none

@@ -1,0 +1,34 @@
+// Arrays for the transform tests: FFTW-allocated Complex and an input with
+// no structure a transform could favour.
+#pragma once
+
+#include "precision/profile.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fftarrays {
+
+inline double num(Real x) { return static_cast<double>(x); }
+
+// n Complex from FFTW's allocator, freed with it.
+struct Array {
+    explicit Array(int64_t n) : data(static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(n)))) {}
+    ~Array() { X(free)(data); }
+    Array(const Array&) = delete;
+    Array& operator=(const Array&) = delete;
+    Complex* data;
+};
+
+// Deterministic parts in [-1/2, 1/2) from a linear congruential walk.
+inline void fillInput(Complex* x, int64_t n, uint64_t seed)
+{
+    uint64_t state = seed;
+    for (int64_t m = 0; m < n; ++m)
+        for (int k = 0; k < 2; ++k) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            x[m][k] = static_cast<Real>(static_cast<double>(state >> 11) * 0x1p-53 - 0.5);
+        }
+}
+
+}  // namespace fftarrays
