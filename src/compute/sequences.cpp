@@ -51,8 +51,9 @@ struct Destination {
 
 // Runs a maker's fill over its destination, timed under label: with a
 // base name the new file basename + suffix, written block by block (or
-// through its mapping, see fillByWrites) and mapped read-only into *sequence once complete (no copy is written after
-// the fill); without one fftin, and nothing is saved.
+// through its mapping, see fillByWrites) and mapped read-only into
+// *sequence once complete (no copy is written after the fill); without
+// one fftin, and nothing is saved.
 template <class Fill>
 Status makeSequence(const char* label, const char* suffix, Complex* fftin, int64_t n, const char* basename, int* fd,
                     Complex** sequence, Fill fill)

@@ -119,7 +119,8 @@ PairMoments separatedMoments(const Complex* Z, int64_t n, Symmetry symmetry, Rea
 // work arrays' once read.
 enum class Pair { Odd, Even };
 // The transform is split's when split is not nullptr, plan's otherwise.
-// fdIn: fftin's file, which the packing fills by write calls.
+// fdIn: fftin's file, which the packing fills by write calls on one
+// thread (mmap/arraywriter.h).
 Status fftPair(Pair pair, Complex* fftin, int fdIn, Complex* fftout, Plan plan, const SplitTransform* split,
                int64_t n, const Complex* firstSequence, const Complex* secondSequence, const char* basename,
                Complex** first, int* fdFirst, Complex** second, int* fdSecond);
