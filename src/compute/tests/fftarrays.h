@@ -4,6 +4,7 @@
 
 #include "precision/profile.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,6 +30,20 @@ inline void fillInput(Complex* x, int64_t n, uint64_t seed)
             state = state * 6364136223846793005ull + 1442695040888963407ull;
             x[m][k] = static_cast<Real>(static_cast<double>(state >> 11) * 0x1p-53 - 0.5);
         }
+}
+
+// The rms difference of x from reference, relative to reference's 2-norm,
+// in units of eps.
+inline double rmsDifferenceInEps(const Complex* x, const Complex* reference, int64_t n)
+{
+    Real difference = 0, norm = 0;
+    for (int64_t k = 0; k < n; ++k)
+        for (int p = 0; p < 2; ++p) {
+            const Real d = x[k][p] - reference[k][p];
+            difference += d * d;
+            norm += reference[k][p] * reference[k][p];
+        }
+    return std::sqrt(num(difference / norm)) / num(prof::epsilon);
 }
 
 }  // namespace fftarrays

@@ -6,13 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 using fftarrays::Array;
-using fftarrays::num;
 
 namespace {
 void fillInput(Complex* x, int64_t n) { fftarrays::fillInput(x, n, 0x2545F4914F6CDD1Dull); }
@@ -51,15 +49,10 @@ TEST(ShortTransform, RaderWhereItPaysAndAgreesWithTheLibrary)
             for (int p = 0; p < 2; ++p) inPlace.data[k][p] = in.data[k][p];
         within->execute(inPlace.data, inPlace.data, scratch.data());
 
-        Real difference = 0, norm = 0;
         for (int64_t k = 0; k < L; ++k)
-            for (int p = 0; p < 2; ++p) {
-                const Real d = out.data[k][p] - expected.data[k][p];
-                difference += d * d;
-                norm += expected.data[k][p] * expected.data[k][p];
+            for (int p = 0; p < 2; ++p)
                 EXPECT_TRUE(out.data[k][p] == inPlace.data[k][p]) << L << ": element " << k;
-            }
-        const double relative = std::sqrt(num(difference / norm)) / num(prof::epsilon);
+        const double relative = fftarrays::rmsDifferenceInEps(out.data, expected.data, L);
         EXPECT_LT(relative, 8.0) << L << ": rms difference in eps";
         // Rader's algorithm is not FFTW's: the two cannot agree to the bit
         // throughout (that would mean it was never run).

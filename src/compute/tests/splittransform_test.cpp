@@ -7,13 +7,11 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
 using fftarrays::Array;
-using fftarrays::num;
 
 namespace {
 void fillInput(Complex* x, int64_t n) { fftarrays::fillInput(x, n, 0x9E3779B97F4A7C15ull); }
@@ -61,15 +59,10 @@ TEST(SplitTransform, AgreesWithTheWholePlanAndDoesNotDependOnTheThreadCount)
         }
         omp_set_num_threads(saved);
 
-        Real difference = 0, norm = 0;
         for (int64_t k = 0; k < n; ++k)
-            for (int c = 0; c < 2; ++c) {
-                const Real d = one.data[k][c] - whole.data[k][c];
-                difference += d * d;
-                norm += whole.data[k][c] * whole.data[k][c];
+            for (int c = 0; c < 2; ++c)
                 EXPECT_TRUE(one.data[k][c] == three.data[k][c]) << n << ": element " << k;
-            }
-        const double relative = std::sqrt(num(difference / norm)) / num(prof::epsilon);
+        const double relative = fftarrays::rmsDifferenceInEps(one.data, whole.data, n);
         EXPECT_LT(relative, 8.0) << n << ": rms difference in eps";
         // Not the same algorithm: the two must not agree to the last bit
         // everywhere (this would mean the split was never taken).
