@@ -3,20 +3,69 @@
 #include <omp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 bool fillByWrites() { return omp_get_max_threads() == 1; }
 
-ArrayWriter::ArrayWriter(int fd, std::string name, int64_t elements)
-    : fd_(fd), name_(std::move(name)),
-      buffers_(static_cast<size_t>(omp_get_max_threads()), std::vector<Real>(static_cast<size_t>(2 * elements)))
+namespace {
+
+// The buffers of the writers that have ended, kept for the next ones.  A
+// run makes some ten writers one after another, and each new buffer of
+// 128-512 KiB would be a fresh mapping of the allocator's, every page of
+// it faulted in and cleared by the kernel, then unmapped again: measured,
+// 3 ms of the 90 of an extended run at q = 100003.  The pool holds no more
+// buffers than were ever in use at once.
+struct SparePool {
+    std::mutex lock;
+    std::vector<ArrayWriter::Buffer> spare;
+};
+
+SparePool& sparePool()
 {
+    static SparePool pool;
+    return pool;
+}
+
+// The least spare buffer of at least `size` Real, or a new one.
+ArrayWriter::Buffer takeBuffer(size_t size)
+{
+    SparePool& pool = sparePool();
+    {
+        const std::lock_guard<std::mutex> held(pool.lock);
+        auto best = pool.spare.end();
+        for (auto it = pool.spare.begin(); it != pool.spare.end(); ++it)
+            if (it->size >= size && (best == pool.spare.end() || it->size < best->size)) best = it;
+        if (best != pool.spare.end()) {
+            ArrayWriter::Buffer found = std::move(*best);
+            pool.spare.erase(best);
+            return found;
+        }
+    }
+    return {std::unique_ptr<Real[]>(new Real[size]), size};
+}
+
+}  // namespace
+
+ArrayWriter::ArrayWriter(int fd, std::string name, int64_t elements) : fd_(fd), name_(std::move(name))
+{
+    const auto threads = static_cast<size_t>(omp_get_max_threads());
+    buffers_.reserve(threads);
+    for (size_t t = 0; t < threads; ++t) buffers_.push_back(takeBuffer(static_cast<size_t>(2 * elements)));
+}
+
+ArrayWriter::~ArrayWriter()
+{
+    SparePool& pool = sparePool();
+    const std::lock_guard<std::mutex> held(pool.lock);
+    for (Buffer& b : buffers_) pool.spare.push_back(std::move(b));
 }
 
 Complex* ArrayWriter::buffer()
 {
-    return reinterpret_cast<Complex*>(buffers_[static_cast<size_t>(omp_get_thread_num())].data());
+    return reinterpret_cast<Complex*>(buffers_[static_cast<size_t>(omp_get_thread_num())].reals.get());
 }
 
 void ArrayWriter::write(Complex* from, int64_t first, int64_t count)

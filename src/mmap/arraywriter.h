@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,19 @@ bool fillByWrites();
 
 class ArrayWriter {
 public:
+    struct Buffer {
+        std::unique_ptr<Real[]> reals;
+        size_t size = 0;
+    };
+
     // For the array file `name` open for writing on fd, with a buffer of
     // `elements` Complex for each of the run's threads (made here, before
     // any parallel loop).
     ArrayWriter(int fd, std::string name, int64_t elements);
+    ArrayWriter(const ArrayWriter&) = delete;
+    ArrayWriter& operator=(const ArrayWriter&) = delete;
+    // The buffers go back to the process's spare ones, for the next writer.
+    ~ArrayWriter();
 
     // The calling thread's buffer.
     Complex* buffer();
@@ -58,6 +68,8 @@ public:
 private:
     int fd_;
     std::string name_;
-    std::vector<std::vector<Real>> buffers_;  // 2 Real an element
+    // 2 Real an element, not initialised: every element is written before
+    // it is handed on.
+    std::vector<Buffer> buffers_;
     std::atomic<int> error_{0};               // errno of the first failure
 };

@@ -63,3 +63,48 @@ TEST(ArrayWriter, ARefusedWriteIsReportedWithTheFileName)
     EXPECT_EQ(s.message(), "writeArray(): write(b.ld) failed: Bad file descriptor\n");
     EXPECT_EQ(readFile("b.ld"), "");
 }
+
+// Writers take their buffers from those of writers that have ended: two
+// that live at once (as a pair's two members do) never share one, and a
+// writer made after another has ended, with a larger buffer than that
+// one's, fills its file whole.  Each stretch is written from its own
+// buffer after both are filled, so a shared buffer would put one file's
+// values into the other.
+TEST(ArrayWriter, WritersAliveTogetherHaveBuffersOfTheirOwn)
+{
+    ScratchDir dir;
+    constexpr int64_t n = 300, stretch = 50;
+    {
+        const int small = open("s.ld", O_RDWR | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(small, 0);
+        ArrayWriter first(small, "s.ld", stretch / 2);
+        std::memset(first.buffer(), 0, sizeof(Complex) * (stretch / 2));
+        first.write(first.buffer(), 0, stretch / 2);
+        close(small);
+    }
+    const int fa = open("a.ld", O_RDWR | O_CREAT | O_TRUNC, 0600), fb = open("b.ld", O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fa, 0);
+    ASSERT_GE(fb, 0);
+    std::vector<arrays::Value> va(n), vb(n);
+    ArrayWriter a(fa, "a.ld", stretch), b(fb, "b.ld", stretch);
+    for (int64_t m0 = 0; m0 < n; m0 += stretch) {
+        Complex* pa = a.buffer();
+        Complex* pb = b.buffer();
+        for (int64_t m = m0; m < m0 + stretch; ++m) {
+            va[static_cast<size_t>(m)] = {static_cast<Real>(m), RL(0.5)};
+            vb[static_cast<size_t>(m)] = {-static_cast<Real>(m), RL(-0.5)};
+            pa[m - m0][0] = va[static_cast<size_t>(m)].re;
+            pa[m - m0][1] = va[static_cast<size_t>(m)].im;
+            pb[m - m0][0] = vb[static_cast<size_t>(m)].re;
+            pb[m - m0][1] = vb[static_cast<size_t>(m)].im;
+        }
+        a.write(pa, m0, stretch);
+        b.write(pb, m0, stretch);
+    }
+    close(fa);
+    close(fb);
+    EXPECT_TRUE(a.status().ok());
+    EXPECT_TRUE(b.status().ok());
+    EXPECT_EQ(readFile("a.ld"), arrays::elementBytes(va));
+    EXPECT_EQ(readFile("b.ld"), arrays::elementBytes(vb));
+}
