@@ -51,7 +51,8 @@ const GammaQuotientSeries& gammaQuotientSeries()
 
 // The binary digits below which a term a_k u^(2k+1) < u^(2k+1) is summed
 // in binary64 pairs and in long double (see logGammaQuotient); in the
-// extended build every term in long double.
+// extended build every term in long double, those below 2^-16 by the
+// interleaved recurrences of its tier.
 constexpr int pairBelowBits = prof::gammaSeriesPairBits;
 constexpr int narrowBelowBits = prof::gammaSeriesNarrowBits;
 
@@ -70,7 +71,8 @@ Real logGammaQuotient(int64_t p, int64_t q)
     // max(1, |v|), and no lean.  At u near 1/2 that leaves a_0 ... a_8 to
     // binary128, whose operations are emulated at some 45 ns each, out of
     // 58 terms, and ever fewer below.  In the extended build every term
-    // from a_2 on is summed in long double, which is Real.
+    // from a_2 on is summed in long double, which is Real (the terms below
+    // 2^-16 in the tier's interleaved recurrences, for speed).
     const GammaQuotientSeries& s = gammaQuotientSeries();
     const auto& a = s.a;
     int e = 0;
@@ -92,15 +94,15 @@ Real logGammaQuotient(int64_t p, int64_t q)
     return -(logUnbiased(u) + u * t);
 }
 
-Real minusLogSinPi(int64_t p, int64_t q)
+Real minusLogSinPi(const TwiddleTable& sines, int64_t p)
 {
-    // sin at pi p/q correctly rounded: its rounding, like that of p/q,
-    // has no bias.  Past p/q = 1/4 as cos pi v, v = 1/2 - p/q = (q - 2p)/(2q)
-    // formed exactly and rounded once: the library reduces an argument
-    // above pi/4 by pi/2 in many-word arithmetic (in the extended build a
-    // quarter of the time of the whole element), and near p/q = 1/2 the
-    // small v carries fewer absolute rounding errors than p/q would.
-    if (4 * p <= q) return -logUnbiased(prof::rsin(piTimes(static_cast<Real>(p) / static_cast<Real>(q)).hi));
-    const Real v = static_cast<Real>(q - 2 * p) / static_cast<Real>(2 * q);
-    return -logUnbiased(prof::rcos(piTimes(v).hi));
+    // sin(pi p/q) from the table of q: the angle is reduced exactly (past
+    // p/q = 1/4 to cos pi (q - 2p)/(2q)) and the value correctly rounded
+    // but for a vanishing share of halfway cases, without the roundings of
+    // p/q and of pi times it that the library's sine would start from.
+    // It takes half the time of piTimes and sinl in the extended build,
+    // and a fraction of sinq's in binary128.
+    Real c, s;
+    sines.at(p, &c, &s);
+    return -logUnbiased(s);
 }

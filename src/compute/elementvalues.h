@@ -14,6 +14,7 @@
 // every function is one whose rounding has no bias.
 #pragma once
 
+#include "compute/twiddletable.h"
 #include "precision/profile.h"
 #include "s/dword.h"
 
@@ -36,10 +37,14 @@ DWord piTimes(Real t);
 Real logGammaQuotient(int64_t p, int64_t q);
 
 // log x for a positive normal x, without a common bias: its error is the
-// final rounding and less than 2^-120 besides (binary128, by a table and a
-// short series; logDW's head in the extended build, whose library log
-// costs a tenth of the series).
+// final rounding and, besides, less than 2^-120 in binary128 and 2^-80 in
+// the extended build.  Both builds take Tang's table method (log_table.h):
+// with x = 2^k f, f in [1, 2), i the nearest integer to 512 (f - 1) and
+// r_i = 1/(1 + i/512) to 10 significant bits, w = f r_i - 1 is formed
+// exactly, and log x = (k log 2 - log r_i) + w + (log(1 + w) - w), every
+// step but the last exact or far below the last one's rounding.
 Real logUnbiased(Real x);
 
-// -log sin(pi p/q), 0 < p <= q/2.
-Real minusLogSinPi(int64_t p, int64_t q);
+// -log sin(pi p/q), 0 < p <= q/2, with sines the table of the twiddles
+// e^{-i pi m/q} (TwiddleTable(q)).
+Real minusLogSinPi(const TwiddleTable& sines, int64_t p);

@@ -183,11 +183,12 @@ Status mkLGeven(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* bas
 {
     // log Gamma(x) + log Gamma(1-x) - log pi = -log sin(pi x); the constant
     // log pi would only reach the principal character and is left out.
-    // sin(pi x) = sin(pi p/q), p = min(e, q - e).
+    // sin(pi x) = sin(pi p/q), p = min(e, q - e), from the twiddles of q.
     return makeSequence("mkLGeven", ARRAY_SUFFIX("-LGeven"), fftin, n, basename, fd, sequence,
                         [&](const Destination& to) {
+                            const TwiddleTable sines(q);
                             forEachResidue(n, q, g, to, [&](int64_t, int64_t e, Complex& element) {
-                                element[0] = minusLogSinPi(e <= q - e ? e : q - e, q);
+                                element[0] = minusLogSinPi(sines, e <= q - e ? e : q - e);
                                 element[1] = 0;
                             });
                         });

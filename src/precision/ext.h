@@ -119,12 +119,13 @@ inline Real rlogUnscaled(Real x) { return log2l(x); }
 inline constexpr Real logScale[2] = {0xb.17217f7d1cf79acp-4L, -0xd871319ff0342543p-130L};  // ln 2
 
 // The element series (the log Gamma quotient's and S's, s/dword.h
-// horner3) sum every term in Real, which is long double: no cheaper tiers.
-inline constexpr int gammaSeriesPairBits = 0, gammaSeriesNarrowBits = 0;
-inline constexpr int sSeriesPairBits = 0, sSeriesNarrowBits = 0;
-// long double is Real: its tier holds the leading terms too, by Horner's
-// rule (interleaving gained only 4% of an element's time).
-inline constexpr bool narrowIsReal = true;
+// horner3) sum every term in Real, which is long double: no binary64
+// pairs.  The terms below 2^-16 of the sum go to the long double tier
+// all the same, whose four interleaved recurrences (interleavedHorner)
+// wait less on each other than Horner's rule; the leading terms keep its
+// one rounding a step.
+inline constexpr int gammaSeriesPairBits = 16, gammaSeriesNarrowBits = 16;
+inline constexpr int sSeriesPairBits = 16, sSeriesNarrowBits = 16;
 
 // Number texts (see quad.h).  This build formats with L conversions and
 // never leaves a number out: its buffers hold the longest extended value.

@@ -121,9 +121,6 @@ inline Real rfromSignificand(unsigned __int128 m, int e)
 // 4 c_m u^m <= 2 u^m from u^m below 2^-18 and 2^-57.
 inline constexpr int gammaSeriesPairBits = 17, gammaSeriesNarrowBits = 56;
 inline constexpr int sSeriesPairBits = 18, sSeriesNarrowBits = 57;
-// long double is not Real: its tier holds only far terms, summed by four
-// interleaved recurrences (interleavedHorner).
-inline constexpr bool narrowIsReal = false;
 
 // Number texts.  A family is a conversion, its field width (-1: none), the
 // buffer it is formatted into and what happens to text that does not fit:

@@ -125,13 +125,14 @@ inline Pair64 mulAdd(Pair64 a, Pair64 b, Pair64 c)
 // the one of Horner's rule waits some 8 cycles on each step.  For x <=
 // 1/4 and c_j >= 0 the chains' terms shrink 256-fold, and every term
 // reaches the sum with a relative error of a few 2^-64, as with Horner's
-// rule.  Fewer than 8 terms, and in the extended build, Horner's rule:
-// there long double is Real, this tier holds the leading terms too, and
-// the interleaving gained only 4% of the element's time.
+// rule.  Fewer than 8 terms, Horner's rule.  (In the extended build,
+// where long double is Real, the tier takes the terms below 2^-16 only for
+// this speed: measured at q = 100003, the log Gamma quotient 12% faster
+// and S 7%, with the leading terms' roundings as they were.)
 inline long double interleavedHorner(const long double* c, long from, long top, long step, long double x)
 {
     const long n = (top - from) / step + 1;
-    if (prof::narrowIsReal || n < 8) {
+    if (n < 8) {
         long double sum = 0;
         for (long i = top; i >= from; i -= step) sum = sum * x + c[i];
         return sum;

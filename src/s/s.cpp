@@ -164,7 +164,8 @@ Real evaluateWithoutBias(const SeriesTable& table, unsigned long count, unsigned
 // The binary digits below which the terms of the series, 4 c_m u^m <=
 // 2 u^m, are summed in binary64 pairs and in long double: u^m below 2^-18
 // and 2^-57 (see evaluateWithoutBias), as the profile says; in the
-// extended build every term in long double.
+// extended build every term in long double, those below 2^-16 by the
+// interleaved recurrences of its tier.
 constexpr double pairBelowBits = prof::sSeriesPairBits;
 constexpr double narrowBelowBits = prof::sSeriesNarrowBits;
 

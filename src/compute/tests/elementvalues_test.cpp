@@ -1069,9 +1069,10 @@ constexpr int bits = prof::isQuad ? 128 : 64;
 // library functions, rounds a few times on the way).
 TEST(ElementValues, AreRightToAFewUlps)
 {
+    const TwiddleTable sines(q);
     for (const Sample& t : samples) {
         EXPECT_LE(std::fabs(goalError(logGammaQuotient(t.p, q), parse(t.logGammaQuotient))), 4) << t.p;
-        EXPECT_LE(std::fabs(goalError(minusLogSinPi(t.p, q), parse(t.minusLogSin))), 4) << t.p;
+        EXPECT_LE(std::fabs(goalError(minusLogSinPi(sines, t.p), parse(t.minusLogSin))), 4) << t.p;
         EXPECT_LE(std::fabs(goalError(s(bits, 0, t.p, q), parse(t.s))), 6) << t.p;
     }
 }
@@ -1098,9 +1099,10 @@ TEST(ElementValues, LeanNeitherWay)
         }
         double value() const { return sum / count; }
     } lg, ls, ss;
+    const TwiddleTable sines(q);
     for (const Sample& t : samples) {
         lg.add(logGammaQuotient(t.p, q), parse(t.logGammaQuotient));
-        ls.add(minusLogSinPi(t.p, q), parse(t.minusLogSin));
+        ls.add(minusLogSinPi(sines, t.p), parse(t.minusLogSin));
         ss.add(s(bits, 0, t.p, q), parse(t.s));
     }
     EXPECT_LE(std::fabs(lg.value()), 0.12);
@@ -1140,9 +1142,9 @@ TEST(ElementValues, PiTimesIsCorrectlyRounded)
 
 // log x at x = p/q rounded to Real, against mpmath at 400 bits (log of
 // the rounded x, its head rounded to Real and the rest): within half an
-// ulp and 2^-120 in binary128 (one rounding at the end, everything before
-// it far below), within an ulp in the extended build (log2l rounded, then
-// times ln 2).  The arguments cover x = 1, both ends of the table (x near 1
+// ulp and 2^-120 in binary128, within half an ulp and 1/64 ulp in the
+// extended build (one rounding at the end, everything before it far
+// below).  The arguments cover x = 1, both ends of the table (x near 1
 // from below and near 1/2 from above), table cells' edges, and x from 2^-47
 // up with full 113-bit significands.
 TEST(ElementValues, LogIsRoundedOnce)
@@ -1180,7 +1182,7 @@ TEST(ElementValues, LogIsRoundedOnce)
         int e = 0;
         prof::rfrexp(head, &e);
         const Real ulp = prof::rscalbn(prof::epsilon, e - 1);
-        const Real allowed = prof::isQuad ? ulp / 2 + RL(0x1p-120) : ulp;
+        const Real allowed = prof::isQuad ? ulp / 2 + RL(0x1p-120) : ulp / 2 + ulp / 64;
         EXPECT_LE(prof::rfabs((got - head) - rest), allowed) << c.p << "/" << c.q;
     }
 }
