@@ -12,41 +12,47 @@ bool finitePositive(Real x) { return x > 0 && x <= prof::realMax; }
 PairMoments expectedMoments(const Complex* a, const Complex* b, int64_t n, Real shift, bool withoutMean,
                             bool realMembers)
 {
-    // One pass over the inputs: |a|^2, |b|^2, Re a conj b and the sums of a
-    // and b, compensated, in the fixed blocks.
+    // |a|^2, |b|^2, Re a conj b and the sums of a and b, compensated, in
+    // the fixed blocks.  Each stretch of a block is read once for every
+    // sum or two, from the cache: all seven at once would want more than
+    // the eight registers of the extended build's x87 stack, and its
+    // 80-bit spills and reloads took most of the time (1.4-2.2 ms a pair
+    // at n = 50001, against 0.8-1.2 ms this way).  Every sum still takes its
+    // terms in index order, so its bits are those of a single pass.
     struct Part {
         CompensatedSum aa, bb, ab, aRe, aIm, bRe, bIm;
     };
+    constexpr int64_t stretch = 1024;
     std::vector<Part> partial(static_cast<std::size_t>(blockCount(n)));
     forEachBlock(n, [&](int64_t block, int64_t begin, int64_t end) {
         // Locals, which no load of an input can alias: summed in place, the
-        // sums would go to memory and back at every term (in the extended
-        // build, 80-bit stores and loads that take most of the pass).
-        Part p;
-        if (realMembers) {
-            for (int64_t j = begin; j < end; ++j) {
-                const Real x = a[j][0], y = b[j][0];
-                p.aa.addNonNegative(x * x);
-                p.bb.addNonNegative(y * y);
-                p.ab.add(x * y);
+        // sums would go to memory and back at every term.
+        CompensatedSum aa, bb, ab, aRe, aIm, bRe, bIm;
+        for (int64_t from = begin; from < end; from += stretch) {
+            const int64_t to = from + stretch < end ? from + stretch : end;
+            if (realMembers) {
+                for (int64_t j = from; j < to; ++j) aa.addNonNegative(a[j][0] * a[j][0]);
+                for (int64_t j = from; j < to; ++j) bb.addNonNegative(b[j][0] * b[j][0]);
+                for (int64_t j = from; j < to; ++j) ab.add(a[j][0] * b[j][0]);
                 if (!withoutMean) continue;
-                p.aRe.add(x);
-                p.bRe.add(y);
+                for (int64_t j = from; j < to; ++j) aRe.add(a[j][0]);
+                for (int64_t j = from; j < to; ++j) bRe.add(b[j][0]);
+                continue;
             }
-            partial[static_cast<std::size_t>(block)] = p;
-            return;
-        }
-        for (int64_t j = begin; j < end; ++j) {
-            p.aa.addNonNegative(a[j][0] * a[j][0] + a[j][1] * a[j][1]);
-            p.bb.addNonNegative(b[j][0] * b[j][0] + b[j][1] * b[j][1]);
-            p.ab.add(a[j][0] * b[j][0] + a[j][1] * b[j][1]);
+            for (int64_t j = from; j < to; ++j) aa.addNonNegative(a[j][0] * a[j][0] + a[j][1] * a[j][1]);
+            for (int64_t j = from; j < to; ++j) bb.addNonNegative(b[j][0] * b[j][0] + b[j][1] * b[j][1]);
+            for (int64_t j = from; j < to; ++j) ab.add(a[j][0] * b[j][0] + a[j][1] * b[j][1]);
             if (!withoutMean) continue;
-            p.aRe.add(a[j][0]);
-            p.aIm.add(a[j][1]);
-            p.bRe.add(b[j][0]);
-            p.bIm.add(b[j][1]);
+            for (int64_t j = from; j < to; ++j) {
+                aRe.add(a[j][0]);
+                aIm.add(a[j][1]);
+            }
+            for (int64_t j = from; j < to; ++j) {
+                bRe.add(b[j][0]);
+                bIm.add(b[j][1]);
+            }
         }
-        partial[static_cast<std::size_t>(block)] = p;
+        partial[static_cast<std::size_t>(block)] = Part{aa, bb, ab, aRe, aIm, bRe, bIm};
     });
     Part t;
     for (const Part& p : partial) {
