@@ -35,21 +35,25 @@ struct PlanningArray {
     Complex* data;
 };
 
-Plan planOne(int64_t length, int sign, Complex* in, Complex* out)
+// count transforms of length L, the sequences L apart.
+Plan planMany(int64_t length, int64_t count, int sign, Complex* in, Complex* out)
 {
-    X(iodim64) dim{length, 1, 1}, once{1, 1, 1};
-    return X(plan_guru64_dft)(1, &dim, 1, &once, in, out, sign, FFTW_ESTIMATE);
+    X(iodim64) dim{length, 1, 1}, loop{count, length, length};
+    return X(plan_guru64_dft)(1, &dim, 1, &loop, in, out, sign, FFTW_ESTIMATE);
 }
+
+Plan planOne(int64_t length, int sign, Complex* in, Complex* out) { return planMany(length, 1, sign, in, out); }
 
 }  // namespace
 
-Status ShortTransform::make(int64_t length, bool inPlace, std::unique_ptr<ShortTransform>* made)
+Status ShortTransform::make(int64_t length, bool inPlace, std::unique_ptr<ShortTransform>* made, int64_t batch)
 {
     made->reset();
     std::unique_ptr<ShortTransform> t(new ShortTransform());
     t->length_ = length;
     const Status failed = Status::failure("plan creation failed\n");
-    PlanningArray a(2 * length);
+    if (batch < 1) batch = 1;
+    PlanningArray a(2 * length * batch);
     if (!a.data) return failed;
     // Rader's algorithm for a prime length above FFTW's codelets whose
     // L - 1 has no prime factor above maxFactor.  (The index tables hold
@@ -62,6 +66,11 @@ Status ShortTransform::make(int64_t length, bool inPlace, std::unique_ptr<ShortT
     if (!t->rader_) {
         t->plan_ = planOne(length, FFTW_FORWARD, a.data, inPlace ? a.data : a.data + length);
         if (!t->plan_) return failed;
+        if (batch > 1) {
+            t->batchPlan_ = planMany(length, batch, FFTW_FORWARD, a.data, inPlace ? a.data : a.data + length * batch);
+            if (!t->batchPlan_) return failed;
+            t->batch_ = batch;
+        }
         *made = std::move(t);
         return {};
     }
@@ -95,8 +104,17 @@ Status ShortTransform::make(int64_t length, bool inPlace, std::unique_ptr<ShortT
 
 ShortTransform::~ShortTransform()
 {
-    for (Plan p : {plan_, forward_, backward_})
+    for (Plan p : {plan_, batchPlan_, forward_, backward_})
         if (p) X(destroy_plan)(p);
+}
+
+void ShortTransform::executeMany(const Complex* in, Complex* out, int64_t count, Complex* scratch) const
+{
+    if (batchPlan_ && count == batch_) {
+        X(execute_dft)(batchPlan_, const_cast<Complex*>(in), out);
+        return;
+    }
+    for (int64_t k = 0; k < count; ++k) execute(in + k * length_, out + k * length_, scratch);
 }
 
 void ShortTransform::execute(const Complex* in, Complex* out, Complex* scratch) const

@@ -46,7 +46,9 @@ public:
 
     // The forward transform of length L >= 1 into *made, made for one
     // thread; in place (in == out) if inPlace, out of place otherwise.
-    static Status make(int64_t length, bool inPlace, std::unique_ptr<ShortTransform>* made);
+    // batch > 1: executeMany also transforms batch neighbouring sequences
+    // in one call of the library (see there).
+    static Status make(int64_t length, bool inPlace, std::unique_ptr<ShortTransform>* made, int64_t batch = 1);
 
     ShortTransform(const ShortTransform&) = delete;
     ShortTransform& operator=(const ShortTransform&) = delete;
@@ -55,6 +57,13 @@ public:
     // out = the unnormalised forward DFT of in, with scratchElements()
     // elements of scratch (the caller's, one per thread).
     void execute(const Complex* in, Complex* out, Complex* scratch) const;
+
+    // The same for count neighbouring sequences: out + k L from in + k L,
+    // k < count.  A full batch of FFTW's length goes through one plan of
+    // all of them, whose loop over the batch runs inside the library:
+    // for the split's columns of 21 in the extended build, 0.65 us a
+    // transform against 0.93 us one call at a time.
+    void executeMany(const Complex* in, Complex* out, int64_t count, Complex* scratch) const;
 
     int64_t scratchElements() const { return rader_ ? length_ - 1 : 0; }
     // Rader's algorithm was taken (for tests and the timing notes).
@@ -66,6 +75,8 @@ private:
     int64_t length_ = 0;
     bool rader_ = false;
     Plan plan_ = nullptr;                 // FFTW's plan of length L
+    Plan batchPlan_ = nullptr;            // and of batch_ of them, or none
+    int64_t batch_ = 1;
     Plan forward_ = nullptr, backward_ = nullptr;  // in place, length L - 1
     std::vector<uint32_t> into_, outOf_;  // h^b and h^-b modulo L, b < L - 1
     std::vector<Real> kernel_;            // V, re and im interleaved

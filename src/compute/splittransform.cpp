@@ -70,7 +70,7 @@ Status SplitTransform::make(int64_t n, std::unique_ptr<SplitTransform>* made)
     // planned for one thread.
     const int threads = omp_get_max_threads();
     X(plan_with_nthreads)(1);
-    Status status = ShortTransform::make(n1, false, &t->columns_);
+    Status status = ShortTransform::make(n1, false, &t->columns_, t->width_);
     if (status) status = ShortTransform::make(t->n2_, true, &t->rows_);
     X(plan_with_nthreads)(threads);
     if (status) t->scratch_ = std::max(t->columns_->scratchElements(), t->rows_->scratchElements());
@@ -114,10 +114,10 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
         for (int64_t first = 0; first < n2; first += w) {
             const int64_t count = smaller(w, n2 - first);
             gather(in + first, n2, n1, count, buffer);
+            columns_->executeMany(buffer, out + first * n1, count, scratch);
             for (int64_t k = 0; k < count; ++k) {
                 const int64_t j2 = first + k;
                 Complex* column = out + j2 * n1;
-                columns_->execute(buffer + k * n1, column, scratch);
                 // r = j2 k1 < n1 n2: never reduced.
                 int64_t r = j2;
                 for (int64_t k1 = 1; k1 < n1; ++k1, r += j2) {

@@ -63,3 +63,27 @@ TEST(ShortTransform, RaderWhereItPaysAndAgreesWithTheLibrary)
         }
     }
 }
+
+// A batch of neighbouring sequences, a full one (one plan of all of them)
+// and a shorter last one (each on its own), gives every sequence its own
+// transform, for FFTW's lengths and Rader's alike; a batch read or
+// written at the wrong distance would not agree to within an eps.
+TEST(ShortTransform, ABatchTransformsEverySequenceOfIt)
+{
+    constexpr int64_t batch = 4;
+    for (const int64_t L : {int64_t{21}, int64_t{17}}) {
+        std::unique_ptr<ShortTransform> one, many;
+        ASSERT_TRUE(ShortTransform::make(L, false, &one).ok()) << L;
+        ASSERT_TRUE(ShortTransform::make(L, false, &many, batch).ok()) << L;
+        std::vector<Complex> scratch(static_cast<size_t>(one->scratchElements() + 1));
+        for (const int64_t count : {batch, batch - 1}) {
+            Array in(L * count), out(L * count), expected(L * count);
+            fillInput(in.data, L * count);
+            for (int64_t k = 0; k < count; ++k) one->execute(in.data + k * L, expected.data + k * L, scratch.data());
+            many->executeMany(in.data, out.data, count, scratch.data());
+            for (int64_t k = 0; k < count; ++k)
+                EXPECT_LT(fftarrays::rmsDifferenceInEps(out.data + k * L, expected.data + k * L, L), 1.0)
+                    << L << ": sequence " << k << " of " << count;
+        }
+    }
+}
