@@ -443,13 +443,8 @@ Status fftPair(Pair pair, Complex* fftin, int fdIn, Complex* fftout, Plan plan, 
     Complex *A = fftout, *B = fftin;
     if (basename) {
         releasePages(fftin, static_cast<uint64_t>(n), sizeof(Complex));
-        const Status madeA = createArrayFile(basename, steps.firstSuffix, n, fdFirst, &A);
-        const Status madeB = madeA ? createArrayFile(basename, steps.secondSuffix, n, fdSecond, &B) : Status{};
-        if (!madeA) return madeA;
-        if (!madeB) {
-            (void)unmap_File2Array(A, static_cast<uint64_t>(n), *fdFirst);
-            return madeB;
-        }
+        const NewArrayFile members[] = {{steps.firstSuffix, fdFirst, &A}, {steps.secondSuffix, fdSecond, &B}};
+        if (Status s = createArrayFiles(basename, members, n); !s) return s;
     }
     // The members' moments come from fftout before the separation, and
     // the separation applies the correction as it stores them: one pass
@@ -487,8 +482,8 @@ Status fftPair(Pair pair, Complex* fftin, int fdIn, Complex* fftout, Plan plan, 
     // The work array is not read again in this half (the separation gave
     // back most of its pages already).
     releasePages(fftout, static_cast<uint64_t>(n), sizeof(Complex));
-    Status done = completeArrayFile(basename, steps.firstSuffix, A, n);
-    if (done) done = completeArrayFile(basename, steps.secondSuffix, B, n);
+    const FilledArrayFile members[] = {{steps.firstSuffix, A}, {steps.secondSuffix, B}};
+    const Status done = completeArrayFiles(basename, members, n);
     if (!done) {
         (void)unmap_File2Array(A, static_cast<uint64_t>(n), *fdFirst);
         (void)unmap_File2Array(B, static_cast<uint64_t>(n), *fdSecond);

@@ -20,6 +20,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -320,38 +322,78 @@ Status mkmmapcopy(const void* data, int64_t count, uint64_t typeSize, const char
     return mapArray(mode == 'r' ? Mapping::ReadOnly : Mapping::ReadWrite, name.c_str(), n, typeSize, fd, address);
 }
 
-Status createArrayFile(const char* basename, const char* suffix, int64_t count, int* fd, Complex** address)
+Status createArrayFiles(const char* basename, std::span<const NewArrayFile> files, int64_t count)
 {
     const char* who = "createArrayFile()";
-    *address = nullptr;
-    *fd = -1;
-    if (!basename || !suffix) return failure("%s: no file name. Giving up\n", who);
+    for (const NewArrayFile& f : files) {
+        *f.address = nullptr;
+        *f.fd = -1;
+    }
+    if (!basename) return failure("%s: no file name. Giving up\n", who);
+    for (const NewArrayFile& f : files)
+        if (!f.suffix) return failure("%s: no file name. Giving up\n", who);
     if (count < 1) return failure("%s: array size < 1. Giving up\n", who);
-    std::string name;
-    if (Status s = joinFilename(basename, suffix, &name); !s) return s;
-    // The line goes first: a run stopped while the file is being filled
+    std::vector<std::string> names(files.size());
+    std::vector<const char*> suffixes;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (Status s = joinFilename(basename, files[i].suffix, &names[i]); !s) return s;
+        suffixes.push_back(files[i].suffix);
+    }
+    // The lines go first: a run stopped while a file is being filled
     // leaves a file of the right size that its line says is not whole.
-    if (Status s = manifestPending(basename, suffix); !s) return s;
-    void* mapped = nullptr;
-    if (Status s = mapArray(Mapping::Created, name.c_str(), static_cast<uint64_t>(count), sizeof(Complex), fd, &mapped);
-        !s)
-        return s;
-    *address = static_cast<Complex*>(mapped);
+    if (Status s = manifestPending(basename, suffixes); !s) return s;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        void* mapped = nullptr;
+        const Status s =
+            mapArray(Mapping::Created, names[i].c_str(), static_cast<uint64_t>(count), sizeof(Complex), files[i].fd, &mapped);
+        if (!s) {
+            for (std::size_t j = 0; j < i; ++j) {
+                (void)unmap_File2Array(*files[j].address, static_cast<uint64_t>(count), *files[j].fd);
+                *files[j].address = nullptr;
+                *files[j].fd = -1;
+            }
+            return s;
+        }
+        *files[i].address = static_cast<Complex*>(mapped);
+    }
+    return {};
+}
+
+Status createArrayFile(const char* basename, const char* suffix, int64_t count, int* fd, Complex** address)
+{
+    const NewArrayFile file[] = {{suffix, fd, address}};
+    return createArrayFiles(basename, file, count);
+}
+
+Status completeArrayFiles(const char* basename, std::span<const FilledArrayFile> files, int64_t count)
+{
+    // Each file's timing line: its hash, and the last one's the manifest's
+    // one rewrite too.
+    const auto bytes = static_cast<uint64_t>(count) * sizeof(Complex);
+    std::vector<std::string> names(files.size());
+    std::vector<double> taken(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (Status s = joinFilename(basename, files[i].suffix, &names[i]); !s) return s;
+        const double start = stageClock();
+        manifestNote(basename, files[i].suffix, files[i].address, bytes);
+        taken[i] = stageClock() - start;
+    }
+    const double start = stageClock();
+    if (Status s = manifestWrite(basename); !s) return s;
+    if (!files.empty()) taken.back() += stageClock() - start;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        // Only a guard: the array is complete, and a refusal leaves it writable.
+        (void)mprotect(files[i].address, bytes, PROT_READ);
+        print_time(names[i].c_str(), 0, taken[i]);
+    }
+    std::fflush(stdout);
     return {};
 }
 
 Status completeArrayFile(const char* basename, const char* suffix, Complex* address, int64_t count)
 {
-    std::string name;
-    if (Status s = joinFilename(basename, suffix, &name); !s) return s;
-    const auto bytes = static_cast<uint64_t>(count) * sizeof(Complex);
-    const double start = stageClock();
-    if (Status s = manifestRecord(basename, suffix, address, bytes); !s) return s;
-    // Only a guard: the array is complete, and a refusal leaves it writable.
-    (void)mprotect(address, bytes, PROT_READ);
-    print_time(name.c_str(), start, stageClock());
-    std::fflush(stdout);
-    return {};
+    const FilledArrayFile file[] = {{suffix, address}};
+    return completeArrayFiles(basename, file, count);
 }
 
 Status mapfile(const char* name, const char* basename, int64_t count, int* fd, Complex** address)

@@ -175,25 +175,38 @@ Status manifestBegin(const char* basename, int64_t q, int64_t n)
 
 void manifestEnd() { manifest = Manifest{}; }
 
-Status manifestRecord(const char* basename, const char* suffix, const void* data, uint64_t bytes)
+void manifestNote(const char* basename, const char* suffix, const void* data, uint64_t bytes)
+{
+    if (!manifest.begun || manifest.basename != basename) return;
+    manifest.entries[suffix] = Entry{manifest.q, prof::buildName, manifest.n, HashKind::Chunked, chunkedHash(data, bytes)};
+}
+
+Status manifestWrite(const char* basename)
 {
     if (!manifest.begun || manifest.basename != basename) return {};
-    Entry& e = manifest.entries[suffix];
-    e.q = manifest.q;
-    e.build = prof::buildName;
-    e.n = manifest.n;
-    e.kind = HashKind::Chunked;
-    e.hash = chunkedHash(data, bytes);
     return rewrite("manifestRecord()");
 }
 
-Status manifestPending(const char* basename, const char* suffix)
+Status manifestRecord(const char* basename, const char* suffix, const void* data, uint64_t bytes)
+{
+    manifestNote(basename, suffix, data, bytes);
+    return manifestWrite(basename);
+}
+
+Status manifestPending(const char* basename, std::span<const char* const> suffixes)
 {
     // The hash of no bytes: chunkedHash starts from the byte count, so an
     // array of n elements matches it only by a chance of 2^-64.  (A pending
     // line an older version left carries arrayHash of no bytes, which also
     // mixes the count in: its half-filled file is refused all the same.)
-    return manifestRecord(basename, suffix, nullptr, 0);
+    for (const char* suffix : suffixes) manifestNote(basename, suffix, nullptr, 0);
+    return manifestWrite(basename);
+}
+
+Status manifestPending(const char* basename, const char* suffix)
+{
+    const char* const file[] = {suffix};
+    return manifestPending(basename, file);
 }
 
 Status manifestVerify(const char* basename, const char* suffix, const void* data, uint64_t bytes)

@@ -26,6 +26,7 @@
 #include "type/status.h"
 
 #include <cstdint>
+#include <span>
 
 // 64-bit multiply-xor hash of bytes (a multiple of 8; the array files of
 // the system are multiples of 32 bytes), one serial pass over 8-byte
@@ -59,12 +60,22 @@ void manifestEnd();
 // the manifest cannot be written.
 Status manifestRecord(const char* basename, const char* suffix, const void* data, uint64_t bytes);
 
+// The same in two steps, for several files of one base name with one
+// rewrite of the manifest for all of them (each rename of the manifest
+// over its old self costs some 0.1 ms of the file system's time):
+// manifestNote takes a file's line into the manifest in memory, and
+// manifestWrite, which must follow, rewrites the file.
+void manifestNote(const char* basename, const char* suffix, const void* data, uint64_t bytes);
+Status manifestWrite(const char* basename);
+
 // Records that this run is about to fill basename + suffix in place (a
 // shared mapping of the file, see mkmmapfill): the line says that the file
 // holds no bytes yet (the chunkhash of no bytes), so that one left half
 // filled by a run that was stopped is refused as damaged, never used.
 // manifestRecord follows once the file is whole.
 Status manifestPending(const char* basename, const char* suffix);
+// The same for several files, with one rewrite of the manifest.
+Status manifestPending(const char* basename, std::span<const char* const> suffixes);
 
 // Checks the mapped file basename + suffix against its line, by the hash
 // the line names (chunkedHash or, for an older line, arrayHash): success when

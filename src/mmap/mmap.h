@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <cstdio>
+#include <span>
 #include <string>
 
 // --- names and mappings -------------------------------------------------
@@ -85,6 +86,20 @@ Status mkmmapcopy(const void* data, int64_t count, uint64_t typeSize, const char
 // timing line, as mkmmapcopy does for the files it writes.
 Status createArrayFile(const char* basename, const char* suffix, int64_t count, int* fd, Complex** address);
 Status completeArrayFile(const char* basename, const char* suffix, Complex* address, int64_t count);
+// The same for several files of count elements filled side by side (the
+// two transforms of a pair), with one rewrite of the manifest for all of
+// them.  A failure leaves none of the new files mapped.
+struct NewArrayFile {
+    const char* suffix;
+    int* fd;
+    Complex** address;
+};
+struct FilledArrayFile {
+    const char* suffix;
+    Complex* address;
+};
+Status createArrayFiles(const char* basename, std::span<const NewArrayFile> files, int64_t count);
+Status completeArrayFiles(const char* basename, std::span<const FilledArrayFile> files, int64_t count);
 // Read-only mapping of basename+name as count Complex elements, checked
 // against the base name's manifest.
 Status mapfile(const char* name, const char* basename, int64_t count, int* fd, Complex** address);

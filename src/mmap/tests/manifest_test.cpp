@@ -271,3 +271,47 @@ TEST(Manifest, AFileFilledInPlaceCountsOnlyOnceComplete)
     }
     manifestEnd();
 }
+
+// The two members of a pair, made and completed together with one rewrite
+// of the manifest each time: both are marked before either is filled, both
+// count once complete, and each has its timing line.
+TEST(Manifest, TwoFilesFilledSideBySideCountOnlyOnceComplete)
+{
+    ScratchDir dir;
+    const int64_t n = 6;
+    const std::vector<Complex> a = sampleArray(n);
+    const uint64_t bytes = static_cast<uint64_t>(n) * sizeof(Complex);
+    const char* suffixes[] = {ARRAY_SUFFIX("-fftS"), ARRAY_SUFFIX("-fftLGeven")};
+    for (bool completed : {false, true}) {
+        ASSERT_TRUE(said(manifestBegin("b", 11, n)));
+        int fds[2] = {-1, -1};
+        Complex* out[2] = {nullptr, nullptr};
+        const NewArrayFile made[] = {{suffixes[0], &fds[0], &out[0]}, {suffixes[1], &fds[1], &out[1]}};
+        CaptureOutput cap;
+        cap.start();
+        ASSERT_TRUE(said(createArrayFiles("b", made, n)));
+        for (Complex* o : out) std::memcpy(o, a.data(), completed ? bytes : bytes / 2);
+        if (completed) {
+            const FilledArrayFile filled[] = {{suffixes[0], out[0]}, {suffixes[1], out[1]}};
+            EXPECT_TRUE(said(completeArrayFiles("b", filled, n)));
+        }
+        cap.stop();
+        for (const char* s : suffixes)
+            EXPECT_EQ(cap.out().find(std::string("b") + s + "\n") != std::string::npos, completed) << s;
+        for (int k = 0; k < 2; ++k) EXPECT_TRUE(said(unmap_File2Array(out[k], static_cast<uint64_t>(n), fds[k])));
+
+        ASSERT_TRUE(said(manifestBegin("b", 11, n)));
+        for (const char* s : suffixes) {
+            Complex* back = nullptr;
+            int fd = -1;
+            cap.start();
+            const bool mapped = said(mapfile(s, "b", n, &fd, &back));
+            cap.stop();
+            EXPECT_EQ(mapped, completed) << s << ": " << cap.err();
+            if (mapped) {
+                EXPECT_TRUE(said(unmap_File2Array(back, static_cast<uint64_t>(n), fd)));
+            }
+        }
+    }
+    manifestEnd();
+}
