@@ -79,9 +79,48 @@ void fill(std::vector<double>& table, int64_t count, int64_t stride, int64_t n, 
     }
 }
 
+// The entry's product with the fused multiply-add: a b for pairs, the
+// head's product split exactly as p + e by p = a0 b0, e = fma(a0, b0, -p)
+// instead of Dekker's 17 operations, and the rest as operator* has it.
+// Both splits are exact, and nothing else differs (the build contracts no
+// a b + c of its own: -ffp-contract=off), so the bits are the same.  Of
+// the extended build's odd makers, the twiddles took 2.2 ms of their
+// 13 ms at n = 50001 with Dekker's products.
+[[maybe_unused]] __attribute__((target("fma"))) Expansion<2> fusedTimes(Expansion<2> a, Expansion<2> b)
+{
+    const double p = a.x[0] * b.x[0];
+    const double e = __builtin_fma(a.x[0], b.x[0], -p);
+    return expansion::pair(p, e + (a.x[0] * b.x[1] + a.x[1] * b.x[0]));
+}
+
+// cos and sin of x + y from those of x and of y, by fusedTimes.
+template <int P>
+__attribute__((target("fma"))) void fusedSum(const Expansion<P>& cx, const Expansion<P>& sx, const Expansion<P>& cy,
+                                             const Expansion<P>& sy, Real* c, Real* s)
+{
+    if constexpr (P == 2) {
+        *c = toReal(fusedTimes(cx, cy) + negated(fusedTimes(sx, sy)));
+        *s = toReal(fusedTimes(sx, cy) + fusedTimes(cx, sy));
+    } else {
+        // Triples: Dekker's products as everywhere (the binary128 build's
+        // twiddles are a small part of its makers).
+        *c = toReal(cx * cy + negated(sx * sy));
+        *s = toReal(sx * cy + cx * sy);
+    }
+}
+
 }  // namespace
 
-TwiddleTable::TwiddleTable(int64_t n) : n_(n)
+bool TwiddleTable::fusedMultiplyAdd()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("fma");
+#else
+    return false;
+#endif
+}
+
+TwiddleTable::TwiddleTable(int64_t n, bool fused) : n_(n), fused_(fused && parts == 2)
 {
     const int64_t top = n / 2;  // the largest b
     while (step_ * step_ <= top) ++step_;
@@ -95,6 +134,10 @@ void TwiddleTable::ofQuarter(int64_t b, Real* c, Real* s) const
     Number cx, sx, cy, sy;
     load(&coarse_[static_cast<std::size_t>(2 * parts * (b / step_))], &cx, &sx);
     load(&fine_[static_cast<std::size_t>(2 * parts * (b % step_))], &cy, &sy);
+    if (fused_) {
+        fusedSum(cx, sx, cy, sy, c, s);
+        return;
+    }
     *c = toReal(cx * cy + negated(sx * sy));
     *s = toReal(sx * cy + cx * sy);
 }

@@ -28,8 +28,14 @@
 class TwiddleTable {
 public:
     // The table for the length n >= 1 (built once, before the makers'
-    // parallel loop; at() only reads it).
-    explicit TwiddleTable(int64_t n);
+    // parallel loop; at() only reads it).  fused: the products of at() in
+    // binary64 pairs split their heads by the processor's fused
+    // multiply-add, where it has one (the same bits as Dekker's product,
+    // which the other form takes; see twiddletable.cpp).
+    explicit TwiddleTable(int64_t n, bool fused = fusedMultiplyAdd());
+
+    // Whether the processor has the fused multiply-add.
+    static bool fusedMultiplyAdd();
 
     // cos(pi m/n) and sin(pi m/n) for 0 <= m < n.
     void at(int64_t m, Real* c, Real* s) const;
@@ -39,6 +45,7 @@ private:
     void ofQuarter(int64_t b, Real* c, Real* s) const;
 
     int64_t n_ = 0;
+    bool fused_ = false;
     int64_t step_ = 1;  // b = b1 step + b0, 0 <= b0 < step
     // cos and sin of pi b0/(2n) (fine_) and of pi b1 step/(2n) (coarse_),
     // each entry the build's expansion of binary64 numbers (its width

@@ -95,3 +95,23 @@ TEST(TwiddleTable, CosineAndSineOfPiMOverN)
         EXPECT_LE(ulpsApart(sn, c.sine), bound) << "sin, " << at;
     }
 }
+
+// The products split by the fused multiply-add give the same bits as
+// Dekker's, at every m of two lengths (the tables' every pair of entries
+// for the shorter).  Without the instruction, and in the binary128 build
+// (whose triples do not take it), there is nothing to compare.
+TEST(TwiddleTable, FusedProductsGiveTheSameBits)
+{
+    if constexpr (prof::twiddleParts != 2) GTEST_SKIP() << "the binary128 build's triples take Dekker's products only";
+    if (!TwiddleTable::fusedMultiplyAdd()) GTEST_SKIP() << "no fused multiply-add on this processor";
+    for (const int64_t n : {int64_t{5003}, int64_t{2162160}}) {
+        const TwiddleTable fused(n, true), dekker(n, false);
+        const int64_t step = n < 100000 ? 1 : 97;
+        for (int64_t m = 0; m < n; m += step) {
+            Real c1 = 0, s1 = 0, c2 = 0, s2 = 0;
+            fused.at(m, &c1, &s1);
+            dekker.at(m, &c2, &s2);
+            ASSERT_TRUE(c1 == c2 && s1 == s2) << "n = " << n << ", m = " << m;
+        }
+    }
+}
