@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 namespace {
@@ -47,6 +49,28 @@ const GammaQuotientSeries& gammaQuotientSeries()
     return series;
 }
 
+// -log2 x for a positive normal x < 1, from below and within 0.09: with x
+// = f 2^E, f in [1, 2), -log2 x = -E - log2 f, and log2 f lies below both
+// of its tangents at f = 1 and f = 2 (it is concave), at most 0.086 below
+// the lesser.  A few operations where the library's log2 costs some 15 ns
+// of an element's 120 in the extended build.
+double minusLog2FromBelow(double x)
+{
+    const auto bits = std::bit_cast<uint64_t>(x);
+    const int E = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+    const double f = std::bit_cast<double>((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1023} << 52));
+    const double atOne = 1.4426950408889634 * (f - 1), atTwo = 1 + 0.7213475204444817 * (f - 2);
+    return -E - (atOne < atTwo ? atOne : atTwo);
+}
+
+// The least whole number >= x, without the library's call (x well inside
+// the range of long).
+long ceilOf(double x)
+{
+    const auto k = static_cast<long>(x);  // x rounded toward zero
+    return static_cast<double>(k) < x ? k + 1 : k;
+}
+
 }  // namespace
 
 // The binary digits below which a term a_k u^(2k+1) < u^(2k+1) is summed
@@ -80,12 +104,13 @@ Real logGammaQuotient(int64_t p, int64_t q)
     e += prof::mantissaBits;    // u < 2^e, e <= 0
     const int terms = e < -1 ? std::min(s.terms, 2 + s.terms / -e) : s.terms;
     // The least k with u^(2k+1) <= 2^-bits, worked out in binary64 (it only
-    // decides where the tiers start).
+    // decides where the tiers start) from a lower bound of -log2 u: a tier
+    // may start a term late, never early.
     long pairFrom = 2, narrowFrom = 2;
     if constexpr (narrowBelowBits > 0) {
-        const double below = -std::log2(static_cast<double>(u));
-        pairFrom = static_cast<long>(std::ceil((pairBelowBits / below - 1) / 2));
-        narrowFrom = static_cast<long>(std::ceil((narrowBelowBits / below - 1) / 2));
+        const double below = minusLog2FromBelow(static_cast<double>(u));
+        pairFrom = ceilOf((pairBelowBits / below - 1) / 2);
+        narrowFrom = ceilOf((narrowBelowBits / below - 1) / 2);
     }
     const Real y = u * u;
     Real t = horner3(s.heads.data(), s.pairs.data(), s.narrow.data(), 2, pairFrom, narrowFrom, terms - 1, 1, y);
