@@ -49,20 +49,6 @@ const GammaQuotientSeries& gammaQuotientSeries()
     return series;
 }
 
-// -log2 x for a positive normal x < 1, from below and within 0.09: with x
-// = f 2^E, f in [1, 2), -log2 x = -E - log2 f, and log2 f lies below both
-// of its tangents at f = 1 and f = 2 (it is concave), at most 0.086 below
-// the lesser.  A few operations where the library's log2 costs some 15 ns
-// of an element's 120 in the extended build.
-double minusLog2FromBelow(double x)
-{
-    const auto bits = std::bit_cast<uint64_t>(x);
-    const int E = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
-    const double f = std::bit_cast<double>((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1023} << 52));
-    const double atOne = 1.4426950408889634 * (f - 1), atTwo = 1 + 0.7213475204444817 * (f - 2);
-    return -E - (atOne < atTwo ? atOne : atTwo);
-}
-
 // The least whole number >= x, without the library's call (x well inside
 // the range of long).
 long ceilOf(double x)
@@ -72,6 +58,19 @@ long ceilOf(double x)
 }
 
 }  // namespace
+
+// With x = f 2^E, f in [1, 2), -log2 x = -E - log2 f, and log2 f lies
+// below both of its tangents at f = 1 and f = 2 (it is concave), the
+// lesser of the two at most 0.086 above it.  The library's log2 cost some
+// 5 ns of the extended build's log Gamma quotient of 90-135 ns.
+double minusLog2FromBelow(double x)
+{
+    const auto bits = std::bit_cast<uint64_t>(x);
+    const int E = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+    const double f = std::bit_cast<double>((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1023} << 52));
+    const double atOne = 1.4426950408889634 * (f - 1), atTwo = 1 + 0.7213475204444817 * (f - 2);
+    return -E - (atOne < atTwo ? atOne : atTwo);
+}
 
 // The binary digits below which a term a_k u^(2k+1) < u^(2k+1) is summed
 // in binary64 pairs and in long double (see logGammaQuotient); in the

@@ -45,6 +45,11 @@ Real logGammaQuotient(int64_t p, int64_t q);
 // step but the last exact or far below the last one's rounding.
 Real logUnbiased(Real x);
 
+// -log2 x for a positive x < 1, from below and within 0.09, in a few
+// operations: the element series ask it how many terms to sum, where a
+// term more is harmless and one fewer is not.
+double minusLog2FromBelow(double x);
+
 // -log sin(pi p/q), 0 < p <= q/2, with sines the table of the twiddles
 // e^{-i pi m/q} (TwiddleTable(q)).
 Real minusLogSinPi(const TwiddleTable& sines, int64_t p);

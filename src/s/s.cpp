@@ -180,11 +180,17 @@ Real sumSeries(int bits, int verbose, Real u, Real v)
     // Terms needed for 2^-(bits+1): the least n with u^n <= 2^-(bits+1) (1 - u),
     // worked out in binary64 (it only decides how many terms are summed).  The
     // sums with bits stay in floating point so that no int can overflow.
-    // (A u below binary64's range makes log u -inf and n 0: log^2 u is all.)
+    // L is |log u| from below and V = 2 log 2 (1 - v) |log v| from above
+    // (log2 v, v in [1/2, 1), lies above its chord), so the counts are never
+    // short of those the two logarithms would give, and at most a tenth
+    // longer; the library's two cost an eighth of the extended build's
+    // element.
+    // (A u below binary64's range makes L some 700 and n 1: log^2 u is all.)
     const double ln2 = 0x1.62e42fefa39efp-1;
     const double h = (static_cast<double>(bits) + 1) * ln2;
-    const double L = std::fabs(std::log(static_cast<double>(u)));
-    const double T = std::ceil((h + std::fabs(std::log(static_cast<double>(v)))) / L);
+    const double L = ln2 * minusLog2FromBelow(static_cast<double>(u));
+    const double V = 2 * ln2 * (1 - static_cast<double>(v));
+    const double T = std::ceil((h + V) / L);
 
     // Since |log u| >= log 2 >= |log(1 - u)|, T never exceeds bits + 3.  The
     // table is asked for bits + 10 (the same request at every u, so that it
@@ -199,7 +205,7 @@ Real sumSeries(int bits, int verbose, Real u, Real v)
     // bits.  Left at 2^-(bits+1) they would lean (by up to 1/4 eps in the
     // extended build at its 64 bits); at u = 1/2 this is the whole table,
     // at u = 2^-k about (bits + 11)/k terms.
-    const double Tsum = std::ceil((h + 10 * ln2 + std::fabs(std::log(static_cast<double>(v)))) / L);
+    const double Tsum = std::ceil((h + 10 * ln2 + V) / L);
     const unsigned long needed = Tsum > 0 ? static_cast<unsigned long>(Tsum) + 1 : 0;
     // The first even m with u^m <= 2^-bits, for the two tiers.
     const auto firstBelow = [&](double below) {
