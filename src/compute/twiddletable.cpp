@@ -93,7 +93,10 @@ void fill(std::vector<double>& table, int64_t count, int64_t stride, int64_t n, 
     return expansion::pair(p, e + (a.x[0] * b.x[1] + a.x[1] * b.x[0]));
 }
 
-// cos and sin of x + y from those of x and of y, by fusedTimes.
+// cos and sin of x + y from those of x and of y, by fusedTimes.  Pairs
+// only: the binary128 build's triples keep Dekker's products (its
+// twiddles are a small part of its makers), and a table of triples is
+// never made fused, so that form is never called.
 template <int P>
 __attribute__((target("fma"))) void fusedSum(const Expansion<P>& cx, const Expansion<P>& sx, const Expansion<P>& cy,
                                              const Expansion<P>& sy, Real* c, Real* s)
@@ -101,11 +104,6 @@ __attribute__((target("fma"))) void fusedSum(const Expansion<P>& cx, const Expan
     if constexpr (P == 2) {
         *c = toReal(fusedTimes(cx, cy) + negated(fusedTimes(sx, sy)));
         *s = toReal(fusedTimes(sx, cy) + fusedTimes(cx, sy));
-    } else {
-        // Triples: Dekker's products as everywhere (the binary128 build's
-        // twiddles are a small part of its makers).
-        *c = toReal(cx * cy + negated(sx * sy));
-        *s = toReal(sx * cy + cx * sy);
     }
 }
 
