@@ -65,11 +65,11 @@
 // before timing: a stage of the run that costs more than these pays either
 // for its file-backed mappings or for its own code, and fftmap1 / fftmap
 // tell the two apart for the transforms.
-#include "compute/results.h"
-#include "compute/threads.h"
-#include "s/arith.h"
+#include "results/results.h"
+#include "parallel/threads.h"
+#include "arith/arith.h"
 #include "precision/profile.h"
-#include "s/s.h"
+#include "special/s.h"
 #include "type/type.h"
 
 #include <omp.h>

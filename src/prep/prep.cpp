@@ -16,7 +16,7 @@
 // before anything is written, and each file is written to a temporary name
 // first and then renamed over its final name, so a refused q or a failed
 // write never leaves a missing, truncated or stale-but-modified file.
-#include "compute/checks.h"
+#include "numtheory/checks.h"
 #include "type/status.h"
 #include "version/version.h"
 

@@ -1,8 +1,8 @@
 // The entry of both programs: argument count, usage text, step list, the
 // numeric arguments and the processor time of the whole run.
-#include "compute/driver.h"
+#include "run/driver.h"
 #include "type/status.h"
-#include "table/table.h"
+#include "special/table.h"
 #include "type/type.h"
 #include "version/version.h"
 

@@ -10,7 +10,7 @@
 //   4294967291 * 4294967279       -> 18446743979220271189, both factors prime
 //   precprime(2^64 - 1)           -> 18446744073709551557
 //   isprime(2^61 - 1)             -> 1
-#include "compute/checks.h"
+#include "numtheory/checks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,77 @@
+// The forward transform of length n = n1 n2 in two rounds of short ones.
+//
+// With j = j1 n2 + j2 and k = k1 + n1 k2 (0 <= j1, k1 < n1, 0 <= j2, k2 < n2),
+//
+//   X[k1 + n1 k2] = sum_j2 w_n2^(j2 k2) [ w_n^(j2 k1) sum_j1 x[j1 n2 + j2] w_n1^(j1 k1) ],
+//
+// w_m = e^{-2 pi i/m}: n2 transforms of length n1 (the columns), the
+// twiddles w_n^(j2 k1), and n1 transforms of length n2 (the rows).  This is
+// the step FFTW takes itself for such an n; taken by hand, each thread
+// transforms whole columns and rows of its own, and the only tables are
+// the short transforms' (shorttransform.h: FFTW's plans, or Rader's
+// kernel for a prime length) and two twiddle tables of about sqrt(n)
+// entries each.
+// It is also the more accurate where the two differ most: at q =
+// 100000007 (n = 491 101833) the extended build's EK - EK+ came out 3.8
+// goals off with FFTW's plan of the whole length and 0.012 with this one;
+// at n = 5000009 and 10^6 their rms errors against binary128 agree.
+// FFTW's plan for the whole length instead computes n twiddles on one
+// thread before the first transform (0.6 s in the extended build and 6 s
+// in binary128 at n = 5000009, 72 s in binary128 at n = 50000003) and
+// keeps them, n 32-byte elements, for the whole run.
+//
+// Every twiddle w_n^r, r = j2 k1 < n, is the product of two table entries,
+// w_n^(r - b) w_n^b with b the low bits of r, each from an exactly reduced
+// angle (sequences.h, twiddle): within about one unit of the last place,
+// and without a common lean.
+#pragma once
+
+#include "fft/shorttransform.h"
+#include "precision/profile.h"
+#include "type/status.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class SplitTransform {
+public:
+    // Transforms shorter than this are not split (one FFTW plan is quick
+    // to make for them), nor are lengths whose least factor near sqrt(n)
+    // is below minFactor (a split into many tiny transforms would be slow).
+    static constexpr int64_t minLength = int64_t{1} << 12;
+    static constexpr int64_t minFactor = 16;
+
+    // The divisor n1 <= sqrt(n) of n nearest to sqrt(n) when the split is
+    // worth making, 0 otherwise.
+    static int64_t splitFactor(int64_t n);
+
+    // The transform of length n into *made (n must have a split factor),
+    // for as many threads as OpenMP has now.
+    static Status make(int64_t n, std::unique_ptr<SplitTransform>* made);
+
+    SplitTransform(const SplitTransform&) = delete;
+    SplitTransform& operator=(const SplitTransform&) = delete;
+    ~SplitTransform();
+
+    // out = the unnormalised forward DFT of in (out != in; in is left as
+    // it is), on the run's threads.
+    void execute(const Complex* in, Complex* out) const;
+
+    int64_t n1() const { return n1_; }
+    int64_t n2() const { return n2_; }
+
+private:
+    SplitTransform() = default;
+    // w_n^r for 0 <= r < n, from the two tables.
+    void root(int64_t r, Real* c, Real* s) const;
+
+    int64_t n_ = 0, n1_ = 0, n2_ = 0;
+    int64_t width_ = 1;  // columns (rows) gathered and transformed together
+    std::unique_ptr<ShortTransform> columns_, rows_;
+    int64_t scratch_ = 0;  // elements of a buffer past its batch: the short transforms' scratch
+    int lowBits_ = 0;
+    // w_n^(a 2^lowBits) and w_n^b, re and im interleaved.
+    std::vector<Real> high_, low_;
+    std::vector<Complex*> buffers_;  // one per thread, width_ * n2 + scratch_ elements
+};

@@ -1,0 +1,212 @@
+#include "output/json.h"
+
+#include "type/type.h"
+#include "version/version.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace results {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Everything noted so far; null members are what the run did not print.
+struct Noted {
+    Json run = Json::object();
+    Json lines = Json::array();
+    Json fields = nullptr;
+    Json extremes = nullptr;
+    Json apriori = Json::object();
+    Json norms = nullptr;
+};
+
+Noted& recall()
+{
+    static Noted n;
+    return n;
+}
+
+// The text of x in one of the profile's families, without the blanks that
+// pad it to its field; null for a text the quad build leaves out.
+Json trimText(const prof::RealFormat& format, Real x)
+{
+    const std::string s = ::formatText(format, x);
+    if (s.empty()) return nullptr;
+    const std::size_t first = s.find_first_not_of(' ');
+    const std::size_t last = s.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
+}
+
+Json formatReportValue(Real x) { return trimText(prof::reportFormat, x); }
+
+// A character index as the record holds it.  k = 0 is chi_0, which is no
+// extreme (the scans run over chi != chi_0): a record read back without
+// its indexes holds 0, and so does the even half of q = 3, which has no
+// character but chi_0.  Either way the index is not known: null.
+Json formatIndex(long k) { return k == 0 ? Json(nullptr) : Json(k); }
+
+Json describeValue(const CharacterValue& c)
+{
+    return Json{{"value", formatReportValue(c.value)}, {"k", formatIndex(c.k)}};
+}
+
+Json describeExtreme(const Extreme& e)
+{
+    Json all = describeValue(e.all);
+    all["parity"] = e.allFromEven ? "even" : "odd";
+    return Json{{"odd", describeValue(e.odd)}, {"even", describeValue(e.even)}, {"all", all}};
+}
+
+// A printed label without its padding and its "=": "N1LGeven  = " gives
+// "N1LGeven".
+std::string stripLabel(const char* label)
+{
+    std::string s = label;
+    const std::size_t end = s.find_first_of(" =");
+    return s.substr(0, end);
+}
+
+Status failWrite(const std::string& file, const char* what, int error)
+{
+    return failure("results::write(): unable to %s %s: %s\n", what, file.c_str(), std::strerror(error));
+}
+
+}  // namespace
+
+void noteRun(int64_t q, int64_t g, int precision, const char* steps)
+{
+    recall().run = Json{{"q", q},
+                       {"g", g},
+                       {"program", prof::name},
+                       {"build", prof::buildName},
+                       {"real", prof::realName},
+                       {"precision", precision},
+                       {"version", programVersion()},
+                       {"steps", steps}};
+}
+
+void noteLine(int number, const char* label, const char* afterQ, int64_t q, Real value)
+{
+    std::string before = label;
+    if (afterQ) before += std::to_string(q) + afterQ;
+    recall().lines.push_back(Json{{"line", number}, {"label", before}, {"value", formatReportValue(value)}});
+}
+
+void noteField(int64_t d, int64_t degree, int64_t plusDegree, Real gammaK, Real gammaKplus, Real difference)
+{
+    Json& fields = recall().fields;
+    if (fields.is_null()) fields = Json::array();
+    fields.push_back(Json{{"d", d},
+                          {"degree", degree},
+                          {"gammaK", formatReportValue(gammaK)},
+                          {"gammaKplus", formatReportValue(gammaKplus)},
+                          {"difference", formatReportValue(difference)},
+                          {"gammaKplus_degree", plusDegree}});
+}
+
+void noteExtremes(const std::array<QuantityExtremes, 3>& extremes)
+{
+    Json all = Json::array();
+    for (const QuantityExtremes& q : extremes)
+        all.push_back(Json{{"of", q.of}, {"min", describeExtreme(q.min)}, {"max", describeExtreme(q.max)}});
+    recall().extremes = all;
+}
+
+void noteApriori(const char* label, Real value)
+{
+    recall().apriori[stripLabel(label)] = trimText(prof::normFormat, value);
+}
+
+void noteNorms(const char* sequence, const Norms& m)
+{
+    Json& norms = recall().norms;
+    if (norms.is_null()) norms = Json::object();
+    // The texts of the printed lines: norms in the norm family, inverse
+    // precisions in the exponent form they are printed in.
+    auto t = [](Real x) { return trimText(prof::normFormat, x); };
+    auto p = [](Real x) { return trimText(prof::precisionFormat, x); };
+    norms[sequence] = Json{{"NDIFF_2", t(m.NDIFF_2)}, {"NBASE_2", t(m.NBASE_2)}, {"invprec2", p(m.invprec2)},
+                           {"NDIFF_1", t(m.NDIFF_1)}, {"NBASE_1", t(m.NBASE_1)}, {"invprec1", p(m.invprec1)},
+                           {"NDIFF_0", t(m.NDIFF_0)}, {"NBASE_0", t(m.NBASE_0)}, {"invprec0", p(m.invprec0)}};
+}
+
+Status write(const char* basename)
+{
+    const Noted& n = recall();
+    Json doc = n.run;
+    doc["report"] = n.lines;
+    doc["fields"] = n.fields;
+    doc["extremes"] = n.extremes;
+    doc["apriori_norms"] = n.apriori;
+    doc["norms"] = n.norms;
+    Json times = Json::array();
+    for (const StageTime& t : listStageTimes()) {
+        // A few titles end in their own line end, which the printed text
+        // keeps and the name of the stage does not.
+        const std::size_t end = t.title.find_last_not_of(" \n");
+        times.push_back(Json{{"stage", t.title.substr(0, end == std::string::npos ? 0 : end + 1)},
+                             {"seconds", t.seconds}});
+    }
+    doc["stage_times"] = times;
+    doc["processor_seconds"] = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+    const std::string body = doc.dump(2) + "\n";
+
+    const std::string file = std::string(basename) + "-results.json";
+    std::string temp = file + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return failWrite(file, "create a temporary file for", errno);
+    // mkstemp makes the file private; the results file is as readable as
+    // any other file the run writes.
+    const mode_t mask = umask(0);
+    umask(mask);
+    bool ok = fchmod(fd, 0666 & ~mask) == 0;
+    int error = errno;
+    for (std::size_t done = 0; ok && done < body.size();) {
+        const ssize_t w = ::write(fd, body.data() + done, body.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            ok = false;
+            error = errno;
+        } else {
+            done += static_cast<std::size_t>(w);
+        }
+    }
+    // Written to disk before the rename: a crash then leaves either the
+    // old file or the whole new one.  Only this file's pages are written
+    // and waited for.  fsync would also commit the file system's journal,
+    // and with it every page that the run's mapped array files dirtied
+    // since the last commit (measured at q = 10000019: 0.5 to 0.9 s at the
+    // end of a 2.5 s run); the rename cannot reach the disk before the
+    // data it follows either way, since the journal commits in order.
+    if (ok && sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                            SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(temp.c_str(), file.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        unlink(temp.c_str());
+        return failWrite(file, "write", error);
+    }
+    return {};
+}
+
+}  // namespace results

@@ -1,0 +1,236 @@
+#include "storage/manifest.h"
+
+#include "storage/mmap.h"
+#include "precision/profile.h"
+#include "type/status.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The two hashes a line may carry: "chunkhash", the one every line this
+// program writes has, and "hash", the serial one of older manifests.
+enum class HashKind { Serial, Chunked };
+
+const char* fieldName(HashKind kind) { return kind == HashKind::Chunked ? "chunkhash" : "hash"; }
+
+uint64_t hashOf(HashKind kind, const void* data, uint64_t bytes)
+{
+    return kind == HashKind::Chunked ? chunkedHash(data, bytes) : arrayHash(data, bytes);
+}
+
+// One file's line.
+struct Entry {
+    int64_t q = 0;
+    std::string build;
+    int64_t n = 0;
+    HashKind kind = HashKind::Chunked;
+    uint64_t hash = 0;
+};
+
+// The manifest of the run, once begun (process-wide: one run per process).
+struct Manifest {
+    bool begun = false;
+    std::string basename, name;
+    int64_t q = 0, n = 0;
+    std::map<std::string, Entry> entries;
+} manifest;
+
+// One step of a lane: the word is mixed in by xor, spread upward by the odd
+// multiplier and the high half folded back down, so that a change in any
+// bit reaches every later bit (a bare multiply would let two flips of the
+// top bit cancel).
+inline uint64_t mix(uint64_t h, uint64_t w)
+{
+    h ^= w;
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 32);
+}
+
+// Rewrites the manifest: a temporary file, then a rename.
+Status rewrite(const char* who)
+{
+    std::string tmp;
+    if (Status s = joinFilename(manifest.name.c_str(), ".tmp", &tmp); !s) return s;
+    std::FILE* f = std::fopen(tmp.c_str(), "w");
+    if (!f) return failure("%s: can't open %s: %s\n", who, tmp.c_str(), std::strerror(errno));
+    errno = 0;
+    bool ok = true;
+    for (const auto& [suffix, e] : manifest.entries)
+        ok = ok && std::fprintf(f, "%s q %" PRId64 " build %s n %" PRId64 " %s %016" PRIx64 "\n", suffix.c_str(),
+                                e.q, e.build.c_str(), e.n, fieldName(e.kind), e.hash) >= 0;
+    if (const int error = finishWrite(f, ok)) {
+        const Status failed = failure("%s: can't write %s: %s\n", who, tmp.c_str(), std::strerror(error));
+        std::remove(tmp.c_str());
+        return failed;
+    }
+    if (std::rename(tmp.c_str(), manifest.name.c_str()) != 0) {
+        const Status failed = failure("%s: can't rename %s to %s: %s\n", who, tmp.c_str(), manifest.name.c_str(),
+                                      std::strerror(errno));
+        std::remove(tmp.c_str());
+        return failed;
+    }
+    return {};
+}
+
+}  // namespace
+
+uint64_t arrayHash(const void* data, uint64_t bytes)
+{
+    // Four independent lanes, so that the multiplications overlap; each
+    // 32-byte element feeds one word to every lane.
+    const auto* p = static_cast<const unsigned char*>(data);
+    const uint64_t words = bytes / 8;
+    uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
+                        0x082EFA98EC4E6C89ull};
+    uint64_t i = 0;
+    for (; i + 4 <= words; i += 4) {
+        uint64_t w[4];
+        std::memcpy(w, p + 8 * i, sizeof w);
+        for (int k = 0; k < 4; ++k) lane[k] = mix(lane[k], w[k]);
+    }
+    for (; i < words; ++i) {
+        uint64_t w;
+        std::memcpy(&w, p + 8 * i, sizeof w);
+        lane[0] = mix(lane[0], w);
+    }
+    uint64_t h = mix(bytes, lane[0]);
+    for (int k = 1; k < 4; ++k) h = mix(h, lane[k]);
+    return mix(h, 0);
+}
+
+uint64_t chunkedHash(const void* data, uint64_t bytes)
+{
+    // Each chunk is hashed on its own, so the threads share them out; the
+    // chunk hashes are then folded in chunk order into a state that starts
+    // from the byte count.  Every step of the fold, like every step of a
+    // lane, is a bijection of the state, so a change confined to one word
+    // of one chunk always changes the value.
+    const auto* p = static_cast<const unsigned char*>(data);
+    const auto chunks = static_cast<int64_t>((bytes + hashChunkBytes - 1) / hashChunkBytes);
+    std::vector<uint64_t> part(static_cast<std::size_t>(chunks));
+#pragma omp parallel for schedule(static) if (chunks > 1)
+    for (int64_t c = 0; c < chunks; ++c) {
+        const uint64_t begin = static_cast<uint64_t>(c) * hashChunkBytes;
+        const uint64_t length = bytes - begin < hashChunkBytes ? bytes - begin : hashChunkBytes;
+        part[static_cast<std::size_t>(c)] = arrayHash(p + begin, length);
+    }
+    uint64_t h = mix(0x452821E638D01377ull, bytes);
+    for (const uint64_t x : part) h = mix(h, x);
+    return mix(h, 0);
+}
+
+Status manifestBegin(const char* basename, int64_t q, int64_t n)
+{
+    const char* who = "manifestBegin()";
+    manifest = Manifest{};
+    manifest.basename = basename;
+    if (Status s = joinFilename(basename, ".manifest", &manifest.name); !s) return s;
+    manifest.q = q;
+    manifest.n = n;
+    std::FILE* f = std::fopen(manifest.name.c_str(), "r");
+    if (!f) {
+        if (errno != ENOENT)
+            return failure("%s: can't open %s: %s. Giving up\n", who, manifest.name.c_str(), std::strerror(errno));
+        manifest.begun = true;
+        return {};
+    }
+    char line[512];
+    int number = 0;
+    bool ok = true;
+    while (ok && std::fgets(line, sizeof line, f)) {
+        ++number;
+        char suffix[300], build[16], field[16];
+        Entry e;
+        char tail = 0;
+        ok = std::sscanf(line, "%299s q %" SCNd64 " build %15s n %" SCNd64 " %15s %16" SCNx64 "%c", suffix, &e.q,
+                         build, &e.n, field, &e.hash, &tail) == 7 &&
+             tail == '\n';
+        if (ok && std::strcmp(field, fieldName(HashKind::Chunked)) == 0)
+            e.kind = HashKind::Chunked;
+        else if (ok && std::strcmp(field, fieldName(HashKind::Serial)) == 0)
+            e.kind = HashKind::Serial;
+        else
+            ok = false;
+        if (ok) {
+            e.build = build;
+            manifest.entries[suffix] = e;
+        }
+    }
+    if (ok && std::ferror(f)) ok = false;
+    std::fclose(f);
+    if (!ok)
+        return failure("%s: line %d of %s cannot be read; remove the file to use the array files "
+                       "without their check. Giving up\n", who, number, manifest.name.c_str());
+    manifest.begun = true;
+    return {};
+}
+
+void manifestEnd() { manifest = Manifest{}; }
+
+void manifestNote(const char* basename, const char* suffix, const void* data, uint64_t bytes)
+{
+    if (!manifest.begun || manifest.basename != basename) return;
+    manifest.entries[suffix] = Entry{manifest.q, prof::buildName, manifest.n, HashKind::Chunked, chunkedHash(data, bytes)};
+}
+
+Status manifestWrite(const char* basename)
+{
+    if (!manifest.begun || manifest.basename != basename) return {};
+    return rewrite("manifestRecord()");
+}
+
+Status manifestRecord(const char* basename, const char* suffix, const void* data, uint64_t bytes)
+{
+    manifestNote(basename, suffix, data, bytes);
+    return manifestWrite(basename);
+}
+
+Status manifestPending(const char* basename, std::span<const char* const> suffixes)
+{
+    // The hash of no bytes: chunkedHash starts from the byte count, so an
+    // array of n elements matches it only by a chance of 2^-64.  (A pending
+    // line an older version left carries arrayHash of no bytes, which also
+    // mixes the count in: its half-filled file is refused all the same.)
+    for (const char* suffix : suffixes) manifestNote(basename, suffix, nullptr, 0);
+    return manifestWrite(basename);
+}
+
+Status manifestPending(const char* basename, const char* suffix)
+{
+    const char* const file[] = {suffix};
+    return manifestPending(basename, file);
+}
+
+Status manifestVerify(const char* basename, const char* suffix, const void* data, uint64_t bytes)
+{
+    const char* who = "manifestVerify()";
+    if (!manifest.begun || manifest.basename != basename) return {};
+    std::string file;
+    if (Status s = joinFilename(basename, suffix, &file); !s) return s;
+    const auto it = manifest.entries.find(suffix);
+    if (it == manifest.entries.end()) {
+        std::fprintf(stderr, "%s: WARNING: %s has no line in %s: it is used unchecked\n", who, file.c_str(),
+                     manifest.name.c_str());
+        return {};
+    }
+    const Entry& e = it->second;
+    std::string why;
+    if (e.build != prof::buildName)
+        why = "was written by runsteps-" + e.build;
+    else if (e.q != manifest.q)
+        why = "belongs to q = " + std::to_string(e.q) + ", not to q = " + std::to_string(manifest.q);
+    else if (e.n != manifest.n)
+        why = "holds " + std::to_string(e.n) + " elements, not n = " + std::to_string(manifest.n);
+    else if (hashOf(e.kind, data, bytes) != e.hash)
+        why = "does not hold the bytes that were written to it (its hash differs from " + manifest.name + ")";
+    if (why.empty()) return {};
+    return failure("%s: %s %s. Giving up\n", who, file.c_str(), why.c_str());
+}
