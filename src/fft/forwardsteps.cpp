@@ -9,6 +9,7 @@
 #include "type/type.h"
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -185,4 +186,37 @@ Status fftLGeven(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const ch
                  Complex** transform, const SplitTransform* split)
 {
     return forwardStep("LGevenfft", ARRAY_SUFFIX("-fftLGeven"), fftin, fftout, plan, split, n, basename, fd, transform, true);
+}
+
+Status fftPackedPair(Pair pair, Complex* z, Complex* spare, Plan plan, const SplitTransform* split, int64_t n,
+                     SeparatedInPlace* separated)
+{
+    const PairSteps& steps = pair == Pair::Odd ? oddPair : evenPair;
+    double start = stageClock();
+    // The moments, the scale c and the correction as fftPair has them
+    // from the members' files: the same bits from the same elements.
+    const bool even = steps.symmetry == Symmetry::Real;
+    const PairMoments expected = factorMoments(z, n, steps.symmetry, steps.shift, even);
+    const Real c = pairScale(expected);
+    packFactors(z, n, steps.symmetry, c, steps.shift);
+    OutputOrder order;
+    if (split) {
+        split->executeInPlace(z);
+        order = OutputOrder{split->n1(), split->n2(), true};
+    } else {
+        // No split of n: the whole plan, out of place into spare, whose
+        // pages go once the transform is back in z.
+        X(execute)(plan);
+        std::memcpy(z, spare, sizeof(Complex) * static_cast<std::size_t>(n));
+        releasePages(spare, static_cast<uint64_t>(n), sizeof(Complex));
+    }
+    print_time(steps.firstLabel, start, stageClock());
+    std::fflush(stdout);
+
+    start = stageClock();
+    const PairCorrection k = solvePairCorrection(expected, separatedMoments(z, order, n, steps.symmetry, c, even), c);
+    separateInPlace(z, order, n, steps.symmetry, c, MemberCorrection(k, c, steps.shift), separated);
+    print_time(steps.secondLabel, start, stageClock());
+    std::fflush(stdout);
+    return {};
 }

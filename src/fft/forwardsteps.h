@@ -36,3 +36,12 @@ enum class Pair { Odd, Even };
 Status fftPair(Pair pair, Complex* fftin, int fdIn, Complex* fftout, Plan plan, const SplitTransform* split,
                int64_t n, const Complex* firstSequence, const Complex* secondSequence, const char* basename,
                Complex** first, int* fdFirst, Complex** second, int* fdSecond);
+
+// The forward transforms of a pair in one array (packedpair.h): z holds
+// the members' real factors, and is left holding their two corrected
+// transforms as *separated describes them; with the timing lines of
+// fftPair.  The transform is split's in place when split is not nullptr;
+// otherwise plan's, from z into spare (n elements, its pages given back
+// after).
+Status fftPackedPair(Pair pair, Complex* z, Complex* spare, Plan plan, const SplitTransform* split, int64_t n,
+                     SeparatedInPlace* separated);

@@ -9,7 +9,11 @@
 #include "parallel/threads.h"
 #include "storage/mmap.h"
 
+#include "special/twiddletable.h"
+
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -223,6 +227,141 @@ void separatePair(const Complex* Z, Complex* A, Complex* B, int64_t n, Symmetry 
             Complex* z = const_cast<Complex*>(Z);
             releaseWholePages(z + begin, z + end);
             if (first < end && lowest <= highest) releaseWholePages(z + lowest, z + highest + 1);
+        }
+    });
+}
+
+namespace {
+
+// The element m of a member whose real factor is u: u itself (Real) or
+// u e^{-i pi m/n} as the makers form it (Twisted).
+inline void memberElement(Real u, Symmetry symmetry, const TwiddleTable& twiddles, int64_t m, Real* x)
+{
+    if (symmetry == Symmetry::Real) {
+        x[0] = u;
+        x[1] = 0;
+        return;
+    }
+    Real cs, sn;
+    twiddles.at(m, &cs, &sn);
+    x[0] = u * cs;
+    x[1] = -u * sn;
+}
+
+}  // namespace
+
+PairMoments factorMoments(const Complex* z, int64_t n, Symmetry symmetry, Real shift, bool withoutMean)
+{
+    // The members' elements of each stretch are formed into buffers of the
+    // thread's, and summed as expectedMoments sums stored ones.
+    const TwiddleTable twiddles(symmetry == Symmetry::Twisted ? n : 1);
+    return expectedMoments(n, shift, withoutMean, symmetry == Symmetry::Real,
+                           [&](int64_t from, int64_t to, const Complex** a, const Complex** b) {
+                               thread_local std::vector<Real> buffer;
+                               buffer.resize(4 * static_cast<std::size_t>(momentStretch));
+                               Complex* sa = reinterpret_cast<Complex*>(buffer.data());
+                               Complex* sb = sa + momentStretch;
+                               for (int64_t m = from; m < to; ++m) {
+                                   memberElement(z[m][0], symmetry, twiddles, m, sa[m - from]);
+                                   memberElement(z[m][1], symmetry, twiddles, m, sb[m - from]);
+                               }
+                               *a = sa - from;
+                               *b = sb - from;
+                           });
+}
+
+void packFactors(Complex* z, int64_t n, Symmetry symmetry, Real c, Real shift)
+{
+    // The arithmetic of packPair, element by element.
+    if (symmetry == Symmetry::Real) {
+        forEachBlock(n, [&](int64_t, int64_t begin, int64_t end) {
+            for (int64_t m = begin; m < end; ++m) {
+                const Real bm = z[m][1], am = z[m][0];
+                z[m][1] = c * bm;
+                z[m][0] = am - shift * bm;
+            }
+        });
+        return;
+    }
+    const TwiddleTable twiddles(n);
+    forEachBlock(n, [&](int64_t, int64_t begin, int64_t end) {
+        for (int64_t m = begin; m < end; ++m) {
+            Real a[2], b[2];
+            memberElement(z[m][0], symmetry, twiddles, m, a);
+            memberElement(z[m][1], symmetry, twiddles, m, b);
+            const Real br = b[0], bi = b[1], ar = a[0], ai = a[1];
+            z[m][0] = (ar - shift * br) - c * bi;
+            z[m][1] = (ai - shift * bi) + c * br;
+        }
+    });
+}
+
+PairMoments separatedMoments(const Complex* Z, const OutputOrder& order, int64_t n, Symmetry symmetry, Real c,
+                             bool withoutMean)
+{
+    const Separation sep(c);
+    return sumMoments(withoutMean ? 1 : 0, pairCount(n, symmetry), [&](int64_t j, Real* sa, Real* sb, Real* cr) {
+        const int64_t p = partner(j, n, symmetry);
+        Real a[2], b[2];
+        sep.at(Z, order.at(j), order.at(p), a, b);
+        const Real weight = p == j ? 1 : 2;
+        *sa = weight * (a[0] * a[0] + a[1] * a[1]);
+        *sb = weight * (b[0] * b[0] + b[1] * b[1]);
+        *cr = weight * (a[0] * b[0] + a[1] * b[1]);
+    });
+}
+
+int64_t SeparatedInPlace::partner(int64_t j) const { return ::partner(j, n, symmetry); }
+
+void SeparatedInPlace::members(int64_t j, Complex* a, Complex* b) const
+{
+    for (int s = 0; s < selfCount; ++s)
+        if (selfIndex[s] == j) {
+            std::memcpy(*a, selfA[s], sizeof(Complex));
+            std::memcpy(*b, selfB[s], sizeof(Complex));
+            return;
+        }
+    std::memcpy(*a, Z[order.at(j)], sizeof(Complex));
+    std::memcpy(*b, Z[order.at(partner(j))], sizeof(Complex));
+}
+
+void separateInPlace(Complex* Z, const OutputOrder& order, int64_t n, Symmetry symmetry, Real c,
+                     const MemberCorrection& correction, SeparatedInPlace* out)
+{
+    out->Z = Z;
+    out->order = order;
+    out->n = n;
+    out->symmetry = symmetry;
+    out->selfCount = 0;
+    // Each pair (j, p) is read and written by the block of its smaller
+    // index alone, both of its elements read before either is written.
+    const Separation sep(c);
+    std::vector<int64_t> selves;
+    forEachBlock(pairCount(n, symmetry), [&](int64_t, int64_t begin, int64_t end) {
+        for (int64_t j = begin; j < end; ++j) {
+            const int64_t p = partner(j, n, symmetry);
+            const int64_t at = order.at(j), atPartner = order.at(p);
+            Real a[2], b[2];
+            sep.at(Z, at, atPartner, a, b);
+            correction.apply(a, b, 4 * static_cast<uint64_t>(j));
+            if (p == j) {
+                // Kept apart (written after the loop): its A and B both
+                // belong to the one place.
+#pragma omp critical(selfPartners)
+                {
+                    const int s = out->selfCount++;
+                    out->selfIndex[s] = j;
+                    out->selfA[s][0] = a[0];
+                    out->selfA[s][1] = a[1];
+                    out->selfB[s][0] = b[0];
+                    out->selfB[s][1] = b[1];
+                }
+                continue;
+            }
+            Z[at][0] = a[0];
+            Z[at][1] = a[1];
+            Z[atPartner][0] = b[0];
+            Z[atPartner][1] = b[1];
         }
     });
 }

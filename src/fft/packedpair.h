@@ -51,3 +51,55 @@ void separatePair(const Complex* Z, Complex* A, Complex* B, int64_t n, Symmetry 
 // The three moments of the members that separatePair gives from Z, before
 // any correction (over j >= 1 for withoutMean), read from Z alone.
 PairMoments separatedMoments(const Complex* Z, int64_t n, Symmetry symmetry, Real c, bool withoutMean);
+
+// --- one array for a pair -------------------------------------------------
+//
+// A pair can live in one array of n elements from its making to its
+// scan.  The makers leave the two members' real factors in the two parts
+// of each element (sequences.h, makeRealFactors): z[m] = (u_a, u_b), the
+// members' elements being u (Real) or u e^{-i pi m/n} (Twisted, with the
+// makers' own twiddles, so that each element has the bits of the maker's).
+// The moments are taken and the pair packed in place; the transform runs
+// in place; and the separation leaves the two corrected transforms where
+// the packed one was: for each conjugate pair of indexes (j, p), j < p,
+// A[j] at the place of j and B[j] at the place of p (their partners'
+// elements are their conjugates), and an index that is its own partner
+// apart, in SeparatedInPlace.
+
+// Where element k of a transform lies in its array: k itself, or (after
+// an in-place split transform of n = n1 n2, splittransform.h) in the
+// split's transposed order, k = k1 + n1 k2 at k1 n2 + k2.
+struct OutputOrder {
+    int64_t n1 = 1, n2 = 1;
+    bool transposed = false;
+    int64_t at(int64_t k) const { return transposed ? (k % n1) * n2 + k / n1 : k; }
+};
+
+// The exact moments of the members held as factors in z (expectedMoments).
+PairMoments factorMoments(const Complex* z, int64_t n, Symmetry symmetry, Real shift, bool withoutMean);
+// z[m] = (a - shift b) + i c b from the factors in z[m], with the bits of
+// packPair for the same members.
+void packFactors(Complex* z, int64_t n, Symmetry symmetry, Real c, Real shift);
+// separatedMoments of Z, its elements in the given order.
+PairMoments separatedMoments(const Complex* Z, const OutputOrder& order, int64_t n, Symmetry symmetry, Real c,
+                             bool withoutMean);
+
+// The two transforms left in Z by separateInPlace, with the same bits as
+// separatePair's A and B.
+struct SeparatedInPlace {
+    const Complex* Z = nullptr;
+    OutputOrder order;
+    int64_t n = 0;
+    Symmetry symmetry = Symmetry::Real;
+    // The indexes that are their own partners (0 and n/2 of a real pair,
+    // (n-1)/2 of a twisted one), at most two, and their A and B.
+    int selfCount = 0;
+    int64_t selfIndex[2] = {-1, -1};
+    Complex selfA[2] = {}, selfB[2] = {};
+
+    int64_t partner(int64_t j) const;
+    // A[j] and B[j] for an index j <= partner(j).
+    void members(int64_t j, Complex* a, Complex* b) const;
+};
+void separateInPlace(Complex* Z, const OutputOrder& order, int64_t n, Symmetry symmetry, Real c,
+                     const MemberCorrection& correction, SeparatedInPlace* out);

@@ -12,6 +12,15 @@ bool finitePositive(Real x) { return x > 0 && x <= prof::realMax; }
 PairMoments expectedMoments(const Complex* a, const Complex* b, int64_t n, Real shift, bool withoutMean,
                             bool realMembers)
 {
+    return expectedMoments(n, shift, withoutMean, realMembers,
+                           [a, b](int64_t, int64_t, const Complex** sa, const Complex** sb) {
+                               *sa = a;
+                               *sb = b;
+                           });
+}
+
+PairMoments expectedMoments(int64_t n, Real shift, bool withoutMean, bool realMembers, const MemberStretch& members)
+{
     // |a|^2, |b|^2, Re a conj b and the sums of a and b, compensated, in
     // the fixed blocks.  Each stretch of a block is read once for every
     // sum or two, from the cache: all seven at once would want more than
@@ -22,7 +31,7 @@ PairMoments expectedMoments(const Complex* a, const Complex* b, int64_t n, Real 
     struct Part {
         CompensatedSum aa, bb, ab, aRe, aIm, bRe, bIm;
     };
-    constexpr int64_t stretch = 1024;
+    constexpr int64_t stretch = momentStretch;
     std::vector<Part> partial(static_cast<std::size_t>(blockCount(n)));
     forEachBlock(n, [&](int64_t block, int64_t begin, int64_t end) {
         // Locals, which no load of an input can alias: summed in place, the
@@ -30,6 +39,8 @@ PairMoments expectedMoments(const Complex* a, const Complex* b, int64_t n, Real 
         CompensatedSum aa, bb, ab, aRe, aIm, bRe, bIm;
         for (int64_t from = begin; from < end; from += stretch) {
             const int64_t to = from + stretch < end ? from + stretch : end;
+            const Complex *a = nullptr, *b = nullptr;
+            members(from, to, &a, &b);
             if (realMembers) {
                 for (int64_t j = from; j < to; ++j) aa.addNonNegative(a[j][0] * a[j][0]);
                 for (int64_t j = from; j < to; ++j) bb.addNonNegative(b[j][0] * b[j][0]);

@@ -33,6 +33,7 @@
 #include "arith/dword.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The three moments over j >= j0: sum |A|^2, sum |B|^2, Re sum A conj B.
@@ -45,6 +46,13 @@ struct PairMoments {
 // their real parts are the sequences (the packing leaves the rest out).
 PairMoments expectedMoments(const Complex* a, const Complex* b, int64_t n, Real shift, bool withoutMean,
                             bool realMembers);
+// The same for members that are not stored as arrays: members(from, to,
+// &a, &b) gives, for each stretch [from, to) of at most
+// momentStretch elements, a and b with a[j], b[j] the members' elements
+// for from <= j < to (valid until the next call on the same thread).
+inline constexpr int64_t momentStretch = 1024;
+using MemberStretch = std::function<void(int64_t from, int64_t to, const Complex** a, const Complex** b)>;
+PairMoments expectedMoments(int64_t n, Real shift, bool withoutMean, bool realMembers, const MemberStretch& members);
 
 // The three moments of terms(j, &|A_j|^2, &|B_j|^2, &Re A_j conj B_j)
 // over j0 <= j < n: compensated sums in the fixed blocks of the threaded

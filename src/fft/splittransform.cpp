@@ -75,9 +75,10 @@ Status SplitTransform::make(int64_t n, std::unique_ptr<SplitTransform>* made)
     X(plan_with_nthreads)(threads);
     if (status) t->scratch_ = std::max(t->columns_->scratchElements(), t->rows_->scratchElements());
     // A gathering buffer for each thread, made here so that a transform
-    // allocates nothing.
+    // allocates nothing; past the batch, room for the transformed columns
+    // of the in-place form.
     for (int k = 0; status && k < threads; ++k) {
-        auto* b = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(t->width_ * longest + t->scratch_)));
+        auto* b = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(t->width_ * (n1 + longest) + t->scratch_)));
         if (!b) status = Status::failure("plan creation failed: no memory for the transform's buffers\n");
         else t->buffers_.push_back(b);
     }
@@ -99,6 +100,48 @@ inline void SplitTransform::root(int64_t r, Real* c, Real* s) const
     *s = h[0] * l[1] + h[1] * l[0];
 }
 
+void SplitTransform::twiddleColumns(Complex* columns, int64_t first, int64_t count) const
+{
+    const int64_t n1 = n1_;
+    for (int64_t k = 0; k < count; ++k) {
+        const int64_t j2 = first + k;
+        Complex* column = columns + k * n1;
+        // r = j2 k1 < n1 n2: never reduced.
+        int64_t r = j2;
+        for (int64_t k1 = 1; k1 < n1; ++k1, r += j2) {
+            Real c, s;
+            root(r, &c, &s);
+            const Real a = column[k1][0], b = column[k1][1];
+            column[k1][0] = a * c - b * s;
+            column[k1][1] = a * s + b * c;
+        }
+    }
+}
+
+void SplitTransform::executeInPlace(Complex* z) const
+{
+    const int64_t n1 = n1_, n2 = n2_, w = width_;
+#pragma omp parallel num_threads(static_cast<int>(buffers_.size()))
+    {
+        Complex* const buffer = buffers_[static_cast<size_t>(omp_get_thread_num())];
+        Complex* const columns = buffer + w * n2;
+        Complex* const scratch = columns + w * n1;
+        // The columns j2, back where they were read: z[k1 n2 + j2] =
+        // w_n^(j2 k1) sum_j1 z[j1 n2 + j2] w_n1^(j1 k1).
+#pragma omp for schedule(dynamic, 1)
+        for (int64_t first = 0; first < n2; first += w) {
+            const int64_t count = smaller(w, n2 - first);
+            gather(z + first, n2, n1, count, buffer);
+            columns_->executeMany(buffer, columns, count, scratch);
+            twiddleColumns(columns, first, count);
+            scatter(columns, n2, n1, count, z + first);
+        }
+        // The rows k1, each n2 neighbours: z[k1 n2 + k2] = sum_j2 z[k1 n2 + j2] w_n2^(j2 k2).
+#pragma omp for schedule(dynamic, 1)
+        for (int64_t k1 = 0; k1 < n1; ++k1) rows_->execute(z + k1 * n2, z + k1 * n2, scratch);
+    }
+}
+
 void SplitTransform::execute(const Complex* in, Complex* out) const
 {
     const int64_t n1 = n1_, n2 = n2_, w = width_;
@@ -115,19 +158,7 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
             const int64_t count = smaller(w, n2 - first);
             gather(in + first, n2, n1, count, buffer);
             columns_->executeMany(buffer, out + first * n1, count, scratch);
-            for (int64_t k = 0; k < count; ++k) {
-                const int64_t j2 = first + k;
-                Complex* column = out + j2 * n1;
-                // r = j2 k1 < n1 n2: never reduced.
-                int64_t r = j2;
-                for (int64_t k1 = 1; k1 < n1; ++k1, r += j2) {
-                    Real c, s;
-                    root(r, &c, &s);
-                    const Real a = column[k1][0], b = column[k1][1];
-                    column[k1][0] = a * c - b * s;
-                    column[k1][1] = a * s + b * c;
-                }
-            }
+            twiddleColumns(out + first * n1, first, count);
         }
         // The rows k1, in place: X[k1 + n1 k2] = sum_j2 out[j2 n1 + k1] w_n2^(j2 k2).
 #pragma omp for schedule(dynamic, 1)

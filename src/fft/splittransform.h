@@ -58,6 +58,13 @@ public:
     // it is), on the run's threads.
     void execute(const Complex* in, Complex* out) const;
 
+    // z = the forward DFT of z, in the split's own order: X[k1 + n1 k2]
+    // at z[k1 n2 + k2].  Each column is gathered, transformed, twiddled and
+    // put back where it was read, and each row (then contiguous) is
+    // transformed where it lies: no second array, and the same bits as
+    // execute for every element.
+    void executeInPlace(Complex* z) const;
+
     int64_t n1() const { return n1_; }
     int64_t n2() const { return n2_; }
 
@@ -65,6 +72,9 @@ private:
     SplitTransform() = default;
     // w_n^r for 0 <= r < n, from the two tables.
     void root(int64_t r, Real* c, Real* s) const;
+    // The twiddles w_n^(j2 k1) on count transformed columns j2 = first ...,
+    // n1 elements each, back to back.
+    void twiddleColumns(Complex* columns, int64_t first, int64_t count) const;
 
     int64_t n_ = 0, n1_ = 0, n2_ = 0;
     int64_t width_ = 1;  // columns (rows) gathered and transformed together
@@ -73,5 +83,5 @@ private:
     int lowBits_ = 0;
     // w_n^(a 2^lowBits) and w_n^b, re and im interleaved.
     std::vector<Real> high_, low_;
-    std::vector<Complex*> buffers_;  // one per thread, width_ * n2 + scratch_ elements
+    std::vector<Complex*> buffers_;  // one per thread, width_ * (n1 + n2) + scratch_ elements
 };

@@ -336,8 +336,39 @@ struct Scanned {
     DWord logModulus;
 };
 
-template <class Half>
-Scanned scanHalf(Parity parity, const Half& h, const Complex* X, const Complex* Y, int64_t n, uint64_t N,
+// The two transforms of a half as stored arrays, X[j] and Y[j].
+struct StoredMembers {
+    const Complex* X;
+    const Complex* Y;
+    void at(int64_t j, const Complex** x, const Complex** y, Complex*, Complex*) const
+    {
+        *x = X + j;
+        *y = Y + j;
+    }
+    // The partner's elements are the conjugates of j's, to the bit.
+    bool conjugatePartner(int64_t j, int64_t p) const { return conjugates(X[j], X[p]) && conjugates(Y[j], Y[p]); }
+};
+
+// The two transforms as the in-place separation left them: the partner
+// of a pair is held as its conjugate, never apart.  The odd half's X and
+// Y are the pair's A and B, the even half's its B and A.
+struct PackedMembers {
+    const SeparatedInPlace& separated;
+    bool swapped;
+    void at(int64_t j, const Complex** x, const Complex** y, Complex* tx, Complex* ty) const
+    {
+        if (swapped)
+            separated.members(j, ty, tx);
+        else
+            separated.members(j, tx, ty);
+        *x = tx;
+        *y = ty;
+    }
+    bool conjugatePartner(int64_t, int64_t) const { return true; }
+};
+
+template <class Half, class Members>
+Scanned scanHalf(Parity parity, const Half& h, const Members& members, int64_t n, uint64_t N,
                     const int64_t* divisors)
 {
     HalfResult out;
@@ -375,17 +406,22 @@ Scanned scanHalf(Parity parity, const Half& h, const Complex* X, const Complex* 
         CompensatedSum ek;
         LogProduct modulus;
         Extremes ea(h.sentinel), eb(h.sentinel), ec(h.sentinel);
+        Complex heldX, heldY, heldPX, heldPY;
         for (int64_t j = j0; j < j1; ++j) {
-            const Character ch = h.evaluate(X[j], Y[j]);
+            const Complex *X, *Y;
+            members.at(j, &X, &Y, &heldX, &heldY);
+            const Character ch = h.evaluate(*X, *Y);
             const int64_t p = h.partner(j, n);
             Real t = ch.term, lo = 0;
             modulus.mul(ch.factor);
             if (p != j) {
-                if (conjugates(X[j], X[p]) && conjugates(Y[j], Y[p])) {
+                if (members.conjugatePartner(j, p)) {
                     t = ch.term + ch.term;
                     modulus.mul(ch.factor);
                 } else {
-                    const Character other = h.evaluate(X[p], Y[p]);
+                    const Complex *PX, *PY;
+                    members.at(p, &PX, &PY, &heldPX, &heldPY);
+                    const Character other = h.evaluate(*PX, *PY);
                     const DWord both = twoSum(ch.term, other.term);
                     t = both.hi;
                     lo = both.lo;
@@ -401,7 +437,7 @@ Scanned scanHalf(Parity parity, const Half& h, const Complex* X, const Complex* 
             const Real lr = R.hi + ch.term;
             ea.update(lr * lr + ch.im * ch.im, k);
             eb.update(ch.modulus, k);
-            ec.update(h.measureDerivative(X[j], Y[j]), k);
+            ec.update(h.measureDerivative(*X, *Y), k);
         }
         r.ek = ek;
         r.modulus = modulus;
@@ -451,11 +487,13 @@ Scanned scanHalf(Parity parity, const Half& h, const Complex* X, const Complex* 
 
 }  // namespace
 
-HalfResult oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q, uint64_t N,
-                     const int64_t* divisors)
+namespace {
+
+template <class Members>
+HalfResult oddResultOf(const Members& members, int64_t n, int64_t q, uint64_t N, const int64_t* divisors)
 {
     const Real qr = static_cast<Real>(q);
-    auto [out, logr] = scanHalf(Parity::odd, OddHalf(qr, sharedRdw()), X, Y, n, N, divisors);
+    auto [out, logr] = scanHalf(Parity::odd, OddHalf(qr, sharedRdw()), members, n, N, divisors);
 
     // log r = sum log |L(1,chi)| over the odd characters; with the class
     // number formula h1 = 2q prod(|B_{1,chi}| / 2) and |B_{1,chi}| = |Y|,
@@ -477,12 +515,36 @@ HalfResult oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q, u
     return out;
 }
 
-HalfResult evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q, uint64_t N,
-                      const int64_t* divisors)
+template <class Members>
+HalfResult evenResultOf(const Members& members, int64_t n, int64_t q, uint64_t N, const int64_t* divisors)
 {
     // The record's logPi is log Pi_even, the sum over the n - 1 even
     // characters chi != chi_0 of log(2 |X| / sqrt q).
-    return scanHalf(Parity::even, EvenHalf(static_cast<Real>(q), sharedRdw()), X, Y, n, N, divisors).result;
+    return scanHalf(Parity::even, EvenHalf(static_cast<Real>(q), sharedRdw()), members, n, N, divisors).result;
+}
+
+}  // namespace
+
+HalfResult oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q, uint64_t N,
+                     const int64_t* divisors)
+{
+    return oddResultOf(StoredMembers{X, Y}, n, q, N, divisors);
+}
+
+HalfResult evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q, uint64_t N,
+                      const int64_t* divisors)
+{
+    return evenResultOf(StoredMembers{X, Y}, n, q, N, divisors);
+}
+
+HalfResult oddResult(const SeparatedInPlace& pair, int64_t q, uint64_t N, const int64_t* divisors)
+{
+    return oddResultOf(PackedMembers{pair, false}, pair.n, q, N, divisors);
+}
+
+HalfResult evenResult(const SeparatedInPlace& pair, int64_t q, uint64_t N, const int64_t* divisors)
+{
+    return evenResultOf(PackedMembers{pair, true}, pair.n, q, N, divisors);
 }
 
 namespace {

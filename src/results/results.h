@@ -1,6 +1,7 @@
 // The odd and the even result: scans over the transformed sequences.
 #pragma once
 
+#include "fft/packedpair.h"
 #include "precision/profile.h"
 #include "records/record.h"
 
@@ -28,6 +29,10 @@ HalfResult oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q, u
 // X: transformed LGeven, Y: transformed S.
 HalfResult evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q, uint64_t N,
                       const int64_t* divisors);
+// The same from the one array of a pair that was separated in place:
+// the odd pair (LGodd, AK), the even pair (S, LGeven).
+HalfResult oddResult(const SeparatedInPlace& pair, int64_t q, uint64_t N, const int64_t* divisors);
+HalfResult evenResult(const SeparatedInPlace& pair, int64_t q, uint64_t N, const int64_t* divisors);
 
 // "Computing the sum and minmax over ... characters", the line that a
 // half's scan starts with.

@@ -14,6 +14,8 @@
 #include "sequences/sequences.h"
 #include "parallel/threads.h"
 #include "fft/transforms.h"
+#include "storage/array.h"
+#include "storage/arraymode.h"
 #include "storage/manifest.h"
 #include "storage/mmap.h"
 #include "records/record.h"
@@ -54,6 +56,7 @@ struct Run {
     uint64_t N;
     int64_t* divisors;
     bool computeAll;
+    ArrayMode arrays = ArrayMode::Files;
 
     bool has(const char* keyword) const { return dostep(keyword, steps) != 0; }
 };
@@ -65,31 +68,42 @@ Status release(Complex* array, int64_t n, int fd)
     return unmap_File2Array(array, static_cast<uint64_t>(n), fd);
 }
 
-// The transform set-up: two work arrays over "-IN" and "-OUT" and, when a
-// forward step will run, the forward plan.  Whatever is still held when
-// the set-up goes out of scope (a stage failed) is released then.
-struct WorkArrays {
-    Complex* fftin = nullptr;
-    Complex* fftout = nullptr;
-    int fdIn = -1, fdOut = -1;
-    int64_t n = 0;
+// The forward transform of a run: the plan, or the split transform of the
+// pairs when n has one; otherwise, with several threads, the forward plan
+// while it is being made.
+struct ForwardTransform {
     Plan plan = nullptr;
-    // The split transform of the pairs when n has one; otherwise, with
-    // several threads, the forward plan while it is being made.
     std::unique_ptr<SplitTransform> split;
     PendingPlan pending;
 
-    WorkArrays() = default;
-    WorkArrays(const WorkArrays&) = delete;
-    WorkArrays& operator=(const WorkArrays&) = delete;
-    ~WorkArrays() { (void)releaseAll(); }
+    ForwardTransform() = default;
+    ForwardTransform(const ForwardTransform&) = delete;
+    ForwardTransform& operator=(const ForwardTransform&) = delete;
+    ~ForwardTransform() { releaseTransform(); }
 
-    Status releaseAll()
+    void releaseTransform()
     {
         pending.discard();
         split.reset();
         if (plan) X(destroy_plan)(plan);
         plan = nullptr;
+    }
+};
+
+// The transform set-up: two work arrays over "-IN" and "-OUT" and, when a
+// forward step will run, the forward plan.  Whatever is still held when
+// the set-up goes out of scope (a stage failed) is released then.
+struct WorkArrays : ForwardTransform {
+    Complex* fftin = nullptr;
+    Complex* fftout = nullptr;
+    int fdIn = -1, fdOut = -1;
+    int64_t n = 0;
+
+    ~WorkArrays() { (void)releaseAll(); }
+
+    Status releaseAll()
+    {
+        releaseTransform();
         const Status in = release(fftin, n, fdIn);
         const Status out = release(fftout, n, fdOut);
         fftin = fftout = nullptr;
@@ -104,6 +118,7 @@ struct Sequence {
     const char* sequenceSuffix;
     const char* transformSuffix;
     std::function<Status(const Run&, Complex* fftin, int* fd, Complex** sequence)> make;
+    SequenceMaker maker;  // its real factors, for a pair in one array
     Status (*forward)(Complex*, Complex*, Plan, int64_t, const char*, int*, Complex**, const SplitTransform*);
 };
 
@@ -118,22 +133,31 @@ struct Half {
     // result(first transform, second transform); the even result takes its
     // second sequence's transform first.
     std::function<ResultRecord(const Run&, const Complex* first, const Complex* second)> result;
+    // The same from the pair's one array, separated in place.
+    std::function<HalfResult(const Run&, const SeparatedInPlace& pair)> packedResult;
 };
+
+// Announces, scans and prints a half's result, and gives its record.
+ResultRecord scanned(Parity parity, const std::function<HalfResult()>& scan)
+{
+    announceResult(parity);
+    const HalfResult result = scan();
+    printResult(result);
+    return result.record;
+}
 
 const Half oddHalf{
     "COMPUTE ODD\n", "ODDRESULT", "-oddresult", true, Pair::Odd,
     {"MKLGODD", "FFTLGODD", ARRAY_SUFFIX("-LGodd"), ARRAY_SUFFIX("-fftLGodd"),
      [](const Run& r, Complex* in, int* fd, Complex** out) { return mkLGodd(in, r.n, r.q, r.g, r.basename, fd, out); },
-     fftLGodd},
+     SequenceMaker::LGodd, fftLGodd},
     {"MKAK", "FFTAK", ARRAY_SUFFIX("-ak"), ARRAY_SUFFIX("-fftAK"),
      [](const Run& r, Complex* in, int* fd, Complex** out) { return mkAK(in, r.n, r.q, r.g, r.basename, fd, out); },
-     fftAK},
+     SequenceMaker::AK, fftAK},
     [](const Run& r, const Complex* lgodd, const Complex* ak) {
-        announceResult(Parity::odd);
-        const HalfResult result = oddResult(lgodd, ak, r.n, r.q, r.N, r.divisors);
-        printResult(result);
-        return result.record;
-    }};
+        return scanned(Parity::odd, [&] { return oddResult(lgodd, ak, r.n, r.q, r.N, r.divisors); });
+    },
+    [](const Run& r, const SeparatedInPlace& pair) { return oddResult(pair, r.q, r.N, r.divisors); }};
 
 const Half evenHalf{
     "COMPUTE EVEN\n", "EVENRESULT", "-evenresult", false, Pair::Even,
@@ -141,16 +165,14 @@ const Half evenHalf{
      [](const Run& r, Complex* in, int* fd, Complex** out) {
          return mkS(in, r.n, r.q, r.g, r.precision, r.basename, fd, out);
      },
-     fftS},
+     SequenceMaker::S, fftS},
     {"MKLGEVEN", "FFTLGEVEN", ARRAY_SUFFIX("-LGeven"), ARRAY_SUFFIX("-fftLGeven"),
      [](const Run& r, Complex* in, int* fd, Complex** out) { return mkLGeven(in, r.n, r.q, r.g, r.basename, fd, out); },
-     fftLGeven},
+     SequenceMaker::LGeven, fftLGeven},
     [](const Run& r, const Complex* s, const Complex* lgeven) {
-        announceResult(Parity::even);
-        const HalfResult result = evenResult(lgeven, s, r.n, r.q, r.N, r.divisors);
-        printResult(result);
-        return result.record;
-    }};
+        return scanned(Parity::even, [&] { return evenResult(lgeven, s, r.n, r.q, r.N, r.divisors); });
+    },
+    [](const Run& r, const SeparatedInPlace& pair) { return evenResult(pair, r.q, r.N, r.divisors); }};
 
 bool halfRuns(const Run& run, const Half& half) { return run.computeAll || run.has(half.resultKeyword); }
 
@@ -261,6 +283,55 @@ Status computeHalf(const Run& run, const Half& half, WorkArrays& work, ResultRec
     return releasedA ? releasedB : releasedA;
 }
 
+// The arrays of a run in memory: the pair's one array, and (only for an
+// n without a split, whose whole plan is out of place) a second that the
+// transform passes through.
+struct MemoryArrays : ForwardTransform {
+    Array pair, spare;
+
+    ~MemoryArrays() { (void)releaseAll(); }
+
+    Status releaseAll()
+    {
+        releaseTransform();
+        const Status a = pair.release();
+        const Status b = spare.release();
+        return a ? b : a;
+    }
+};
+
+// The memory mode's arrays and transform for the run's halves.
+Status makeMemoryArrays(const Run& run, MemoryArrays& arrays)
+{
+    if (Status s = Array::inMemory("the pair array", run.n, &arrays.pair); !s) return s;
+    if (SplitTransform::splitFactor(run.n)) return mksplit(run.n, &arrays.split);
+    if (Status s = Array::inMemory("the transform's second array", run.n, &arrays.spare); !s) return s;
+    if (omp_get_max_threads() > 1) {
+        arrays.pending.start(arrays.pair.data(), arrays.spare.data(), run.n);
+        return {};
+    }
+    return mkplan(arrays.pair.data(), arrays.spare.data(), run.n, &arrays.plan);
+}
+
+// One half in memory: both sequences made into the one array, which is
+// transformed, corrected and scanned where it lies; the record files as
+// in the files mode.
+Status computeHalfInMemory(const Run& run, const Half& half, MemoryArrays& arrays, ResultRecord* record)
+{
+    std::fputs(half.title, stdout);
+    Complex* z = arrays.pair.data();
+    makeRealFactors(half.first.maker, z, 0, run.n, run.q, run.g, run.precision);
+    makeRealFactors(half.second.maker, z, 1, run.n, run.q, run.g, run.precision);
+    if (Status s = arrays.pending.take(&arrays.plan); !s) return s;
+    SeparatedInPlace pair;
+    if (Status s = fftPackedPair(half.pair, z, arrays.spare.data(), arrays.plan, arrays.split.get(), run.n, &pair); !s)
+        return s;
+    *record = scanned(half.pair == Pair::Odd ? Parity::odd : Parity::even,
+                      [&] { return half.packedResult(run, pair); });
+    if (Status s = writeResult(run.basename, half.recordSuffix, *record); !s) return s;
+    return writeResultAux(run.basename, half.recordSuffix, run.q, run.N, run.divisors, *record);
+}
+
 // Both work arrays are made even when the first fails (each says what
 // went wrong with it).
 Status makeWorkArrays(const Run& run, WorkArrays& work)
@@ -367,6 +438,37 @@ bool reportOnly(const Run& run)
     for (const NormOf& norm : normsOrder)
         if (normRuns(run, norm)) return false;
     return true;
+}
+
+// In the memory mode no array outlives its run: a step that reads a
+// stored array (an inverse or a norm, a forward step or a result whose
+// sequence or transform an earlier run made) cannot run, and is refused
+// before any work.
+Status memoryStepsPossible(const Run& run)
+{
+    std::string reads;
+    if (run.has("ALL")) reads = "ALL computes the inverses and the norms from stored arrays";
+    for (const Inverse& inv : inverses)
+        if (reads.empty() && (run.has("INV") || run.has(inv.keyword)))
+            reads = std::string(run.has("INV") ? "INV" : inv.keyword) + " transforms a stored transform back";
+    for (const NormOf& norm : normsOrder)
+        if (reads.empty() && (run.has("NORMS") || run.has(norm.keyword)))
+            reads = std::string(run.has("NORMS") ? "NORMS" : norm.keyword) + " reads stored sequences";
+    for (const Half* half : {&oddHalf, &evenHalf}) {
+        if (!reads.empty() || !halfRuns(run, *half)) continue;
+        for (const Sequence* seq : {&half->first, &half->second}) {
+            if (!reads.empty()) break;
+            if (!makes(run, *seq))
+                reads = std::string(half->resultKeyword) + " without " + seq->makeKeyword + " reads a stored sequence";
+            else if (!transforms(run, *seq))
+                reads = std::string(half->resultKeyword) + " without " + seq->forwardKeyword +
+                        " reads a stored transform";
+        }
+    }
+    if (reads.empty()) return {};
+    return failure("runComputation(): the steps \"%s\" need stored arrays (%s), and RUNSTEPS_ARRAYS=memory keeps "
+                   "none: run them with RUNSTEPS_ARRAYS=files. Giving up\n",
+                   run.steps, reads.c_str());
 }
 
 // Reads the divisor count, the first item of "divfile.res"; a failure when
@@ -521,9 +623,14 @@ void splitHalfDone(const Run& run, const Half& waitingFor)
 Status runComputation(int64_t q, int64_t g, int precision, const char* basename, const char* steps, bool* begun)
 {
     *begun = false;
+    ArrayMode arrays = ArrayMode::Files;
+    if (Status s = readArrayMode(&arrays); !s) return s;
     if (Status s = startThreads(); !s) return s;
     std::printf("%s: steps: %s\n", prof::driverName, steps);
-    Run run{q, g, precision, basename, steps, (q - 1) / 2, 0, nullptr, false};
+    Run run{q, g, precision, basename, steps, (q - 1) / 2, 0, nullptr, false, arrays};
+    run.computeAll = run.has("ALL") || run.has("COMPUTE");
+    if (arrays == ArrayMode::Memory)
+        if (Status s = memoryStepsPossible(run); !s) return s;
     if (Status s = readDivisorCount(&run.N); !s) return s;
     if (Status s = loadDivisors(run, &run.divisors); !s) return s;
     // The divisor list is released on every way out of the run.
@@ -531,7 +638,6 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
         int64_t* list;
         ~Release() { X(free)(list); }
     } releaseDivisors{run.divisors};
-    run.computeAll = run.has("ALL") || run.has("COMPUTE");
     results::noteRun(q, g, precision, steps);
     *begun = true;
     if (Status s = namesFit(run); !s) return s;
@@ -539,9 +645,13 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     if (Status s = manifestBegin(basename, q, run.n); !s) return s;
 
     WorkArrays work;
-    if (!reportOnly(run))
+    MemoryArrays inMemory;
+    const bool memory = run.arrays == ArrayMode::Memory;
+    if (memory && !reportOnly(run))
+        if (Status s = makeMemoryArrays(run, inMemory); !s) return s;
+    if (!memory && !reportOnly(run))
         if (Status s = makeWorkArrays(run, work); !s) return s;
-    if (forwardRuns(run, oddHalf) || forwardRuns(run, evenHalf)) {
+    if (!memory && (forwardRuns(run, oddHalf) || forwardRuns(run, evenHalf))) {
         // The forward transforms are split when n allows, a pair's and a
         // sequence's transformed on its own alike: the short plans take no
         // time to make, and the split is the more accurate of the two where
@@ -566,7 +676,10 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     ResultRecord odd, even;
     for (auto [half, record] : {std::pair{&oddHalf, &odd}, std::pair{&evenHalf, &even}}) {
         if (halfRuns(run, *half)) {
-            if (Status s = computeHalf(run, *half, work, record); !s) return s;
+            if (Status s = memory ? computeHalfInMemory(run, *half, inMemory, record)
+                                  : computeHalf(run, *half, work, record);
+                !s)
+                return s;
         } else if (otherHalfRuns(run, *half) && !recordExists(run, *half)) {
             waitingFor = half;
         } else if (Status s = readHalfRecord(basename, half->recordSuffix, q, run.N, run.divisors, record); !s) {
@@ -575,6 +688,7 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     }
 
     if (Status s = work.releaseAll(); !s) return s;
+    if (Status s = inMemory.releaseAll(); !s) return s;
 
     if (Status s = inversePhase(run); !s) return s;
     finishThreads();

@@ -138,58 +138,123 @@ void fillTwiddled(const Destination& to, int64_t n, int64_t q, int64_t g, Value 
 
 }  // namespace
 
+namespace {
+
+// The real factor of each sequence's element as a function of e = e_m:
+// the odd sequences' elements are it times e^{-i pi m/n}, the even ones'
+// are it.
+
+// log Gamma(x) - log Gamma(1-x), odd under x <-> 1-x, taken at
+// p = min(e, q - e).
+auto lgoddValue(int64_t q)
+{
+    return [q](int64_t e) {
+        const bool low = e <= q - e;
+        const Real v = logGammaQuotient(low ? e : q - e, q);
+        return low ? v : -v;
+    };
+}
+
+// x - (1 - x) = (2e - q) / q; numerator and q are exact in Real, so one
+// correctly rounded division gives the element (a reciprocal of q would
+// scale every element by the same rounding error).
+auto akValue(int64_t q)
+{
+    const Real rq = static_cast<Real>(q);
+    return [q, rq](int64_t e) { return static_cast<Real>(2 * e - q) / rq; };
+}
+
+// S(x) = 2 zeta''(0) - zeta''(0,x) - zeta''(0,1-x) is symmetric: the
+// element is real.  The table of s is built (and reported) once, before
+// the parallel loop reads it (prepareS).
+auto sValue(int64_t q, int bits)
+{
+    return [q, bits](int64_t e) { return s(bits, 0, e, q); };
+}
+
+// log Gamma(x) + log Gamma(1-x) - log pi = -log sin(pi x); the constant
+// log pi would only reach the principal character and is left out.
+// sin(pi x) = sin(pi p/q), p = min(e, q - e), from the twiddles of q.
+auto lgevenValue(const TwiddleTable& sines, int64_t q)
+{
+    return [&sines, q](int64_t e) { return minusLogSinPi(sines, e <= q - e ? e : q - e); };
+}
+
+// element m = (w(e_m), 0).
+template <class Value>
+void fillReal(const Destination& to, int64_t n, int64_t q, int64_t g, Value w)
+{
+    forEachResidue(n, q, g, to, [&](int64_t, int64_t e, Complex& element) {
+        element[0] = w(e);
+        element[1] = 0;
+    });
+}
+
+// part `part` (0 or 1) of element m = w(e_m), the other part left alone.
+template <class Value>
+void fillFactor(Complex* z, int part, int64_t n, int64_t q, int64_t g, Value w)
+{
+    forEachResidue(n, q, g, Destination{z, nullptr},
+                   [&](int64_t, int64_t e, Complex& element) { element[part] = w(e); });
+}
+
+}  // namespace
+
 Status mkLGodd(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basename, int* fd, Complex** sequence)
 {
-    // log Gamma(x) - log Gamma(1-x), odd under x <-> 1-x, taken at
-    // p = min(e, q - e).
     return makeSequence("LNGammaOdd computation", ARRAY_SUFFIX("-LGodd"), fftin, n, basename, fd, sequence,
-                        [&](const Destination& to) {
-                            fillTwiddled(to, n, q, g, [&](int64_t e) {
-                                const bool low = e <= q - e;
-                                const Real v = logGammaQuotient(low ? e : q - e, q);
-                                return low ? v : -v;
-                            });
-                        });
+                        [&](const Destination& to) { fillTwiddled(to, n, q, g, lgoddValue(q)); });
 }
 
 Status mkAK(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basename, int* fd, Complex** sequence)
 {
-    // x - (1 - x) = (2e - q) / q; numerator and q are exact in Real, so one
-    // correctly rounded division gives the element (a reciprocal of q would
-    // scale every element by the same rounding error).
-    const Real rq = static_cast<Real>(q);
     return makeSequence("AK computation", ARRAY_SUFFIX("-ak"), fftin, n, basename, fd, sequence,
-                        [&](const Destination& to) {
-                            fillTwiddled(to, n, q, g, [&](int64_t e) { return static_cast<Real>(2 * e - q) / rq; });
-                        });
+                        [&](const Destination& to) { fillTwiddled(to, n, q, g, akValue(q)); });
 }
 
 Status mkS(Complex* fftin, int64_t n, int64_t q, int64_t g, int bits, const char* basename, int* fd, Complex** sequence)
 {
-    // S(x) = 2 zeta''(0) - zeta''(0,x) - zeta''(0,1-x) is symmetric: the
-    // element is real.  The table of s is built (and reported) once, before
-    // the parallel loop reads it.
     return makeSequence("S computation", ARRAY_SUFFIX("-S"), fftin, n, basename, fd, sequence,
                         [&](const Destination& to) {
                             prepareS(bits, 0);
-                            forEachResidue(n, q, g, to, [&](int64_t, int64_t e, Complex& element) {
-                                element[0] = s(bits, 0, e, q);
-                                element[1] = 0;
-                            });
+                            fillReal(to, n, q, g, sValue(q, bits));
                         });
 }
 
 Status mkLGeven(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basename, int* fd, Complex** sequence)
 {
-    // log Gamma(x) + log Gamma(1-x) - log pi = -log sin(pi x); the constant
-    // log pi would only reach the principal character and is left out.
-    // sin(pi x) = sin(pi p/q), p = min(e, q - e), from the twiddles of q.
     return makeSequence("mkLGeven", ARRAY_SUFFIX("-LGeven"), fftin, n, basename, fd, sequence,
                         [&](const Destination& to) {
                             const TwiddleTable sines(q);
-                            forEachResidue(n, q, g, to, [&](int64_t, int64_t e, Complex& element) {
-                                element[0] = minusLogSinPi(sines, e <= q - e ? e : q - e);
-                                element[1] = 0;
-                            });
+                            fillReal(to, n, q, g, lgevenValue(sines, q));
                         });
+}
+
+void makeRealFactors(SequenceMaker maker, Complex* z, int part, int64_t n, int64_t q, int64_t g, int bits)
+{
+    const double start = stageClock();
+    const char* label = "";
+    switch (maker) {
+    case SequenceMaker::LGodd:
+        label = "LNGammaOdd computation";
+        fillFactor(z, part, n, q, g, lgoddValue(q));
+        break;
+    case SequenceMaker::AK:
+        label = "AK computation";
+        fillFactor(z, part, n, q, g, akValue(q));
+        break;
+    case SequenceMaker::S:
+        label = "S computation";
+        prepareS(bits, 0);
+        fillFactor(z, part, n, q, g, sValue(q, bits));
+        break;
+    case SequenceMaker::LGeven: {
+        label = "mkLGeven";
+        const TwiddleTable sines(q);
+        fillFactor(z, part, n, q, g, lgevenValue(sines, q));
+        break;
+    }
+    }
+    print_time(label, start, stageClock());
+    std::fflush(stdout);
 }

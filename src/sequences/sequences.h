@@ -23,6 +23,14 @@ Status mkS(Complex* fftin, int64_t n, int64_t q, int64_t g, int bits, const char
 Status mkLGeven(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basename, int* fd,
               Complex** sequence);
 
+// The real factors of a sequence's elements, the odd sequences' without
+// their twiddle e^{-i pi m/n}, into part `part` (0: the real part, 1: the
+// imaginary part) of z[m], m < n; the other part is left as it is.  Two
+// sequences of a pair so share one array (fft/packedpair.h, packFactors),
+// with the bits the makers above give each element.  bits: as for mkS.
+enum class SequenceMaker { LGodd, AK, S, LGeven };
+void makeRealFactors(SequenceMaker maker, Complex* z, int part, int64_t n, int64_t q, int64_t g, int bits);
+
 // cos and sin of pi m/n, 0 <= m < n, from an exact reduction of m/n to an
 // argument of at most pi/4 (pi - a and pi/2 - a are taken on the
 // integers), so that each is as good as the library's sine and cosine of a
