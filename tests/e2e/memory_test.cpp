@@ -1,0 +1,197 @@
+// The memory mode (RUNSTEPS_ARRAYS=memory): the same records, csv and
+// report as the files mode at the same prime, to the byte, and no array
+// file; the steps that would read stored arrays refused before any work;
+// a value of the variable other than memory or files refused.
+//
+// Divisors of q - 1 and least primitive roots from PARI/GP (divisors(q-1),
+// znprimroot(q)): q = 1009, g = 11 (n = 504, transformed by one plan);
+// q = 100003, g = 2 (n = 50001 = 21 * 2381, by the split transform).
+#include "support/builds.h"
+#include "support/scratch.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using ::testing::HasSubstr;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Prime {
+    long q, g;
+    std::vector<long> divisors;
+};
+const Prime q1009{1009, 11, {1,  2,  3,  4,  6,   7,   8,   9,   12,  14,  16,  18,  21,  24,  28,
+                             36, 42, 48, 56, 63, 72, 84, 112, 126, 144, 168, 252, 336, 504, 1008}};
+const Prime q100003{100003, 2, {1, 2, 3, 6, 7, 14, 21, 42, 2381, 4762, 7143, 14286, 16667, 33334, 50001, 100002}};
+
+// Sets RUNSTEPS_ARRAYS (unset for nullptr) for the programs a test starts,
+// and restores the test's own environment afterwards.
+class ArraysVariable {
+public:
+    explicit ArraysVariable(const char* value)
+    {
+        if (const char* old = std::getenv("RUNSTEPS_ARRAYS")) saved_ = old, had_ = true;
+        if (value)
+            setenv("RUNSTEPS_ARRAYS", value, 1);
+        else
+            unsetenv("RUNSTEPS_ARRAYS");
+    }
+    ~ArraysVariable()
+    {
+        if (had_)
+            setenv("RUNSTEPS_ARRAYS", saved_.c_str(), 1);
+        else
+            unsetenv("RUNSTEPS_ARRAYS");
+    }
+
+private:
+    std::string saved_;
+    bool had_ = false;
+};
+
+std::string makeDir(const ScratchDir& scratch, const std::string& name, const Prime& p)
+{
+    const std::string d = scratch.path() + "/" + name;
+    fs::create_directory(d);
+    std::string t = std::to_string(p.divisors.size()) + "\n";
+    for (long x : p.divisors) t += std::to_string(x) + "\n";
+    writeFile(d + "/divfile.res", t);
+    return d;
+}
+
+RunResult run(const Build& b, const Prime& p, const std::string& dir, const std::string& steps, const char* arrays)
+{
+    ArraysVariable v(arrays);
+    return runProgram(b.program, {std::to_string(p.q), std::to_string(p.g), b.precision, "t", steps}, dir);
+}
+
+// Standard output without what differs between the modes by design: the
+// timing lines, and the names of the array files as they are written.
+std::string withoutTimesAndFiles(const std::string& out, const Build& b)
+{
+    std::istringstream in(out);
+    std::string kept, line;
+    const std::regex time(R"(min\. .* sec\.|time \(seconds\))");
+    while (std::getline(in, line)) {
+        if (std::regex_search(line, time) || line.empty()) continue;
+        if (line.size() > 3 && line.compare(line.size() - 3, 3, b.ext) == 0) continue;
+        kept += line + "\n";
+    }
+    return kept;
+}
+
+// The names of the array files in dir (either build's extension).
+std::vector<std::string> arrayFiles(const std::string& dir)
+{
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string ext = e.path().extension().string();
+        if (ext == ".ld" || ext == ".qd") found.push_back(e.path().filename().string());
+    }
+    return found;
+}
+
+const char* const oddSplit = "ODDRESULT,MKLGODD,MKAK,FFTLGODD,FFTAK";
+const char* const evenSplit = "EVENRESULT,MKS,MKLGEVEN,FFTS,FFTLGEVEN";
+
+// One run or one split run (its two halves one after the other) in each
+// mode: the same standard output but for times and file names, the same
+// record files, companions and csv byte for byte, and no array file in
+// the memory mode.
+struct Case {
+    const Prime* prime;
+    std::vector<std::string> runs;
+};
+
+TEST(MemoryMode, SameResultsAsFilesAndNoArrayFile)
+{
+    const Case cases[] = {
+        {&q1009, {"COMPUTE"}},
+        {&q100003, {"COMPUTE"}},
+        {&q100003, {oddSplit, evenSplit}},
+        {&q1009, {evenSplit, oddSplit}},
+    };
+    ScratchDir scratch;
+    int k = 0;
+    for (const Build& b : builds)
+        for (const Case& c : cases) {
+            const std::string tag = std::string(b.name) + " q=" + std::to_string(c.prime->q) + " " + c.runs[0];
+            SCOPED_TRACE(tag);
+            const std::string files = makeDir(scratch, "f" + std::to_string(k), *c.prime);
+            const std::string memory = makeDir(scratch, "m" + std::to_string(k), *c.prime);
+            ++k;
+            for (const std::string& steps : c.runs) {
+                const RunResult f = run(b, *c.prime, files, steps, "files");
+                const RunResult m = run(b, *c.prime, memory, steps, "memory");
+                ASSERT_EQ(f.status, 0) << f.err;
+                ASSERT_EQ(m.status, 0) << m.err;
+                EXPECT_EQ(withoutTimesAndFiles(m.out, b), withoutTimesAndFiles(f.out, b));
+                EXPECT_EQ(m.err, f.err);
+            }
+            const std::string csv = "gammaKrResults-" + std::to_string(c.prime->q) + ".csv";
+            for (const std::string& name :
+                 {std::string("t-oddresult"), std::string("t-evenresult"), std::string("t-oddresult.aux"),
+                  std::string("t-evenresult.aux"), csv}) {
+                ASSERT_TRUE(fileExists(memory + "/" + name)) << name;
+                EXPECT_EQ(readFile(memory + "/" + name), readFile(files + "/" + name)) << name;
+            }
+            EXPECT_FALSE(arrayFiles(files).empty());
+            EXPECT_THAT(arrayFiles(memory), ::testing::IsEmpty());
+        }
+}
+
+// Steps that read what an earlier run stored cannot run in memory: each is
+// refused before any work (no file beside divfile.res appears), with a
+// message that names the mode.
+TEST(MemoryMode, StepsThatReadStoredArraysAreRefused)
+{
+    const char* const refused[] = {
+        "ALL",                                    // the inverses and norms
+        "COMPUTE,INV",                            // an inverse
+        "COMPUTE,SNORM",                          // a norm
+        "ODDRESULT",                              // the stored transforms
+        "ODDRESULT,FFTLGODD,FFTAK",               // the stored sequences
+        "EVENRESULT,MKS,MKLGEVEN,FFTS",           // LGeven's stored transform
+        "COMPUTE,ILGEVEN",
+    };
+    ScratchDir scratch;
+    int k = 0;
+    for (const Build& b : builds)
+        for (const char* steps : refused) {
+            SCOPED_TRACE(std::string(b.name) + " " + steps);
+            const std::string dir = makeDir(scratch, "r" + std::to_string(k++), q1009);
+            const RunResult r = run(b, q1009, dir, steps, "memory");
+            EXPECT_EQ(r.status, 1);
+            EXPECT_THAT(r.err, HasSubstr("RUNSTEPS_ARRAYS=memory"));
+            std::vector<std::string> there;
+            for (const auto& e : fs::directory_iterator(dir)) there.push_back(e.path().filename().string());
+            EXPECT_THAT(there, ::testing::ElementsAre("divfile.res"));
+        }
+}
+
+// Anything but memory or files is refused, before any file is touched.
+TEST(MemoryMode, OtherValuesOfTheVariableAreRefused)
+{
+    ScratchDir scratch;
+    int k = 0;
+    for (const Build& b : builds)
+        for (const char* value : {"", "disk", "Memory", "memory ", "file"}) {
+            SCOPED_TRACE(std::string(b.name) + " \"" + value + "\"");
+            const std::string dir = makeDir(scratch, "v" + std::to_string(k++), q1009);
+            const RunResult r = run(b, q1009, dir, "COMPUTE", value);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_THAT(r.err, HasSubstr(std::string("RUNSTEPS_ARRAYS=\"") + value + "\""));
+            EXPECT_FALSE(fileExists(dir + "/t.lock"));
+        }
+}
+
+}  // namespace
