@@ -2,11 +2,8 @@
 // report as the files mode at the same prime, to the byte, and no array
 // file; the steps that would read stored arrays refused before any work;
 // a value of the variable other than memory or files refused.
-//
-// Divisors of q - 1 and least primitive roots from PARI/GP (divisors(q-1),
-// znprimroot(q)): q = 1009, g = 11 (n = 504, transformed by one plan);
-// q = 100003, g = 2 (n = 50001 = 21 * 2381, by the split transform).
 #include "support/builds.h"
+#include "support/primes.h"
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
@@ -25,52 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Prime {
-    long q, g;
-    std::vector<long> divisors;
-};
-const Prime q1009{1009, 11, {1,  2,  3,  4,  6,   7,   8,   9,   12,  14,  16,  18,  21,  24,  28,
-                             36, 42, 48, 56, 63, 72, 84, 112, 126, 144, 168, 252, 336, 504, 1008}};
-const Prime q100003{100003, 2, {1, 2, 3, 6, 7, 14, 21, 42, 2381, 4762, 7143, 14286, 16667, 33334, 50001, 100002}};
-
-// Sets RUNSTEPS_ARRAYS (unset for nullptr) for the programs a test starts,
-// and restores the test's own environment afterwards.
-class ArraysVariable {
-public:
-    explicit ArraysVariable(const char* value)
-    {
-        if (const char* old = std::getenv("RUNSTEPS_ARRAYS")) saved_ = old, had_ = true;
-        if (value)
-            setenv("RUNSTEPS_ARRAYS", value, 1);
-        else
-            unsetenv("RUNSTEPS_ARRAYS");
-    }
-    ~ArraysVariable()
-    {
-        if (had_)
-            setenv("RUNSTEPS_ARRAYS", saved_.c_str(), 1);
-        else
-            unsetenv("RUNSTEPS_ARRAYS");
-    }
-
-private:
-    std::string saved_;
-    bool had_ = false;
-};
-
-std::string makeDir(const ScratchDir& scratch, const std::string& name, const Prime& p)
-{
-    const std::string d = scratch.path() + "/" + name;
-    fs::create_directory(d);
-    std::string t = std::to_string(p.divisors.size()) + "\n";
-    for (long x : p.divisors) t += std::to_string(x) + "\n";
-    writeFile(d + "/divfile.res", t);
-    return d;
-}
-
 RunResult run(const Build& b, const Prime& p, const std::string& dir, const std::string& steps, const char* arrays)
 {
-    ArraysVariable v(arrays);
+    ScopedVariable v("RUNSTEPS_ARRAYS", arrays);
     return runProgram(b.program, {std::to_string(p.q), std::to_string(p.g), b.precision, "t", steps}, dir);
 }
 

@@ -3,10 +3,8 @@
 // within the accuracy goal of one thread; refused counts touch no file;
 // wisdom files pass between runs with different counts.  Also: a forward
 // step on its own transforms its own sequence.
-//
-// Divisors of q - 1 and least primitive roots from PARI/GP (divisors(q-1),
-// znprimroot(q)): q = 1009, g = 11; q = 100003, g = 2.
 #include "support/builds.h"
+#include "support/primes.h"
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
@@ -29,53 +27,10 @@ namespace {
 const Build& quad = quadBuild;
 const Build& ext = extBuild;
 
-struct Prime {
-    long q, g;
-    std::vector<long> divisors;
-};
-const Prime q1009{1009, 11, {1,  2,  3,  4,  6,   7,   8,   9,   12,  14,  16,  18,  21,  24,  28,
-                             36, 42, 48, 56, 63, 72, 84, 112, 126, 144, 168, 252, 336, 504, 1008}};
-const Prime q100003{100003, 2, {1, 2, 3, 6, 7, 14, 21, 42, 2381, 4762, 7143, 14286, 16667, 33334, 50001, 100002}};
-
-// Sets RUNSTEPS_THREADS (or unsets it for nullptr) for the programs this
-// test starts, and restores the test's own environment afterwards.
-class ThreadsVariable {
-public:
-    explicit ThreadsVariable(const char* value)
-    {
-        if (const char* old = std::getenv("RUNSTEPS_THREADS")) saved_ = old, had_ = true;
-        if (value)
-            setenv("RUNSTEPS_THREADS", value, 1);
-        else
-            unsetenv("RUNSTEPS_THREADS");
-    }
-    ~ThreadsVariable()
-    {
-        if (had_)
-            setenv("RUNSTEPS_THREADS", saved_.c_str(), 1);
-        else
-            unsetenv("RUNSTEPS_THREADS");
-    }
-
-private:
-    std::string saved_;
-    bool had_ = false;
-};
-
-std::string makeDir(const ScratchDir& scratch, const std::string& name, const Prime& p)
-{
-    const std::string d = scratch.path() + "/" + name;
-    std::filesystem::create_directory(d);
-    std::string t = std::to_string(p.divisors.size()) + "\n";
-    for (long x : p.divisors) t += std::to_string(x) + "\n";
-    writeFile(d + "/divfile.res", t);
-    return d;
-}
-
 RunResult run(const Build& b, const Prime& p, const std::string& dir, const std::string& steps,
               const char* threads)
 {
-    ThreadsVariable v(threads);
+    ScopedVariable v("RUNSTEPS_THREADS", threads);
     return runProgram(b.program, {std::to_string(p.q), std::to_string(p.g), b.precision, "t", steps}, dir);
 }
 
