@@ -41,14 +41,25 @@ public:
     // is below minFactor (a split into many tiny transforms would be slow).
     static constexpr int64_t minLength = int64_t{1} << 12;
     static constexpr int64_t minFactor = 16;
+    // The rows of an in-place transform whose long side n2 is a prime
+    // above this are transformed one at a time, every thread on each, by
+    // Rader's algorithm with a split transform of n2 - 1 (PrimeRows):
+    // FFTW's plan of such a length (Bluestein's, several arrays of twice
+    // its length) and one per thread would each want more memory than
+    // the array.
+    static constexpr int64_t longPrimeRow = int64_t{1} << 16;
 
     // The divisor n1 <= sqrt(n) of n nearest to sqrt(n) when the split is
     // worth making, 0 otherwise.
     static int64_t splitFactor(int64_t n);
 
     // The transform of length n into *made (n must have a split factor),
-    // for as many threads as OpenMP has now.
-    static Status make(int64_t n, std::unique_ptr<SplitTransform>* made);
+    // for as many threads as OpenMP has now.  inPlace: for executeInPlace
+    // (and inverseInPlace) alone, whose buffers are the columns' only.
+    // primeRowsAbove: the shortest prime long side that PrimeRows takes
+    // (longPrimeRow but in the tests).
+    static Status make(int64_t n, std::unique_ptr<SplitTransform>* made, bool inPlace = false,
+                       int64_t primeRowsAbove = longPrimeRow);
 
     SplitTransform(const SplitTransform&) = delete;
     SplitTransform& operator=(const SplitTransform&) = delete;
@@ -64,9 +75,18 @@ public:
     // transformed where it lies: no second array, and the same bits as
     // execute for every element.
     void executeInPlace(Complex* z) const;
+    // Its inverse: z in the split's order back to natural order, times n
+    // (the unnormalised inverse DFT): the rows, the conjugate twiddles and
+    // the columns.
+    void inverseInPlace(Complex* z) const;
 
+    // The long prime rows go through PrimeRows (for the tests).
+    bool primeRows() const { return primeRows_ != nullptr; }
     int64_t n1() const { return n1_; }
     int64_t n2() const { return n2_; }
+
+    // Rader's transform of one long prime row (see longPrimeRow).
+    class PrimeRows;
 
 private:
     SplitTransform() = default;
@@ -83,5 +103,7 @@ private:
     int lowBits_ = 0;
     // w_n^(a 2^lowBits) and w_n^b, re and im interleaved.
     std::vector<Real> high_, low_;
+    std::shared_ptr<const PrimeRows> primeRows_;  // or none: rows_ on each thread
+    bool inPlace_ = false;
     std::vector<Complex*> buffers_;  // one per thread, width_ * (n1 + n2) + scratch_ elements
 };

@@ -304,7 +304,7 @@ struct MemoryArrays : ForwardTransform {
 Status makeMemoryArrays(const Run& run, MemoryArrays& arrays)
 {
     if (Status s = Array::inMemory("the pair array", run.n, &arrays.pair); !s) return s;
-    if (SplitTransform::splitFactor(run.n)) return mksplit(run.n, &arrays.split);
+    if (SplitTransform::splitFactor(run.n)) return mksplit(run.n, &arrays.split, true);
     if (Status s = Array::inMemory("the transform's second array", run.n, &arrays.spare); !s) return s;
     if (omp_get_max_threads() > 1) {
         arrays.pending.start(arrays.pair.data(), arrays.spare.data(), run.n);

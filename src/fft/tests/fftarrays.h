@@ -32,6 +32,17 @@ inline void fillInput(Complex* x, int64_t n, uint64_t seed)
         }
 }
 
+// out = the forward DFT of in by FFTW's plan of the whole length; false
+// when no plan could be made.
+inline bool wholePlan(Complex* in, Complex* out, int64_t n)
+{
+    Plan plan = X(plan_dft_1d)(static_cast<int>(n), in, out, FFTW_FORWARD, FFTW_ESTIMATE);
+    if (!plan) return false;
+    X(execute)(plan);
+    X(destroy_plan)(plan);
+    return true;
+}
+
 // The rms difference of x from reference, relative to reference's 2-norm,
 // in units of eps.
 inline double rmsDifferenceInEps(const Complex* x, const Complex* reference, int64_t n)

@@ -45,10 +45,7 @@ TEST(SplitTransform, AgreesWithTheWholePlanAndDoesNotDependOnTheThreadCount)
     for (int64_t n : {int64_t{4096}, int64_t{4913}, int64_t{50001}}) {
         Array in(n), whole(n), one(n), three(n);
         fillInput(in.data, n);
-        Plan plan = X(plan_dft_1d)(static_cast<int>(n), in.data, whole.data, FFTW_FORWARD, FFTW_ESTIMATE);
-        ASSERT_NE(plan, nullptr);
-        X(execute)(plan);
-        X(destroy_plan)(plan);
+        ASSERT_TRUE(fftarrays::wholePlan(in.data, whole.data, n));
 
         const int saved = omp_get_max_threads();
         for (auto [threads, out] : {std::pair{1, one.data}, std::pair{3, three.data}}) {
