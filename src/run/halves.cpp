@@ -1,5 +1,6 @@
 #include "run/halves.h"
 
+#include "output/halfreport.h"
 #include "results/results.h"
 #include "sequences/sequences.h"
 #include "storage/mmap.h"

@@ -1,6 +1,7 @@
 #include "run/normsphase.h"
 
 #include "output/json.h"
+#include "output/normsreport.h"
 #include "results/norms.h"
 
 #include <cstdio>
