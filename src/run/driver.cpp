@@ -46,9 +46,9 @@ Status recordFinite(const ResultRecord& r, const char* half)
 Status runComputation(int64_t q, int64_t g, int precision, const char* basename, const char* steps, bool* begun)
 {
     *begun = false;
-    if (Status s = startThreads(); !s) return s;
+    Run run(q, g, precision, basename, steps);
+    if (Status s = startThreads(&run.threads); !s) return s;
     std::printf("%s: steps: %s\n", prof::driverName, steps);
-    Run run{q, g, precision, basename, steps, (q - 1) / 2, 0, nullptr, false};
     if (Status s = readDivisorCount(&run.N); !s) return s;
     if (Status s = loadDivisors(run, &run.divisors); !s) return s;
     // The divisor list is released on every way out of the run.
@@ -57,7 +57,7 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
         ~Release() { X(free)(list); }
     } releaseDivisors{run.divisors};
     run.computeAll = run.has("ALL") || run.has("COMPUTE");
-    results::noteRun(q, g, precision, steps);
+    run.results.noteRun(q, g, precision, steps);
     *begun = true;
     if (Status s = namesFit(run); !s) return s;
     if (Status s = takeLock(run); !s) return s;
@@ -95,7 +95,11 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     }
     if (Status s = recordFinite(odd, "odd"); !s) return s;
     if (Status s = recordFinite(even, "even"); !s) return s;
-    const Status reported = printResults(q, run.n, run.N, run.divisors, odd, even);
-    apriori(q, precision, stdout);
-    return joined(reported, results::write(basename));
+    const ReportValues report = computeReport(q, run.n, run.N, run.divisors, odd, even);
+    const Status reported = printResults(report);
+    run.results.noteReport(report);
+    const AprioriNorms expected = aprioriNorms(q, precision);
+    printApriori(expected, stdout);
+    run.results.noteApriori(expected);
+    return joined(reported, run.results.write(basename));
 }

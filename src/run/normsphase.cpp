@@ -40,7 +40,7 @@ bool anyNormRuns(const Run& run)
     return false;
 }
 
-Status normsPhase(const Run& run)
+Status normsPhase(Run& run)
 {
     for (const NormOf& norm : normsOrder) {
         if (!normRuns(run, norm)) continue;
@@ -50,7 +50,7 @@ Status normsPhase(const Run& run)
             return joined(s, failure("runComputation(): the norms of %s cannot be measured. Giving up\n",
                                       norm.label));
         printMeasure(norm.label, stdout, 0, measure);
-        results::noteNorms(norm.label, measure);
+        run.results.noteNorms(norm.label, measure);
         const Real all[] = {measure.NDIFF_2, measure.NBASE_2, measure.NDIFF_1, measure.NBASE_1,
                             measure.NDIFF_0, measure.NBASE_0, measure.invprec2, measure.invprec1,
                             measure.invprec0};

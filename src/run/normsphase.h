@@ -7,7 +7,7 @@
 // At least one norm is selected.
 bool anyNormRuns(const Run& run);
 
-// Measures and prints the selected norms.  A failure when a norm could not
+// Measures and prints the selected norms, noted for the results file.  A failure when a norm could not
 // be measured (its files did not map: all zeros would look like a perfect
 // round trip) or is no finite number.
-Status normsPhase(const Run& run);
+Status normsPhase(Run& run);

@@ -2,8 +2,6 @@
 
 #include "storage/mmap.h"
 
-#include <omp.h>
-
 Status release(Complex* array, int64_t n, int fd)
 {
     if (!array) return {};
@@ -47,7 +45,7 @@ Status prepareForward(const Run& run, WorkArrays& work)
     // is made beside the first makers, which need no plan, and taken
     // before the first transform.
     if (SplitTransform::splitFactor(run.n)) return mksplit(run.n, &work.split);
-    if (omp_get_max_threads() > 1) {
+    if (run.threads > 1) {
         work.pending.start(work.fftin, work.fftout, run.n);
         return {};
     }
