@@ -191,6 +191,12 @@ void SplitTransform::PrimeRows::execute(Complex* row) const
     row[0][1] = x0[1] + u0[1];
 }
 
+bool SplitTransform::longSideByRader(int64_t n2, int64_t primeRowsAbove)
+{
+    return n2 > primeRowsAbove && isPrime(static_cast<uint64_t>(n2)) &&
+           primeFactors(static_cast<uint64_t>(n2 - 1)).back() > ShortTransform::maxFactor && splitFactor(n2 - 1) != 0;
+}
+
 Status SplitTransform::make(int64_t n, std::unique_ptr<SplitTransform>* made, bool inPlace, int64_t primeRowsAbove)
 {
     made->reset();
@@ -221,10 +227,7 @@ Status SplitTransform::make(int64_t n, std::unique_ptr<SplitTransform>* made, bo
     // prime factor above maxFactor) go through PrimeRows instead.
     t->inPlace_ = inPlace;
     const int threads = omp_get_max_threads();
-    const uint64_t below = static_cast<uint64_t>(t->n2_ - 1);
-    const bool primeRows = inPlace && t->n2_ > primeRowsAbove && isPrime(static_cast<uint64_t>(t->n2_)) &&
-                           primeFactors(below).back() > ShortTransform::maxFactor &&
-                           splitFactor(t->n2_ - 1) != 0;
+    const bool primeRows = inPlace && longSideByRader(t->n2_, primeRowsAbove);
     X(plan_with_nthreads)(1);
     Status status = ShortTransform::make(n1, false, &t->columns_, t->width_);
     if (status && !primeRows) status = ShortTransform::make(t->n2_, true, &t->rows_);

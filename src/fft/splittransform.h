@@ -53,6 +53,10 @@ public:
     // worth making, 0 otherwise.
     static int64_t splitFactor(int64_t n);
 
+    // An in-place transform whose long side is n2 takes PrimeRows for its
+    // rows (see longPrimeRow).
+    static bool longSideByRader(int64_t n2, int64_t primeRowsAbove = longPrimeRow);
+
     // The transform of length n into *made (n must have a split factor),
     // for as many threads as OpenMP has now.  inPlace: for executeInPlace
     // (and inverseInPlace) alone, whose buffers are the columns' only.

@@ -25,6 +25,15 @@ void naturalOrder(const Complex* z, int64_t n1, int64_t n2, Complex* out)
         for (int64_t k2 = 0; k2 < n2; ++k2) std::memcpy(out[k1 + n1 * k2], z[k1 * n2 + k2], sizeof(Complex));
 }
 
+// The elements of a and b are the same numbers (compared as values: the
+// extended build's slots hold six bytes of padding).
+bool sameValues(const Complex* a, const Complex* b, int64_t n)
+{
+    for (int64_t k = 0; k < n; ++k)
+        if (!(a[k][0] == b[k][0] && a[k][1] == b[k][1])) return false;
+    return true;
+}
+
 // The rms of inverse(forward x) / n - x relative to x, in eps.
 double roundTripInEps(const SplitTransform& split, const Complex* x, Complex* z, int64_t n)
 {
@@ -51,7 +60,7 @@ TEST(SplitTransformInPlace, GivesTheOutOfPlaceBitsInTheSplitsOrder)
         std::memcpy(z.data, in.data, sizeof(Complex) * static_cast<size_t>(n));
         inPlace->executeInPlace(z.data);
         naturalOrder(z.data, inPlace->n1(), inPlace->n2(), natural.data);
-        EXPECT_EQ(std::memcmp(natural.data, out.data, sizeof(Complex) * static_cast<size_t>(n)), 0) << n;
+        EXPECT_TRUE(sameValues(natural.data, out.data, n)) << n;
         EXPECT_LT(roundTripInEps(*inPlace, in.data, z.data, n), 8.0) << n;
     }
 }
@@ -79,7 +88,7 @@ TEST(SplitTransformInPlace, LongPrimeRowsByRader)
         split->executeInPlace(z);
     }
     omp_set_num_threads(saved);
-    EXPECT_EQ(std::memcmp(one.data, three.data, sizeof(Complex) * static_cast<size_t>(n)), 0);
+    EXPECT_TRUE(sameValues(one.data, three.data, n));
     naturalOrder(one.data, split->n1(), split->n2(), natural.data);
     const double relative = fftarrays::rmsDifferenceInEps(natural.data, whole.data, n);
     EXPECT_LT(relative, 8.0);
