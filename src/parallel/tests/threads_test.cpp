@@ -6,6 +6,7 @@
 #include "sequences/sequences.h"
 
 #include "support/scratch.h"
+#include "support/threads.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -32,13 +33,11 @@ bool sameBits(const Real& a, const Real& b) { return std::memcmp(&a, &b, 10) == 
 template <class F>
 auto withThreads(int threads, F f)
 {
-    const int saved = omp_get_max_threads();
-    omp_set_num_threads(threads);
+    const ThreadCount count(threads);
     CaptureOutput cap;
     cap.start();
     auto r = f();
     cap.stop();
-    omp_set_num_threads(saved);
     return r;
 }
 

@@ -4,6 +4,7 @@
 
 #include "support/scratch.h"
 #include "support/status.h"
+#include "support/threads.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -136,12 +137,11 @@ TEST(Norms, BlocksGiveTheSameBitsForEveryThreadCount)
     std::vector<Real> byCount[2];
     const int counts[2] = {1, 4};
     for (int k = 0; k < 2; ++k) {
-        omp_set_num_threads(counts[k]);
+        const ThreadCount count(counts[k]);
         Norms m{};
         ASSERT_TRUE(said(computenormskahan(base, suffixA, suffixB, n, &m, 1)));
         byCount[k] = members(m);
     }
-    omp_set_num_threads(1);
     for (size_t k = 0; k < byCount[0].size(); ++k)
         EXPECT_TRUE(byCount[0][k] == byCount[1][k]) << "member " << k;
     const std::vector<Real>& m = byCount[0];

@@ -5,6 +5,7 @@
 
 #include "support/scratch.h"
 #include "support/status.h"
+#include "support/threads.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -40,11 +41,8 @@ std::vector<uint64_t> patternWords(std::size_t count)
 
 uint64_t chunkedHashOn(int threads, const void* data, uint64_t bytes)
 {
-    const int saved = omp_get_max_threads();
-    omp_set_num_threads(threads);
-    const uint64_t h = chunkedHash(data, bytes);
-    omp_set_num_threads(saved);
-    return h;
+    const ThreadCount count(threads);
+    return chunkedHash(data, bytes);
 }
 
 struct Checked {
