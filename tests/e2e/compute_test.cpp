@@ -217,34 +217,44 @@ TEST(Compute, AgreesWithTheLFunctions)
                     << where << "class number " << ref.h;
             }
 
-            checkIndex("chiminodd index = ", ref.oddLL.kmin);
-            checkIndex("chimaxodd index = ", ref.oddLL.kmax);
-            checkIndex("chiminoddL index = ", ref.oddL.kmin);
-            checkIndex("chimaxoddL index = ", ref.oddL.kmax);
-            checkIndex("chiminoddLprime index = ", ref.oddLp.kmin);
-            checkIndex("chimaxoddLprime index = ", ref.oddLp.kmax);
-            check("[5] min_odd(" + q + ") = ", ref.oddLL.min);
-            check("[8] max_odd(" + q + ") = ", ref.oddLL.max);
-            check("[17] minL_odd(" + q + ") = ", ref.oddL.min);
-            check("[20] maxL_odd(" + q + ") = ", ref.oddL.max);
-            check("[23] minLprime_odd(" + q + ") = ", ref.oddLp.min);
-            check("[26] maxLprime_odd(" + q + ") = ", ref.oddLp.max);
+            // One half's extremes: the report's lines [first], [first + 3]
+            // (|L'/L|), [first + 12], [first + 15] (|L|) and [first + 18],
+            // [first + 21] (|L'|), and the indexes of its diagnostic block.
+            auto checkHalf = [&](const std::string& half, int first, const Extreme& ll, const Extreme& l,
+                                 const Extreme& lp) {
+                const struct {
+                    const char* stem;  // of the report's labels
+                    const char* chi;   // of the indexes' labels
+                    int line;
+                    const Extreme& value;
+                } rows[] = {{"min", "", first, ll}, {"minL", "L", first + 12, l}, {"minLprime", "Lprime", first + 18, lp}};
+                // "[line] stem_half(q) = ", built piece by piece.
+                auto label = [&](int line, const std::string& stem) {
+                    std::string t = "[";
+                    t += std::to_string(line);
+                    t += "] ";
+                    t += stem;
+                    t += "_";
+                    t += half;
+                    t += "(";
+                    t += q;
+                    t += ") = ";
+                    return t;
+                };
+                for (const auto& row : rows) {
+                    const std::string min = row.stem, max = "max" + min.substr(3);
+                    checkIndex("chimin" + half + row.chi + " index = ", row.value.kmin);
+                    checkIndex("chimax" + half + row.chi + " index = ", row.value.kmax);
+                    check(label(row.line, min), row.value.min);
+                    check(label(row.line + 3, max), row.value.max);
+                }
+            };
+            checkHalf("odd", 5, ref.oddLL, ref.oddL, ref.oddLp);
 
             auto lesser = [](const char* a, const char* b) { return parseNumber(a) < parseNumber(b) ? a : b; };
             auto greater = [](const char* a, const char* b) { return parseNumber(a) > parseNumber(b) ? a : b; };
             if (ref.evenLL.kmin < 0) continue;  // q = 3: see SentinelsOfQ3
-            checkIndex("chimineven index = ", ref.evenLL.kmin);
-            checkIndex("chimaxeven index = ", ref.evenLL.kmax);
-            checkIndex("chiminevenL index = ", ref.evenL.kmin);
-            checkIndex("chimaxevenL index = ", ref.evenL.kmax);
-            checkIndex("chiminevenLprime index = ", ref.evenLp.kmin);
-            checkIndex("chimaxevenLprime index = ", ref.evenLp.kmax);
-            check("[4] min_even(" + q + ") = ", ref.evenLL.min);
-            check("[7] max_even(" + q + ") = ", ref.evenLL.max);
-            check("[16] minL_even(" + q + ") = ", ref.evenL.min);
-            check("[19] maxL_even(" + q + ") = ", ref.evenL.max);
-            check("[22] minLprime_even(" + q + ") = ", ref.evenLp.min);
-            check("[25] maxLprime_even(" + q + ") = ", ref.evenLp.max);
+            checkHalf("even", 4, ref.evenLL, ref.evenL, ref.evenLp);
             check("[6] min_{chi neq chi_0}|L'/L(1,chi)|(" + q + ") = ", lesser(ref.oddLL.min, ref.evenLL.min));
             check("[9] max_{chi neq chi_0}|L'/L(1,chi)|(" + q + ") = ", greater(ref.oddLL.max, ref.evenLL.max));
             check("[18] minL_{chi neq chi_0}|L(1,chi)|(" + q + ") = ", lesser(ref.oddL.min, ref.evenL.min));
