@@ -35,7 +35,7 @@ TEST(Sums, KahanCompensatesInBothBuilds)
     EXPECT_EQ(sumKahan(nullptr, 0), RL(0.0));
     // The tiny addend sits just below half an ulp of 1 in each build, so a
     // plain sum loses all of them.
-    const Real tiny = prof::isQuad ? RL(0x1p-120) : RL(0x1p-70);
+    const Real tiny = prof::epsilon / 256;
     std::vector<Real> v(1001, tiny);
     v[0] = 1;
     const Real sum = sumKahan(v.data(), v.size());
@@ -47,7 +47,7 @@ TEST(Sums, PairwiseSplitsAt32)
     // A big value absorbs every 1 added to it one at a time, but a block of
     // sixteen 1s summed on its own survives.
     std::vector<Real> v(32, 0);
-    v[0] = prof::isQuad ? RL(0x1p113) : RL(0x1p64);
+    v[0] = 2 / prof::epsilon;
     for (int i = 16; i < 32; ++i) v[i] = 1;
     EXPECT_EQ(sumPairwiseKahan(v.data(), 32), v[0] + 16);  // two blocks of 16
     EXPECT_EQ(sumPairwiseKahan(v.data(), 31), v[0]);       // one plain sum
@@ -76,7 +76,7 @@ TEST(Sums, DicotomicPairsNeighboursInPlace)
 // the cancellation of the 1, and the merge of two blocks keeps both.
 TEST(Sums, CompensatedSumKeepsItsLowWord)
 {
-    const Real big = prof::isQuad ? RL(0x1p113) : RL(0x1p64);
+    const Real big = 2 / prof::epsilon;
     CompensatedSum a;
     a.add(big);
     for (int i = 0; i < 1001; ++i) a.add(1);

@@ -5,6 +5,7 @@
 #include "results/results.h"
 #include "sequences/sequences.h"
 
+#include "support/precision.h"
 #include "support/scratch.h"
 #include "support/threads.h"
 
@@ -83,7 +84,7 @@ void expectSameRecords(const ResultRecord& a, const ResultRecord& b, const char*
 
 TEST(Threads, MakersGiveTheSameBitsForAnyThreadCount)
 {
-    const int bits = prof::isQuad ? 128 : 64;
+    const int bits = runBits;
     const struct {
         const char* name;
         Maker m;

@@ -51,7 +51,7 @@ std::vector<Real> members(const Norms& m)
 // Every comparison here is exact or one correctly rounded operation away
 // from the closed form; the tolerance is a few units of the build's last
 // place (binary128: 2^-112 ~ 1.9e-34, x87: 2^-63 ~ 1.1e-19).
-const Real tol = prof::isQuad ? RL(1e-32) : RL(1e-18);
+const Real tol = 16 * prof::epsilon;
 
 void expectNear(Real got, Real want, const char* what)
 {

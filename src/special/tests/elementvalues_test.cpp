@@ -13,6 +13,8 @@
 #include "special/logconst.h"
 #include "special/s.h"
 
+#include "support/precision.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -41,7 +43,7 @@ double goalError(Real x, Real v)
     return static_cast<double>((x - v) / (prof::epsilon * scale));
 }
 
-constexpr int bits = prof::isQuad ? 128 : 64;
+constexpr int bits = runBits;
 
 }  // namespace
 

@@ -144,8 +144,8 @@ TEST(Manifest, ARecordedArrayIsCheckedWhenMapped)
     // Files under another base name are not this run's.
     ASSERT_TRUE(said(manifestRecord("c", ARRAY_SUFFIX("-ak"), a.data(), bytes)));
     const std::string text = readFile("b.manifest");
-    EXPECT_THAT(text, ::testing::MatchesRegex(std::string("-S") + (prof::isQuad ? "\\.qd" : "\\.ld") + " q 11 build " +
-                                              (prof::isQuad ? "quad" : "ext") + " n 5 chunkhash [0-9a-f]{16}\n"));
+    EXPECT_THAT(text, ::testing::MatchesRegex(std::string("-S\\") + prof::extension + " q 11 build " +
+                                              prof::buildName + " n 5 chunkhash [0-9a-f]{16}\n"));
     EXPECT_FALSE(fileExists("b.manifest.tmp"));
 
     // A later run of the same prime reads the manifest back.

@@ -233,7 +233,7 @@ TEST(RealValues, WriteAllOrSayWhyNot)
     EXPECT_EQ(readFile("w"), bytesOf(values, sizeof values));
     EXPECT_EQ(cap.out(), "\nWrited 3 doubles\n");
 
-    const std::string who = prof::isQuad ? "writeFloat128Values()" : "writeLongDoubleValues()";
+    const std::string who = prof::writeRealValuesName;
     EXPECT_EQ(writeRealValues(nullptr, 3, "w").message(), who + ": data == NULL. Giving up!\n");
     EXPECT_EQ(writeRealValues(values, 3, "nodir/w").message(),
               who + ": Can't open file nodir/w: No such file or directory\n");
