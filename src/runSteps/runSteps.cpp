@@ -2,6 +2,7 @@
 // numeric arguments and the processor time of the whole run.
 #include "run/driver.h"
 #include "type/status.h"
+#include "type/streams.h"
 #include "special/table.h"
 #include "type/type.h"
 #include "version/version.h"
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 static void usage(const char* prog, std::FILE* stream = stderr)
 {
@@ -110,17 +112,27 @@ int main(int argc, char** argv)
     // Likewise a closed pipe on standard output: the write fails with EPIPE
     // and the run ends with status 1 instead of SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
+    holdStandardDescriptors();
+    // The report is flushed line by line: a run that fails late (a file it
+    // cannot write, a fault) has already delivered every line it printed.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // The texts asked for are the whole result of these runs: one that
+    // could not be written (> /dev/full, a closed pipe) fails them.
+    const auto answered = [] {
+        if (Status s = finishStandardOutput("main()"); !s) giveUp(s);
+        std::exit(0);
+    };
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         help(argv[0]);
-        std::exit(0);
+        answered();
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("%s %s (%s)\n", prof::name, programVersion(), prof::typeName);
-        std::exit(0);
+        answered();
     }
     if (argc == 2 && std::strncmp(argv[1], "--describe", 10) == 0) {
         describe();
-        std::exit(0);
+        answered();
     }
     if (argc != 6) {
         // The usage text is the message of a command line of the wrong length.
@@ -142,6 +154,14 @@ int main(int argc, char** argv)
         giveUp(failure("main(): precision = %s is outside 1 ... %ld, the bits the series of S can carry. Giving up\n",
                        argv[3], maxPrecision));
     if (Status s = stepsKnown(argv[5]); !s) giveUp(s);
+    // Both texts reach the results file, whose strings are UTF-8; the base
+    // name also names every file of the run.  Refused before anything runs
+    // rather than found at the end, when the results file is written.
+    for (const auto& [what, text] : {std::pair{"base name", argv[4]}, std::pair{"steps", argv[5]}})
+        if (!isUtf8(text))
+            giveUp(failure("main(): the %s holds bytes that are not UTF-8 text; the results file cannot carry them. "
+                           "Giving up\n",
+                           what));
     const int precision = asAsked ? static_cast<int>(precisionArg) : prof::forcedPrecision;
     if (asAsked && precision < 64)
         std::fprintf(stderr,
@@ -163,7 +183,6 @@ int main(int argc, char** argv)
         print_time("TOTAL TIME", startClock, stageClock());
     // The report is the run's result: output that did not arrive (a closed
     // pipe, a full disk under a redirection) makes the run a failure.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        giveUp(failure("main(): unable to write the standard output: %s. Giving up\n", std::strerror(errno)));
+    if (Status s = finishStandardOutput("main()"); !s) giveUp(s);
     std::exit(run ? 0 : 1);
 }
