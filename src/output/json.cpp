@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@ struct Noted {
     Json extremes = nullptr;
     Json apriori = Json::object();
     Json norms = nullptr;
+    Json unchecked = Json::array();
 };
 
 Noted& recall()
@@ -58,6 +60,7 @@ Json formatIndex(long k) { return k == 0 ? Json(nullptr) : Json(k); }
 
 Json describeValue(const CharacterValue& c)
 {
+    if (c.none) return Json{{"value", nullptr}, {"k", nullptr}};
     return Json{{"value", formatReportValue(c.value)}, {"k", formatIndex(c.k)}};
 }
 
@@ -96,11 +99,20 @@ void noteRun(int64_t q, int64_t g, int precision, const char* steps)
                        {"steps", steps}};
 }
 
-void noteLine(int number, const char* label, const char* afterQ, int64_t q, Real value)
+void noteLine(int number, const char* label, const char* afterQ, int64_t q, Real value, bool known)
 {
     std::string before = label;
     if (afterQ) before += std::to_string(q) + afterQ;
-    recall().lines.push_back(Json{{"line", number}, {"label", before}, {"value", formatReportValue(value)}});
+    recall().lines.push_back(
+        Json{{"line", number}, {"label", before}, {"value", known ? formatReportValue(value) : Json(nullptr)}});
+}
+
+void noteUnchecked(const char* records)
+{
+    Json halves = Json::array();
+    if (records && std::strstr(records, "odd")) halves.push_back("odd");
+    if (records && std::strstr(records, "even")) halves.push_back("even");
+    recall().unchecked = halves;
 }
 
 void noteField(int64_t d, int64_t degree, int64_t plusDegree, Real gammaK, Real gammaKplus, Real difference)
@@ -150,6 +162,7 @@ Status write(const char* basename)
     doc["extremes"] = n.extremes;
     doc["apriori_norms"] = n.apriori;
     doc["norms"] = n.norms;
+    doc["unchecked_records"] = n.unchecked;
     Json times = Json::array();
     for (const StageTime& t : listStageTimes()) {
         // A few titles end in their own line end, which the printed text
@@ -160,7 +173,15 @@ Status write(const char* basename)
     }
     doc["stage_times"] = times;
     doc["processor_seconds"] = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-    const std::string body = doc.dump(2) + "\n";
+    // The command line's texts are checked to be UTF-8 before the run;
+    // should any other text not be, its bytes are replaced (U+FFFD) rather
+    // than thrown over at the end of a run whose report is printed.
+    std::string body;
+    try {
+        body = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    } catch (const std::exception& e) {
+        return failure("results::write(): unable to form %s-results.json: %s\n", basename, e.what());
+    }
 
     const std::string file = std::string(basename) + "-results.json";
     std::string temp = file + ".XXXXXX";
@@ -182,15 +203,14 @@ Status write(const char* basename)
             done += static_cast<std::size_t>(w);
         }
     }
-    // Written to disk before the rename: a crash then leaves either the
-    // old file or the whole new one.  Only this file's pages are written
-    // and waited for.  fsync would also commit the file system's journal,
-    // and with it every page that the run's mapped array files dirtied
-    // since the last commit (measured at q = 10000019: 0.5 to 0.9 s at the
-    // end of a 2.5 s run); the rename cannot reach the disk before the
-    // data it follows either way, since the journal commits in order.
-    if (ok && sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                            SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+    // On the disk before the rename: a crash, of the program or of the
+    // machine, then leaves either the old file or the whole new one, on any
+    // file system.  fdatasync also commits the file system's journal, and
+    // with it the pages the run's mapped array files dirtied since the last
+    // commit (measured at q = 10000019: 0.5 to 0.9 s at the end of a 2.5 s
+    // run); without it the replacement is safe only where the file system
+    // writes a renamed file's data first (ext4's ordered journal).
+    if (ok && fdatasync(fd) != 0) {
         ok = false;
         error = errno;
     }

@@ -58,6 +58,9 @@ struct Run {
     bool has(const char* keyword) const { return dostep(keyword, steps) != 0; }
 };
 
+// What the records of the run are tied to.
+RecordOwner owner(const Run& run) { return {run.q, run.g, run.precision, run.N, run.divisors}; }
+
 // Releases a mapping the run holds (none: nothing to do).
 Status release(Complex* array, int64_t n, int fd)
 {
@@ -252,9 +255,8 @@ Status computeHalf(const Run& run, const Half& half, WorkArrays& work, ResultRec
     Status done = halfTransforms(run, half, work, &trA, &fdTrA, &trB, &fdTrB);
     if (done) {
         *record = half.result(run, trA, trB);
-        done = writeResult(run.basename, half.recordSuffix, *record);
+        done = writeHalfRecord(run.basename, half.recordSuffix, owner(run), *record);
     }
-    if (done) done = writeResultAux(run.basename, half.recordSuffix, run.q, run.N, run.divisors, *record);
     const Status releasedA = release(trA, run.n, fdTrA);
     const Status releasedB = release(trB, run.n, fdTrB);
     if (!done) return done;
@@ -569,7 +571,7 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
             if (Status s = computeHalf(run, *half, work, record); !s) return s;
         } else if (otherHalfRuns(run, *half) && !recordExists(run, *half)) {
             waitingFor = half;
-        } else if (Status s = readHalfRecord(basename, half->recordSuffix, q, run.N, run.divisors, record); !s) {
+        } else if (Status s = readHalfRecord(basename, half->recordSuffix, owner(run), record); !s) {
             return s;
         }
     }
