@@ -29,6 +29,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int dostep(const char* keyword, const char* steps) { return strcasestr(steps, keyword) != nullptr; }
@@ -432,22 +433,42 @@ const char* const madeSuffixes[] = {
     ARRAY_SUFFIX("-fftLGeven"), ARRAY_SUFFIX("-fftLGodd_INV"), ARRAY_SUFFIX("-fftAK_INV"),
     ARRAY_SUFFIX("-fftS_INV"),  ARRAY_SUFFIX("-fftLGeven_INV"), "-oddresult", "-evenresult",
     "-oddresult.aux",           "-evenresult.aux",             ".lock", ".manifest", ".manifest.tmp",
+    // The temporary names the record files, their companions and the
+    // results file are written under before they are renamed.
+    "-oddresult.tmp",           "-evenresult.tmp",             "-oddresult.aux.tmp", "-evenresult.aux.tmp",
+    "-results.json",            "-results.json.XXXXXX",
 };
 
-// Every name the run may make fits, before the first stage: a name found
-// too long only when its stage comes would end a run of hours.
-Status namesFit(const Run& run)
+// A file the run may make is a symbolic link: refused, since the run would
+// write through it into a file outside its folder (or replace the link).
+Status noLink(const std::string& name)
+{
+    struct stat st {};
+    if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
+    return failure("runComputation(): %s is a symbolic link; a run writes no file through a link. To work on "
+                   "another disk, run in a folder there. Giving up\n",
+                   name.c_str());
+}
+
+// Every name the run may make, temporary names included, fits and is no
+// symbolic link, before the first stage: a name found too long only when
+// its stage comes would end a run of hours.
+Status namesUsable(const Run& run)
 {
     for (const char* suffix : madeSuffixes) {
         const std::size_t length = std::strlen(run.basename) + std::strlen(suffix);
         if (length > maxFilenameLength)
             return failure("runComputation(): the file name %s%s would have %zu characters, more than %zu. Giving up\n",
                            run.basename, suffix, length, maxFilenameLength);
+        if (Status s = noLink(std::string(run.basename) + suffix); !s) return s;
     }
+    const std::string csv = "gammaKrResults-" + std::to_string(run.q) + ".csv";
+    for (const std::string& name : {csv, std::string(prof::forwardWisdom), std::string(prof::inverseWisdom)})
+        if (Status s = noLink(name); !s) return s;
     return {};
 }
 
-// The name basename + suffix of a run, whose names all fit (namesFit).
+// The name basename + suffix of a run, whose names all fit (namesUsable).
 std::string nameFile(const Run& run, const char* suffix)
 {
     std::string name;
@@ -463,7 +484,7 @@ std::string nameFile(const Run& run, const char* suffix)
 Status takeLock(const Run& run)
 {
     const std::string name = nameFile(run, ".lock");
-    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd == -1)
         return failure("runComputation(): can't open the lock %s: %s. Giving up\n", name.c_str(), std::strerror(errno));
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -533,7 +554,7 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     run.computeAll = run.has("ALL") || run.has("COMPUTE");
     results::noteRun(q, g, precision, steps);
     *begun = true;
-    if (Status s = namesFit(run); !s) return s;
+    if (Status s = namesUsable(run); !s) return s;
     if (Status s = takeLock(run); !s) return s;
     if (Status s = manifestBegin(basename, q, run.n); !s) return s;
 

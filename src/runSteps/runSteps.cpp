@@ -113,9 +113,6 @@ int main(int argc, char** argv)
     // and the run ends with status 1 instead of SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
     holdStandardDescriptors();
-    // The report is flushed line by line: a run that fails late (a file it
-    // cannot write, a fault) has already delivered every line it printed.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // The texts asked for are the whole result of these runs: one that
     // could not be written (> /dev/full, a closed pipe) fails them.
     const auto answered = [] {
@@ -139,6 +136,9 @@ int main(int argc, char** argv)
         usage(argv[0]);
         giveUp(Status::failure(""));
     }
+    // The report is flushed line by line: a run that fails late (a file it
+    // cannot write, a fault) has already delivered every line it printed.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // Threads are set up inside the run: the start is read on the clock
     // that the end is read on.
     const double startClock = static_cast<double>(std::clock()), startWall = omp_get_wtime() * 1e6;

@@ -24,11 +24,15 @@ void holdStandardDescriptors()
 
 Status finishStandardOutput(const char* who)
 {
-    errno = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        const int error = errno ? errno : EIO;
-        return failure("%s: unable to write the standard output: %s. Giving up\n", who, std::strerror(error));
-    }
+    // A write that failed earlier (line by line, the report goes out as it
+    // is printed) leaves the stream's error flag, and its errno is the last
+    // one set unless something failed since: the best reason there is.
+    const int earlier = errno;
+    if (std::fflush(stdout) != 0)
+        return failure("%s: unable to write the standard output: %s. Giving up\n", who, std::strerror(errno));
+    if (std::ferror(stdout))
+        return failure("%s: unable to write the standard output: %s. Giving up\n", who,
+                       std::strerror(earlier ? earlier : EIO));
     return {};
 }
 
