@@ -37,7 +37,7 @@ int parseThreadCount(const char* text, int cores)
     return value == 0 ? cores : static_cast<int>(value);
 }
 
-Status startThreads()
+Status startThreads(int* threads)
 {
     const char* text = std::getenv("RUNSTEPS_THREADS");
     const int count = parseThreadCount(text, availableCores());
@@ -47,6 +47,7 @@ Status startThreads()
                        text, maxThreads);
     // Set in every run, one thread included: OpenMP's own default would be
     // every core.
+    *threads = count;
     omp_set_num_threads(count);
     // The threaded planner is registered in every run, so that the wisdom
     // files of runs with different counts hold the same kinds of plans and
