@@ -1,6 +1,7 @@
 // The entry of both programs: argument count, usage text, step list, the
 // numeric arguments and the processor time of the whole run.
 #include "run/driver.h"
+#include "run/estimate.h"
 #include "run/needs.h"
 #include "numtheory/checks.h"
 #include "parallel/threads.h"
@@ -123,6 +124,14 @@ static Status estimate(const char* text)
     std::printf("memory_bytes_files = %" PRIu64 "\n", needs::memoryBytesFiles(qi, threads));
     std::printf("memory_bytes_memory = %" PRIu64 "\n", needs::memoryBytesMemory(qi, threads));
     std::printf("disk_bytes_files = %" PRIu64 "\n", needs::diskBytesFiles(qi));
+    // The calibration starts threads of its own; the run's count is set
+    // for it as for a run.
+    if (Status s = startThreads(); !s) return s;
+    double seconds = 0;
+    const Status timed = estimateSeconds(qi, "/proc/self/exe", &seconds);
+    finishThreads();
+    if (!timed) return timed;
+    std::printf("seconds = %.3g\n", seconds);
     return {};
 }
 

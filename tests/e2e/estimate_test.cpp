@@ -1,11 +1,13 @@
 // --estimate q against the run it estimates: the peak memory of COMPUTE
-// in files mode and the bytes of its array files, at primes whose n has a
-// split and whose n has none (the two shapes of the estimate).
+// in files mode, the bytes of its array files and its wall time, at primes
+// whose n has a split and whose n has none (the two shapes of the
+// estimate).
 #include "support/builds.h"
 #include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -36,7 +38,7 @@ class Estimate : public ::testing::TestWithParam<Case> {};
 // = 2 * 3 * 166669, whose least factor near its root is below the split's
 // minimum, so FFTW's plan of the whole length runs.  Two threads, the
 // per-thread share of the estimate included.
-TEST_P(Estimate, MemoryAndDiskWithinAQuarterOfTheRun)
+TEST_P(Estimate, MemoryAndDiskWithinAQuarterTimeWithinAFactorOfThree)
 {
     const Case c = GetParam();
     ScratchDir scratch;
@@ -48,6 +50,7 @@ TEST_P(Estimate, MemoryAndDiskWithinAQuarterOfTheRun)
     ASSERT_EQ(kv.count("memory_bytes_files"), 1u) << est.out;
     ASSERT_EQ(kv.count("disk_bytes_files"), 1u) << est.out;
     ASSERT_EQ(kv.count("memory_bytes_memory"), 1u) << est.out;
+    ASSERT_EQ(kv.count("seconds"), 1u) << est.out;
     // The arrays of the memory mode are at least the files on disk.
     EXPECT_GE(kv.at("memory_bytes_memory"), kv.at("disk_bytes_files"));
 
@@ -55,7 +58,9 @@ TEST_P(Estimate, MemoryAndDiskWithinAQuarterOfTheRun)
     ASSERT_EQ(prep.status, 0) << prep.err;
     std::string g = prep.out;
     while (!g.empty() && (g.back() == '\n' || g.back() == ' ')) g.pop_back();
+    const auto start = std::chrono::steady_clock::now();
     const RunResult run = runProgram(extBuild.program, {q, g, extBuild.precision, "t", "COMPUTE"});
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(run.status, 0) << run.err;
     // Peak resident memory of the children waited for: the prep tool's is
     // far below the run's.
@@ -68,6 +73,11 @@ TEST_P(Estimate, MemoryAndDiskWithinAQuarterOfTheRun)
 
     EXPECT_NEAR(kv.at("memory_bytes_files") / peak, 1.0, 0.25) << c.why << ": peak RSS " << peak;
     EXPECT_NEAR(kv.at("disk_bytes_files") / arrays, 1.0, 0.25) << c.why << ": array files " << arrays;
+    EXPECT_GT(kv.at("seconds"), wall / 3) << c.why;
+    EXPECT_LT(kv.at("seconds"), wall * 3) << c.why;
+    // The calibration's folder is gone.
+    for (const auto& e : std::filesystem::directory_iterator(scratch.path()))
+        EXPECT_EQ(e.path().filename().string().find(".runsteps-estimate"), std::string::npos) << e.path();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Estimate,
