@@ -17,7 +17,6 @@
 // written from that value, and the writers only format.
 #include "output/report.h"
 
-#include "output/json.h"
 #include "special/logconst.h"
 #include "arith/dword.h"
 #include "special/s.h"
@@ -206,18 +205,6 @@ void printReport(const ReportValues& v)
     }
 }
 
-// The results file takes what standard output shows.
-void noteReport(const ReportValues& v)
-{
-    for (const FieldConstant& f : v.fields)
-        results::noteField(f.d, f.degree, f.plusDegree, f.ek, f.ekPlus, f.difference);
-    for (std::size_t i = 0; i < v.lines.size(); ++i) {
-        const Headline& h = v.lines[i];
-        if (v.whole || !h.needsExtras) results::noteLine(static_cast<int>(i + 1), h.label, h.afterQ, v.q, h.value);
-    }
-    results::noteExtremes(v.extremes);
-}
-
 }  // namespace
 
 ReportValues computeReport(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, const ResultRecord& O,
@@ -302,19 +289,16 @@ ReportValues computeReport(int64_t q, int64_t n, uint64_t N, const int64_t* divi
     return v;
 }
 
-Status printResults(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, ResultRecord O,
-                    ResultRecord V)
+Status printResults(const ReportValues& v)
 {
-    const ReportValues v = computeReport(q, n, N, divisors, O, V);
     printReport(v);
     const Status fields = v.whole ? writeFieldFile(v) : Status();
     // Strict comparisons: a NaN constant adds no line.
     const Status negative = v.ek < 0 || v.ekPlus < 0 ? appendNegative(v) : Status();
-    noteReport(v);
     return joined(fields, negative);
 }
 
-void apriori(int64_t q, int p, FILE* stream)
+AprioriNorms aprioriNorms(int64_t q, int p)
 {
     const Real qr = static_cast<Real>(q);
     const Real invq = 1 / qr;
@@ -345,11 +329,7 @@ void apriori(int64_t q, int p, FILE* stream)
     const Real N00AKodd = byQ.divide(qm2);
     const Real N2AKodd = prof::akTwoNorm(qr);
 
-    std::fprintf(stream, "*** A priori (closed formulas) norms ***\n");
-    const struct {
-        const char* label;
-        Real value;
-    } norms[] = {
+    return {{
         {"N1LGeven  = ", N1LGeven},
         {"N00LGeven = ", N00LGeven},
         {"N00LGodd  = ", N00LGodd},
@@ -358,9 +338,11 @@ void apriori(int64_t q, int p, FILE* stream)
         {"N1AKodd   = ", N1AKodd},
         {"N00AKodd  = ", N00AKodd},
         {prof::n2AKoddLabel, N2AKodd},
-    };
-    for (const auto& v : norms) {
-        std::fprintf(stream, "%s%s\n", v.label, formatText(prof::normFormat, v.value).c_str());
-        results::noteApriori(v.label, v.value);
-    }
+    }};
+}
+
+void printApriori(const AprioriNorms& norms, FILE* stream)
+{
+    std::fprintf(stream, "*** A priori (closed formulas) norms ***\n");
+    for (const AprioriNorm& v : norms) std::fprintf(stream, "%s%s\n", v.label, formatText(prof::normFormat, v.value).c_str());
 }

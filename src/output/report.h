@@ -67,16 +67,18 @@ struct ReportValues {
 ReportValues computeReport(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, const ResultRecord& odd,
                            const ResultRecord& even);
 
-// Prints the report from the two records, writes the per-prime file (when
-// the records are whole), appends to "../negativeEK.txt" when EK or EK+ is
-// negative and notes the results for the results file.  A file that could
-// not be written fails the Status; the report is printed whole either way.
-Status printResults(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, ResultRecord odd,
-                    ResultRecord even);
-void apriori(int64_t q, int p, FILE* stream);
+// Prints the report, writes the per-prime file (when the records are
+// whole) and appends to "../negativeEK.txt" when EK or EK+ is negative.  A
+// file that could not be written fails the Status; the report is printed
+// whole either way.
+Status printResults(const ReportValues& report);
 
-// runsteps-ext only (defined in that build alone; nothing calls it): the
-// short form of the report, EK, EK+ and their difference from the two
-// records' res, and the smallest |L'/L(1,chi)|.  Fails when
-// "../negativeEK.txt" could not be written.
-Status printResultsORIG(int64_t q, int64_t n, ResultRecord odd, ResultRecord even);
+// The closed-form norms of the four sequences of q (p: the bits of the
+// series of S), which the measured norms of a run are read against.
+struct AprioriNorm {
+    const char* label;  // as printed, "N1LGeven  = "
+    Real value;
+};
+using AprioriNorms = std::array<AprioriNorm, 8>;
+AprioriNorms aprioriNorms(int64_t q, int p);
+void printApriori(const AprioriNorms& norms, FILE* stream);

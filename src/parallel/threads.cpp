@@ -48,12 +48,13 @@ Status requestedThreads(int* count)
     return {};
 }
 
-Status startThreads()
+Status startThreads(int* threads)
 {
     int count = 0;
     if (Status s = requestedThreads(&count); !s) return s;
     // Set in every run, one thread included: OpenMP's own default would be
     // every core.
+    *threads = count;
     omp_set_num_threads(count);
     // The threaded planner is registered in every run, so that the wisdom
     // files of runs with different counts hold the same kinds of plans and

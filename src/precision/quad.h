@@ -15,7 +15,6 @@ using Plan = fftwq_plan;
 #define ARRAY_SUFFIX(stem) stem ".qd"
 
 // This build's names of the operations whose name carries the type.
-#define runComputation runComputationq
 #define writeRealValues writeFloat128Values
 #define readComplexArray read_FFTWQ_Complex_Array
 

@@ -126,7 +126,7 @@ static Status estimate(const char* text)
     std::printf("disk_bytes_files = %" PRIu64 "\n", needs::diskBytesFiles(qi));
     // The calibration starts threads of its own; the run's count is set
     // for it as for a run.
-    if (Status s = startThreads(); !s) return s;
+    if (Status s = startThreads(&threads); !s) return s;
     double seconds = 0;
     const Status timed = estimateSeconds(qi, "/proc/self/exe", &seconds);
     finishThreads();

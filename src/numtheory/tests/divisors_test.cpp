@@ -1,6 +1,6 @@
 #include "numtheory/checks.h"
 #include "numtheory/divisors.h"
-#include "run/driver.h"
+#include "run/steps.h"
 
 #include "support/scratch.h"
 
