@@ -64,7 +64,7 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     } releaseDivisors{run.divisors};
     run.results.noteRun(q, g, precision, steps);
     *begun = true;
-    if (Status s = namesFit(run); !s) return s;
+    if (Status s = namesUsable(run); !s) return s;
     if (Status s = takeLock(run); !s) return s;
     if (Status s = manifestBegin(basename, q, run.n); !s) return s;
 
@@ -89,7 +89,7 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
                 return s;
         } else if (waitsFor(run, *half)) {
             waitingFor = half;
-        } else if (Status s = readHalfRecord(basename, half->recordSuffix, q, run.N, run.divisors, record); !s) {
+        } else if (Status s = readHalfRecord(basename, half->recordSuffix, run.owner(), record); !s) {
             return s;
         }
     }

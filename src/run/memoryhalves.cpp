@@ -39,8 +39,7 @@ Status computeHalfInMemory(const Run& run, const Half& half, MemoryArrays& array
     if (Status s = fftPackedPair(half.pair, z, arrays.spare.data(), arrays.plan, arrays.split.get(), run.n, &pair); !s)
         return s;
     *record = half.packedResult(run, pair);
-    if (Status s = writeResult(run.basename, half.recordSuffix, *record); !s) return s;
-    return writeResultAux(run.basename, half.recordSuffix, run.q, run.N, run.divisors, *record);
+    return writeHalfRecord(run.basename, half.recordSuffix, run.owner(), *record);
 }
 
 Status memoryStepsPossible(const Run& run)
