@@ -18,6 +18,7 @@
 #include "run/normsphase.h"
 #include "run/run.h"
 #include "run/splitrun.h"
+#include "run/upfront.h"
 #include "run/workarrays.h"
 #include "storage/manifest.h"
 
@@ -67,6 +68,9 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     if (Status s = namesUsable(run); !s) return s;
     if (Status s = takeLock(run); !s) return s;
     if (Status s = manifestBegin(basename, q, run.n); !s) return s;
+
+    if (!reportOnly(run))
+        if (Status s = fitsUpFront(run); !s) return s;
 
     WorkArrays work;
     MemoryArrays inMemory;

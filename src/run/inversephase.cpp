@@ -35,6 +35,14 @@ bool anyInverseRuns(const Run& run)
     return false;
 }
 
+std::vector<const char*> inverseResults(const Run& run)
+{
+    std::vector<const char*> made;
+    for (const Inverse& inv : inverses)
+        if (inverseRuns(run, inv)) made.push_back(inv.result);
+    return made;
+}
+
 Status inversePhase(const Run& run)
 {
     if (!anyInverseRuns(run)) return {};

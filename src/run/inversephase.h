@@ -5,8 +5,13 @@
 #include "run/run.h"
 #include "type/status.h"
 
+#include <vector>
+
 // At least one inverse transform is selected.
 bool anyInverseRuns(const Run& run);
+
+// The suffixes of the array files the selected inverse transforms write.
+std::vector<const char*> inverseResults(const Run& run);
 
 // The selected inverse transforms, on work arrays and a plan of their own.
 Status inversePhase(const Run& run);

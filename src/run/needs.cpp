@@ -42,6 +42,22 @@ uint64_t memoryBytesFiles(int64_t q, int threads)
     return baseBytes + extraThreads * perThreadBytes + arrays * arrayBytes(q) / 100;
 }
 
-uint64_t memoryBytesMemory(int64_t q, int threads) { return memoryBytesFiles(q, threads) + diskBytesFiles(q); }
+uint64_t memoryBytesMemory(int64_t q, int threads)
+{
+    // One array for both halves.  With a split, it is transformed in place
+    // (the buffers, a batch of columns a thread, are a few MiB); a long
+    // prime side adds Rader's two arrays of its length.  Without one, the
+    // whole plan's second array and its n twiddles.
+    const int64_t n = (q - 1) / 2;
+    const uint64_t extraThreads = threads > 1 ? static_cast<uint64_t>(threads - 1) : 0;
+    uint64_t bytes = baseBytes + extraThreads * perThreadBytes + arrayBytes(q);
+    if (const int64_t n1 = SplitTransform::splitFactor(n)) {
+        const int64_t n2 = n / n1;
+        if (SplitTransform::longSideByRader(n2)) bytes += 2 * static_cast<uint64_t>(n2) * sizeof(Complex);
+    } else {
+        bytes += 2 * arrayBytes(q);
+    }
+    return bytes;
+}
 
 }  // namespace needs

@@ -28,10 +28,8 @@ uint64_t diskBytesFiles(int64_t q);
 // faults in ahead of its stretch.
 uint64_t memoryBytesFiles(int64_t q, int threads);
 
-// Peak memory of COMPUTE with its arrays in memory instead of files: every
-// array the run writes resident at once, on top of the files mode's own
-// working set.  An upper bound until the memory mode frees arrays it no
-// longer needs.
+// Peak memory of COMPUTE with its arrays in memory (RUNSTEPS_ARRAYS=memory):
+// one array of n for both halves, and what its transform needs beside it.
 uint64_t memoryBytesMemory(int64_t q, int threads);
 
 }  // namespace needs

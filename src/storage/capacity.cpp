@@ -91,6 +91,7 @@ bool freeDiskBytes(const std::string& folder, uint64_t* bytes)
 std::string gigabytes(uint64_t bytes)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f GB", static_cast<double>(bytes) / 1e9);
+    // Two decimals, or as many as show a figure below 10 MB.
+    std::snprintf(text, sizeof text, bytes >= 10000000 ? "%.2f GB" : "%.6f GB", static_cast<double>(bytes) / 1e9);
     return text;
 }

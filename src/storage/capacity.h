@@ -16,5 +16,5 @@ uint64_t availableMemory(std::string* bound);
 // (statvfs: f_bavail blocks of f_frsize); false when it cannot be told.
 bool freeDiskBytes(const std::string& folder, uint64_t* bytes);
 
-// bytes in GB (10^9 bytes), with two decimals.
+// bytes in GB (10^9 bytes), with two decimals (six below 10 MB).
 std::string gigabytes(uint64_t bytes);

@@ -149,3 +149,46 @@ TEST(MemoryMode, OtherValuesOfTheVariableAreRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// The figure of "NAME X.XX GB" in text, or -1.
+double gigabytesAfter(const std::string& text, const std::string& name)
+{
+    const std::regex figure(name + R"( ([0-9]+\.[0-9]+) GB)");
+    std::smatch m;
+    return std::regex_search(text, m, figure) ? std::stod(m[1]) : -1;
+}
+
+}  // namespace
+
+// Under an address-space limit (ulimit -v) below what the run needs, it is
+// refused before the first stage, with both figures, and makes no array
+// file.  q = 10000019 (n = 5000009, 160 MB an array): the memory mode needs
+// about 0.17 GB, the files mode about 0.34 GB; 150 MB of address space
+// holds the program but neither.
+TEST(MemoryMode, ARunThatCannotFitIsRefusedUpFront)
+{
+    ScratchDir scratch;
+    const std::string q = "10000019";
+    const RunResult prep = runProgram(RUNSTEPS_PREP_BIN, {q}, scratch.path());
+    ASSERT_EQ(prep.status, 0) << prep.err;
+    std::string g = prep.out;
+    while (!g.empty() && (g.back() == '\n' || g.back() == ' ')) g.pop_back();
+    for (const Build& b : builds)
+        for (const char* mode : {"memory", "files"}) {
+            SCOPED_TRACE(std::string(b.name) + " " + mode);
+            ScopedVariable v("RUNSTEPS_ARRAYS", mode);
+            const RunResult r = runProgram("/bin/sh",
+                                           {"-c", "ulimit -v 150000 && exec \"$0\" \"$@\"", b.program, q, g,
+                                            b.precision, "t", "COMPUTE"},
+                                           scratch.path());
+            EXPECT_EQ(r.status, 1);
+            const double need = gigabytesAfter(r.err, "needs"), have = gigabytesAfter(r.err, "leaves it");
+            EXPECT_GT(need, 0.15) << r.err;
+            EXPECT_GE(have, 0.0) << r.err;
+            EXPECT_LT(have, need) << r.err;
+            EXPECT_THAT(r.err, HasSubstr("RLIMIT_AS"));
+            EXPECT_THAT(arrayFiles(scratch.path()), ::testing::IsEmpty());
+        }
+}

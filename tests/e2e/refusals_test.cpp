@@ -492,8 +492,9 @@ TEST(Refusals, SplitHalfAndSecondReportLeaveOneSetOfRows)
 }
 
 // A file-size limit: the write past it fails (SIGXFSZ is ignored) and the
-// run says so, with status 1 and no signal; and a full disk, on a small
-// tmpfs when this machine lets the test mount one.
+// run says so, with status 1 and no signal; and a disk too small for the
+// run's array files, on a small tmpfs when this machine lets the test
+// mount one, is refused up front.
 TEST(Refusals, FullDiskAndFileSizeLimitEndWithAMessage)
 {
     for (const Build& b : builds) {
@@ -539,8 +540,10 @@ TEST(Refusals, FullDiskAndFileSizeLimitEndWithAMessage)
             std::cout << "[  SKIPPED ] no tmpfs can be mounted here: " << full.err << "\n";
             continue;
         }
+        // The run's array files (10 of 16128 bytes) do not fit in 72 KiB:
+        // refused before the first stage, with both figures.
         EXPECT_THAT(full.out, HasSubstr("status 1\n"));
-        EXPECT_THAT(full.err, HasSubstr("No space left on device"));
+        EXPECT_THAT(full.err, HasSubstr("this run's array files need 0.000161 GB of disk, and the folder . has"));
     }
 }
 
