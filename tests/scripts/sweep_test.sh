@@ -175,6 +175,14 @@ check "the plot is a PNG" is_png "$out/ek.png"
 check "no negative constant among these primes" test ! -e "$out/negativeEK.txt"
 check "nothing failed" test ! -s "$out/failed.txt"
 
+# --keep-arrays: the runs write their array files and keep them, with the
+# results of the runs above, which kept their arrays in memory.
+kept=$work/kept
+"$sweep" --build ext --jobs 4 --bin "$bin" --out "$kept" --keep-arrays 3 13 >"$work/kept.log" 2>&1
+check "a sweep that keeps its arrays succeeds" test $? -eq 0
+check "  ... and keeps them" test -s "$kept/13/q13-fftS.ld"
+check "  ... with the results of the runs in memory" cmp -s "$kept/13/gammaKrResults-13.csv" "$out/13/gammaKrResults-13.csv"
+
 # The summary comes from the results files and the per-prime files, not
 # from the report text: a copy of the folder without the reports gives the
 # same summary, byte for byte.
