@@ -5,6 +5,8 @@
 // extended build's six decimals are both accepted by either.
 #include "records/record.h"
 
+#include "records/recordformats.h"
+
 #include "storage/mmap.h"
 #include "type/type.h"
 
@@ -56,7 +58,7 @@ void printRecordRead(const ResultRecord& record, const char* file)
     const char* separator = "";
     for (const RecordMember& m : recordMembers) {
         if (!m.inRecordFile) continue;
-        std::printf("%s%s", separator, formatText(prof::recordFormat, record.*m.value).c_str());
+        std::printf("%s%s", separator, formatText(recordFormat, record.*m.value).c_str());
         separator = ", ";
     }
     std::printf(" from %s\n", file);
@@ -88,7 +90,7 @@ Status writeResult(const char* basename, const char* suffix, const ResultRecord&
     errno = 0;
     bool ok = true;
     for (const RecordMember& m : recordMembers)
-        if (m.inRecordFile) ok = ok && std::fprintf(f, "%s\n", formatText(prof::recordFormat, record.*m.value).c_str()) >= 0;
+        if (m.inRecordFile) ok = ok && std::fprintf(f, "%s\n", formatText(recordFormat, record.*m.value).c_str()) >= 0;
     if (const int error = finishWrite(f, ok))
         return failure("%s: can't write %s: %s\n", who, name.c_str(), std::strerror(error));
     return {};

@@ -25,6 +25,8 @@
 // refused, never replaced silently by the record file.
 #include "records/record.h"
 
+#include "records/recordformats.h"
+
 #include "numtheory/checks.h"
 #include "storage/mmap.h"
 #include "type/type.h"
@@ -203,12 +205,12 @@ Status writeResultAux(const char* basename, const char* suffix, int64_t q, uint6
     for (const RecordMember& m : recordMembers) {
         ok = ok && std::fputs(m.name, f) >= 0;
         if (m.value) {
-            ok = ok && std::fprintf(f, " %s", formatText(prof::exactFormat, record.*m.value).c_str()) >= 0;
+            ok = ok && std::fprintf(f, " %s", formatText(exactFormat, record.*m.value).c_str()) >= 0;
         } else {
             // A record without its N sums is written as it is: a reader
             // then finds the sums short and does not take the file.
             for (std::size_t i = 0; ok && i < record.divisorSums.size(); ++i)
-                ok = std::fprintf(f, " %s", formatText(prof::exactFormat, record.divisorSums[i]).c_str()) >= 0;
+                ok = std::fprintf(f, " %s", formatText(exactFormat, record.divisorSums[i]).c_str()) >= 0;
         }
         ok = ok && std::fputc('\n', f) != EOF;
     }
