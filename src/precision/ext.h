@@ -9,6 +9,12 @@
 #include <cstddef>
 #include <cstdlib>
 
+// Every constant, ε and the array files' 10 significant bytes in 16 are
+// those of the x87 format's 64-bit significand: where long double is
+// another format (binary64 on ARM and MSVC, binary128 on AArch64 Linux),
+// this build would be silently wrong, so it does not build there.
+static_assert(LDBL_MANT_DIG == 64, "runsteps-ext needs long double to be the x87 80-bit extended format");
+
 using Real = long double;
 using Complex = fftwl_complex;  // long double[2]: re, im
 using Plan = fftwl_plan;

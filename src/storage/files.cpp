@@ -135,7 +135,10 @@ Status mapShared(Mapping kind, const char* name, uint64_t count, uint64_t typeSi
     const bool create = kind == Mapping::Created;
     void* zero = std::calloc(1, typeSize);
     if (!zero) return failure("%s: calloc(%ld) failed.\n", who, static_cast<long>(typeSize));
-    const int d = create ? open(name, O_RDWR | O_CREAT | O_TRUNC, 0600) : open(name, O_RDWR, 0600);
+    // Never through a symbolic link: the run would write into a file
+    // outside its folder.
+    const int d = create ? open(name, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600)
+                         : open(name, O_RDWR | O_NOFOLLOW, 0600);
     if (d == -1) {
         const Status failed = failure("%s: open(%s) failed: %s\n", who, name, systemError());
         std::free(zero);
@@ -229,12 +232,25 @@ int finishWrite(std::FILE* f, bool written)
     return error;
 }
 
+std::FILE* createNoLink(const char* name)
+{
+    const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd == -1) return nullptr;
+    std::FILE* f = fdopen(fd, "w");
+    if (!f) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return f;
+}
+
 Status writearray(const void* data, uint64_t count, uint64_t typeSize, const char* name)
 {
     const char* who = "writearray()";
     if (!data) return failure("%s: data == NULL. Giving up!\n", who);
     if (!name) return failure("%s: filename == NULL. Giving up!\n", who);
-    std::FILE* f = std::fopen(name, "w");
+    std::FILE* f = createNoLink(name);
     if (!f) return failure("%s: Can't open file %s: %s\n", who, name, systemError());
     errno = 0;
     bool ok = std::fwrite(data, typeSize, count, f) == count;

@@ -54,6 +54,12 @@ void releaseWholePages(void* begin, void* end);
 // flush and close succeeded, otherwise the error number of the failure.
 int finishWrite(FILE* f, bool written);
 
+// Creates (or empties) name for writing as a stream, never through a
+// symbolic link: a link there, which would make the run overwrite a file
+// outside its folder, fails the open (ELOOP).  nullptr with errno set
+// when the file cannot be opened.
+std::FILE* createNoLink(const char* name);
+
 // Writes count elements to the file in one call.
 Status writearray(const void* data, uint64_t count, uint64_t typeSize, const char* name);
 // Writes data to basename+suffix (timed), then maps it into *address:

@@ -111,11 +111,11 @@ TEST(ResultsFile, HoldsWhatTheRunPrinted)
         EXPECT_EQ(j["g"], g);
         EXPECT_EQ(j["build"], b.name);
         EXPECT_EQ(j["program"], std::string("runsteps-") + b.name);
-        EXPECT_EQ(j["precision"], b.quad ? 128 : 64);
+        EXPECT_EQ(j["precision"], b.bits);
         EXPECT_EQ(j["steps"], "ALL");
         const RunResult v = runProgram(b.program, {"--version"});
         EXPECT_EQ(v.out, std::string("runsteps-") + b.name + " " + j["version"].get<std::string>() + " (" +
-                             (b.quad ? "binary128" : "x87 extended") + ")\n");
+                             b.realType + ")\n");
 
         // The 27 numbered lines, label and value as printed.
         ASSERT_EQ(j["report"].size(), 27u);
@@ -300,7 +300,14 @@ TEST(ResultsFile, NoIndexWithoutACharacter)
         EXPECT_TRUE(e["max"]["even"]["k"].is_null());
         EXPECT_EQ(e["min"]["odd"]["k"], 1);
         EXPECT_EQ(e["min"]["all"]["parity"], "odd");
-        EXPECT_EQ(e["min"]["even"]["value"].is_null(), b.quad);
+        EXPECT_EQ(e["min"]["all"]["k"], 1);
+        for (const Json& q : j["extremes"])
+            for (const char* m : {"min", "max"}) EXPECT_TRUE(q[m]["even"]["value"].is_null()) << q["of"];
+        for (const Json& line : j["report"]) {
+            const int number = line["line"];
+            const bool even = number == 4 || number == 7 || number == 16 || number == 19 || number == 22 || number == 25;
+            EXPECT_EQ(line["value"].is_null(), even) << number;
+        }
     }
 }
 

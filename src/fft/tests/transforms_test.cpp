@@ -30,7 +30,7 @@ long long fileSize(const std::string& path)
     return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
-const std::string variant = prof::isQuad ? "fftwq" : "fftwl";
+const std::string variant = prof::fftwVariant;
 const std::string otherVariant = prof::isQuad ? "fftwl" : "fftwq";
 
 // Both work arrays of a test over files in the current directory.
@@ -326,7 +326,7 @@ TEST(InverseStep, ReturnsSavedTransformToItsSequence)
     int fdBack = -1;
     Complex* file = nullptr;
     ASSERT_TRUE(said(mapfile(ARRAY_SUFFIX("-fftLGodd_INV"), "r", n, &fdBack, &file)));
-    const double limit = prof::isQuad ? 1e-30 : 1e-17;
+    const double limit = 32 * static_cast<double>(prof::epsilon);
     EXPECT_LT(num(relativeDifference(file, seq, n)), limit);
     EXPECT_EQ(std::memcmp(file, work.out, n * sizeof(Complex)), 0);
     said(unmap_File2Array(file, n, fdBack));
