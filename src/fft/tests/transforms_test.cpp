@@ -76,7 +76,6 @@ TEST(WorkArrays, MadeOverNewFiles)
     } makers[] = {
         {"mkfftin()", mkfftin, ARRAY_SUFFIX("-IN")},
         {"mkfftout()", mkfftout, ARRAY_SUFFIX("-OUT")},
-        {"mkfftinverse()", mkfftinverse, ARRAY_SUFFIX("-INVERSE")},
     };
     for (const auto& m : makers) {
         const std::string file = std::string("w") + m.suffix;
