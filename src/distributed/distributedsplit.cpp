@@ -69,6 +69,14 @@ Status DistributedSplitTransform::execute(Complex* share, const Status& local) c
     return {};
 }
 
+Status DistributedSplitTransform::executeFromRows(Complex* share, const Status& local) const
+{
+    // By rows, slot s holds the tile (r, s) that the transpose to rows
+    // brings in; it leaves for s, and the tile (s, r) takes its place.
+    if (Status s = exchange_->exchange(share, received_.data(), sent_.data(), local); !s) return s;
+    return execute(share);
+}
+
 void DistributedSplitTransform::transformColumns(Complex* share) const
 {
     const int P = comm_.size(), me = comm_.rank();

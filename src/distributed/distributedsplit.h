@@ -12,7 +12,9 @@
 // k mod n1 in its rows.  Every column and row goes through the same short
 // transform, the same twiddles and, for the columns, the same batches as
 // on one process, so the output has the same bits as SplitTransform's for
-// every P and thread count.
+// every P and thread count.  An input held by rows instead (rank r with
+// one range of the global index, its rows j1) takes a transpose more
+// (executeFromRows).
 //
 // A rank's share is P slots of one capacity, slot s for the tile that it
 // exchanges with rank s (slotexchange.h): tile (s, c) holds rows j1 of row
@@ -66,13 +68,7 @@ public:
     }
 
     // The position of output element X[k], k mod n1 in this rank's rows.
-    int64_t outputPosition(int64_t k) const
-    {
-        const int64_t k1 = k % n1_, k2 = k / n1_;
-        const int c = columns_.owner(k2);
-        const int r = comm_.rank();
-        return c * slot_ + (k2 - columns_.begin(c)) * rows_.size(r) + (k1 - rows_.begin(r));
-    }
+    int64_t outputPosition(int64_t k) const { return byRows(k % n1_, k / n1_); }
 
     // The transform in place in share (shareElements() elements): the
     // input by columns, the output by rows, as above.  local is this
@@ -80,10 +76,26 @@ public:
     // it first, and none transforms when any failed.
     Status execute(Complex* share, const Status& local = {}) const;
 
+    // The same from an input held by rows: rank r holds x[j] for j in
+    // [rows().begin(r) n2, rows().end(r) n2), one range of the global
+    // index, at inputByRowsPosition(j).  A first transpose takes it to the
+    // columns (the tiles lie as the second transpose leaves them: the
+    // exchange runs the other way); then execute.
+    int64_t inputByRowsPosition(int64_t j) const { return byRows(j / n2_, j % n2_); }
+    Status executeFromRows(Complex* share, const Status& local = {}) const;
+
 private:
     DistributedSplitTransform(const Communicator& comm, int64_t n1, int64_t n2, int64_t width);
     void transformColumns(Complex* share) const;
     void transformRows(Complex* share) const;
+    // The position of row i1 (of this rank's rows), column i2 in the
+    // layout by rows.
+    int64_t byRows(int64_t i1, int64_t i2) const
+    {
+        const int c = columns_.owner(i2);
+        const int r = comm_.rank();
+        return c * slot_ + (i2 - columns_.begin(c)) * rows_.size(r) + (i1 - rows_.begin(r));
+    }
 
     const Communicator& comm_;
     int64_t n1_, n2_, width_;

@@ -33,9 +33,11 @@ void transformHere(const Complex* x, Complex* out, int64_t n)
     }
 }
 
-// Transforms x over the ranks; counts the output elements this rank holds
-// and those of them whose bits differ from expected's.
-void transformOverRanks(const Complex* x, const Complex* expected, int64_t n, int64_t* held, int64_t* differ)
+// Transforms x over the ranks, the input given by columns or (byRows) by
+// rows; counts the output elements this rank holds and those of them
+// whose bits differ from expected's.
+void transformOverRanks(const Complex* x, const Complex* expected, int64_t n, bool byRows, int64_t* held,
+                        int64_t* differ)
 {
     const Communicator& comm = world();
     std::unique_ptr<DistributedSplitTransform> t;
@@ -47,12 +49,18 @@ void transformOverRanks(const Complex* x, const Complex* expected, int64_t n, in
         share.data[i][0] = share.data[i][1] = std::numeric_limits<Real>::quiet_NaN();
     const int r = comm.rank();
     const int64_t n1 = t->n1(), n2 = t->n2();
-    for (int64_t j2 = t->columns().begin(r); j2 < t->columns().end(r); ++j2)
-        for (int64_t j1 = 0; j1 < n1; ++j1) {
-            const int64_t j = j1 * n2 + j2;
-            std::memcpy(share.data[t->inputPosition(j)], x[j], sizeof(Complex));
-        }
-    ASSERT_TRUE(t->execute(share.data).ok());
+    if (byRows) {
+        for (int64_t j = t->rows().begin(r) * n2; j < t->rows().end(r) * n2; ++j)
+            std::memcpy(share.data[t->inputByRowsPosition(j)], x[j], sizeof(Complex));
+        ASSERT_TRUE(t->executeFromRows(share.data).ok());
+    } else {
+        for (int64_t j2 = t->columns().begin(r); j2 < t->columns().end(r); ++j2)
+            for (int64_t j1 = 0; j1 < n1; ++j1) {
+                const int64_t j = j1 * n2 + j2;
+                std::memcpy(share.data[t->inputPosition(j)], x[j], sizeof(Complex));
+            }
+        ASSERT_TRUE(t->execute(share.data).ok());
+    }
     *held = *differ = 0;
     for (int64_t k = 0; k < n; ++k) {
         const int64_t k1 = k % n1;
@@ -68,7 +76,8 @@ void transformOverRanks(const Complex* x, const Complex* expected, int64_t n, in
 // n without a split (1000: shorter than the shortest split; 1009: a prime,
 // Rader's algorithm at the whole length), and with one: 64 x 64, 17 x 289
 // (Rader's columns, 17 rows over up to 4 ranks, a short last batch of
-// columns), 21 x 2381 (Rader's rows).  On 1 and 3 threads a rank.
+// columns), 21 x 2381 (Rader's rows).  On 1 and 3 threads a rank, and
+// from the input by columns and by rows.
 TEST(DistributedSplitTransform, SameBitsAsOneProcess)
 {
     const Communicator& comm = world();
@@ -77,11 +86,12 @@ TEST(DistributedSplitTransform, SameBitsAsOneProcess)
         fftarrays::fillInput(x.data, n, 0x2545F4914F6CDD1Dull + static_cast<uint64_t>(n));
         transformHere(x.data, expected.data, n);
         const int saved = omp_get_max_threads();
-        for (int threads : {1, 3}) {
+        for (auto [threads, byRows] : {std::pair{1, false}, std::pair{3, false}, std::pair{3, true}}) {
             omp_set_num_threads(threads);
             int64_t held = 0, differ = 0;
-            transformOverRanks(x.data, expected.data, n, &held, &differ);
-            EXPECT_EQ(differ, 0) << "n = " << n << ", " << threads << " threads, rank " << comm.rank();
+            transformOverRanks(x.data, expected.data, n, byRows, &held, &differ);
+            EXPECT_EQ(differ, 0) << "n = " << n << ", " << threads << " threads, " << (byRows ? "by rows" : "by columns")
+                                 << ", rank " << comm.rank();
             // Every output element is held by exactly one rank.
             int64_t total = 0;
             MPI_Allreduce(&held, &total, 1, MPI_INT64_T, MPI_SUM, comm.comm());
