@@ -13,7 +13,8 @@ DistributedSplitTransform::DistributedSplitTransform(const Communicator& comm, i
 {
 }
 
-Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, std::unique_ptr<DistributedSplitTransform>* made)
+Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, std::unique_ptr<DistributedSplitTransform>* made,
+                                       int64_t exchangeBuffer)
 {
     made->reset();
     const int64_t factor = SplitTransform::splitFactor(n);
@@ -36,7 +37,7 @@ Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, std:
     Status status = ShortTransform::make(n1, false, &t->columnTransform_, t->width_);
     if (status) status = ShortTransform::make(n2, true, &t->rowTransform_);
     X(plan_with_nthreads)(threads);
-    if (status) status = SlotExchange::make(comm, t->slot_, &t->exchange_);
+    if (status) status = SlotExchange::make(comm, t->slot_, &t->exchange_, exchangeBuffer);
     if (status) {
         t->scratch_ = std::max(t->columnTransform_->scratchElements(), t->rowTransform_->scratchElements());
         // A thread's buffer: w rows of n2, or w columns of n1 gathered and

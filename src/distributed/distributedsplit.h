@@ -42,8 +42,10 @@
 class DistributedSplitTransform {
 public:
     // The transform of length n over comm's ranks, for as many threads on
-    // each as OpenMP has now.
-    static Status make(const Communicator& comm, int64_t n, std::unique_ptr<DistributedSplitTransform>* made);
+    // each as OpenMP has now; its transpose receives into a buffer of at
+    // most exchangeBuffer elements (slotexchange.h).
+    static Status make(const Communicator& comm, int64_t n, std::unique_ptr<DistributedSplitTransform>* made,
+                       int64_t exchangeBuffer = SlotExchange::bufferElements);
 
     DistributedSplitTransform(const DistributedSplitTransform&) = delete;
     DistributedSplitTransform& operator=(const DistributedSplitTransform&) = delete;

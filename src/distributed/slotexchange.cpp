@@ -4,7 +4,8 @@
 #include <climits>
 #include <cstring>
 
-Status SlotExchange::make(const Communicator& comm, int64_t slotElements, std::unique_ptr<SlotExchange>* made)
+Status SlotExchange::make(const Communicator& comm, int64_t slotElements, std::unique_ptr<SlotExchange>* made,
+                          int64_t buffer)
 {
     made->reset();
     const int P = comm.size();
@@ -13,7 +14,7 @@ Status SlotExchange::make(const Communicator& comm, int64_t slotElements, std::u
                        comm.rank(), P, static_cast<long long>(slotElements) * P);
     std::unique_ptr<SlotExchange> x(new SlotExchange(comm));
     x->slot_ = slotElements;
-    x->chunk_ = std::max<int64_t>(1, std::min(slotElements, bufferElements / P));
+    x->chunk_ = std::max<int64_t>(1, std::min(slotElements, buffer / P));
     x->buffer_ = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(x->chunk_ * P)));
     if (!x->buffer_) return failure("rank %d of %d: no memory for the exchange's buffer\n", comm.rank(), P);
     x->counts_.assign(static_cast<size_t>(2 * P), 0);

@@ -36,8 +36,11 @@ public:
     // Elements of the receiving buffer, at most: 32 MiB.
     static constexpr int64_t bufferElements = int64_t{1} << 20;
 
-    // The exchange of P slots of slotElements each over comm's P ranks.
-    static Status make(const Communicator& comm, int64_t slotElements, std::unique_ptr<SlotExchange>* made);
+    // The exchange of P slots of slotElements each over comm's P ranks,
+    // with a receiving buffer of at most buffer elements (a smaller one in
+    // the tests, for many rounds at small lengths).
+    static Status make(const Communicator& comm, int64_t slotElements, std::unique_ptr<SlotExchange>* made,
+                       int64_t buffer = bufferElements);
 
     SlotExchange(const SlotExchange&) = delete;
     SlotExchange& operator=(const SlotExchange&) = delete;

@@ -36,12 +36,19 @@ void transformHere(const Complex* x, Complex* out, int64_t n)
 // Transforms x over the ranks, the input given by columns or (byRows) by
 // rows; counts the output elements this rank holds and those of them
 // whose bits differ from expected's.
-void transformOverRanks(const Complex* x, const Complex* expected, int64_t n, bool byRows, int64_t* held,
+struct Way {
+    int threads;
+    bool byRows;
+    int64_t exchangeBuffer;
+};
+
+void transformOverRanks(const Complex* x, const Complex* expected, int64_t n, const Way& way, int64_t* held,
                         int64_t* differ)
 {
     const Communicator& comm = world();
+    const bool byRows = way.byRows;
     std::unique_ptr<DistributedSplitTransform> t;
-    ASSERT_TRUE(DistributedSplitTransform::make(comm, n, &t).ok());
+    ASSERT_TRUE(DistributedSplitTransform::make(comm, n, &t, way.exchangeBuffer).ok());
     ASSERT_EQ(t->n(), n);
     Array share(t->shareElements());
     // Unfilled positions are NaN: an element read from one would show.
@@ -76,8 +83,9 @@ void transformOverRanks(const Complex* x, const Complex* expected, int64_t n, bo
 // n without a split (1000: shorter than the shortest split; 1009: a prime,
 // Rader's algorithm at the whole length), and with one: 64 x 64, 17 x 289
 // (Rader's columns, 17 rows over up to 4 ranks, a short last batch of
-// columns), 21 x 2381 (Rader's rows).  On 1 and 3 threads a rank, and
-// from the input by columns and by rows.
+// columns), 21 x 2381 (Rader's rows).  On 1 and 3 threads a rank, from
+// the input by columns and by rows, and with a transpose in one round or
+// in many (chunks of 13 elements: each tile's last one short).
 TEST(DistributedSplitTransform, SameBitsAsOneProcess)
 {
     const Communicator& comm = world();
@@ -86,11 +94,13 @@ TEST(DistributedSplitTransform, SameBitsAsOneProcess)
         fftarrays::fillInput(x.data, n, 0x2545F4914F6CDD1Dull + static_cast<uint64_t>(n));
         transformHere(x.data, expected.data, n);
         const int saved = omp_get_max_threads();
-        for (auto [threads, byRows] : {std::pair{1, false}, std::pair{3, false}, std::pair{3, true}}) {
-            omp_set_num_threads(threads);
+        const int64_t oneRound = SlotExchange::bufferElements, manyRounds = 13 * comm.size();
+        for (const Way& way : {Way{1, false, oneRound}, Way{3, false, oneRound}, Way{3, true, manyRounds}}) {
+            omp_set_num_threads(way.threads);
             int64_t held = 0, differ = 0;
-            transformOverRanks(x.data, expected.data, n, byRows, &held, &differ);
-            EXPECT_EQ(differ, 0) << "n = " << n << ", " << threads << " threads, " << (byRows ? "by rows" : "by columns")
+            transformOverRanks(x.data, expected.data, n, way, &held, &differ);
+            EXPECT_EQ(differ, 0) << "n = " << n << ", " << way.threads << " threads, "
+                                 << (way.byRows ? "by rows" : "by columns") << ", buffer " << way.exchangeBuffer
                                  << ", rank " << comm.rank();
             // Every output element is held by exactly one rank.
             int64_t total = 0;
