@@ -7,6 +7,7 @@
 
 #include "output/json.h"
 #include "output/report.h"
+#include "output/texts.h"
 #include "parallel/threads.h"
 #include "records/record.h"
 #include "run/divfile.h"
@@ -51,7 +52,7 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     Run run(q, g, precision, basename, steps);
     if (Status s = readArrayMode(&run.arrays); !s) return s;
     if (Status s = startThreads(&run.threads); !s) return s;
-    std::printf("%s: steps: %s\n", prof::driverName, steps);
+    std::printf("%s: steps: %s\n", texts.driverName, steps);
     run.computeAll = run.has("ALL") || run.has("COMPUTE");
     const bool memory = run.arrays == ArrayMode::Memory;
     if (memory)

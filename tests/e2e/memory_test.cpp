@@ -3,6 +3,7 @@
 // file; the steps that would read stored arrays refused before any work;
 // a value of the variable other than memory or files refused.
 #include "support/builds.h"
+#include "support/environment.h"
 #include "support/primes.h"
 #include "support/scratch.h"
 

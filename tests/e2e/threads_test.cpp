@@ -6,6 +6,7 @@
 #include "support/builds.h"
 #include "support/primes.h"
 #include "support/scratch.h"
+#include "support/threads_variable.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ const Build& ext = extBuild;
 RunResult run(const Build& b, const Prime& p, const std::string& dir, const std::string& steps,
               const char* threads)
 {
-    ScopedVariable v("RUNSTEPS_THREADS", threads);
+    ThreadsVariable v(threads);
     return runProgram(b.program, {std::to_string(p.q), std::to_string(p.g), b.precision, "t", steps}, dir);
 }
 

@@ -1,5 +1,4 @@
-// Small primes the end-to-end tests run, with their divisor files, and the
-// environment variables the programs read, set for one test.
+// Small primes the end-to-end tests run, with their divisor files.
 //
 // Divisors of q - 1 and least primitive roots from PARI/GP (divisors(q-1),
 // znprimroot(q)): q = 1009, g = 11 (n = 504, transformed by one plan);
@@ -8,7 +7,6 @@
 
 #include "support/scratch.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,30 +30,3 @@ inline std::string makeDir(const ScratchDir& scratch, const std::string& name, c
     writeFile(d + "/divfile.res", t);
     return d;
 }
-
-// Sets the variable name (or unsets it for nullptr) for the programs a
-// test starts, and restores the test's own environment afterwards.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) saved_ = old, had_ = true;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (had_)
-            setenv(name_.c_str(), saved_.c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    std::string name_, saved_;
-    bool had_ = false;
-};
