@@ -31,7 +31,7 @@ long long fileSize(const std::string& path)
 }
 
 const std::string variant = prof::fftwVariant;
-const std::string otherVariant = prof::isQuad ? "fftwl" : "fftwq";
+const std::string otherVariant = prof::select("fftwl", "fftwq");
 
 // Both work arrays of a test over files in the current directory.
 struct Work {

@@ -89,7 +89,7 @@ Read readHalf(int64_t q, const std::vector<int64_t>& divisors)
 }  // namespace
 
 const char* const thisBuild = prof::buildName;
-const char* const otherBuild = prof::isQuad ? "ext" : "quad";
+const char* const otherBuild = prof::select("ext", "quad");
 
 TEST(CompanionRecord, KeepsEveryMemberExactly)
 {
