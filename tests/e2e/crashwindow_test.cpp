@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -39,10 +40,21 @@ struct Kill {
     int when = 1;
 };
 
+// strace's options for the traced program's environment: under the
+// sanitizers' build, whose leak check cannot work under ptrace (it would
+// fail every traced run), that check is off; everything else stays.
+std::vector<std::string> tracedEnvironment()
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    if (!asan) return {};
+    return {"-E", std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0"};
+}
+
 // The half run under strace, killed at the kill's system call.
 RunResult killedAt(const Build& b, const std::string& dir, const std::string& steps, const Kill& k)
 {
     std::vector<std::string> args = {"-f", "-qq", "-o", "/dev/null"};
+    for (const std::string& e : tracedEnvironment()) args.push_back(e);
     if (!k.path.empty()) args.insert(args.end(), {"-P", k.path});
     args.insert(args.end(), {"-e", "trace=" + k.calls, "-e",
                              "inject=" + k.calls + ":signal=KILL:when=" + std::to_string(k.when), b.program, "7",
@@ -94,9 +106,10 @@ TEST(CrashWindow, AKilledRunLeavesTheUninterruptedReportOrAFailure)
         writeFile(reference.path() + "/divfile.res", divfile7);
         ASSERT_EQ(runHalf(b, reference.path(), oddSteps).status, 0);
         const std::string trace = reference.path() + "/renames.txt";
-        const RunResult whole = runProgram("/usr/bin/strace", {"-f", "-qq", "-o", trace, "-e", "trace=" + renames,
-                                                               b.program, "7", "3", "64", "t", evenSteps},
-                                           reference.path());
+        std::vector<std::string> traced = {"-f", "-qq", "-o", trace, "-e", "trace=" + renames};
+        for (const std::string& e : tracedEnvironment()) traced.push_back(e);
+        traced.insert(traced.end(), {b.program, "7", "3", "64", "t", evenSteps});
+        const RunResult whole = runProgram("/usr/bin/strace", traced, reference.path());
         ASSERT_EQ(whole.status, 0) << whole.err;
         const std::string expected = reportOf(whole.out);
         ASSERT_FALSE(expected.empty());
