@@ -95,8 +95,3 @@ int64_t binarySearch(const int64_t* a, int64_t lo, int64_t hi, int64_t key)
     }
     return -1;
 }
-
-void stampaint(const int64_t* a, int64_t c)
-{
-    for (int64_t i = 0; i < c; ++i) std::printf("%ld\n", static_cast<long>(a[i]));
-}

@@ -23,9 +23,6 @@ using Plan = fftwl_plan;
 #define RL(x) x##L
 #define ARRAY_SUFFIX(stem) stem ".ld"
 
-// This build's names of the operations whose name carries the type.
-#define writeRealValues writeLongDoubleValues
-#define readComplexArray read_FFTWL_Complex_Array
 
 namespace prof {
 
@@ -157,8 +154,6 @@ inline constexpr RealFormat exactFormat{"%La", -1, longText, false};
 // Text to Real with the end of the number (strtold, hexadecimal too).
 inline Real parseReal(const char* text, char** end) { return std::strtold(text, end); }
 
-// Text to Real: sscanf "%Lf"; text without a number leaves *out unchanged.
-int readReal(const char* text, Real* out);
 
 // Formats a Real with an L-conversion format ("%32.30Lf" and the like).
 // width < 0: the format has no '*'.  Returns what snprintf returns.

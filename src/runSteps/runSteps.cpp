@@ -1,6 +1,10 @@
 // The entry of both programs: argument count, usage text, step list, the
 // numeric arguments and the processor time of the whole run.
 #include "run/driver.h"
+#include "run/estimate.h"
+#include "run/needs.h"
+#include "numtheory/checks.h"
+#include "parallel/threads.h"
 #include "type/status.h"
 #include "type/streams.h"
 #include "special/table.h"
@@ -10,6 +14,7 @@
 #include <omp.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +41,7 @@ static void help(const char* prog)
     std::printf("       %s --describe   the list of steps\n", prog);
     std::printf("       %s --help       this text\n", prog);
     std::printf("       %s --version    the version of the program\n", prog);
+    std::printf("       %s --estimate q the memory, disk and time COMPUTE of q will take\n", prog);
     std::printf("Results: standard output, gammaKrResults-<q>.csv, <basename>-results.json\n");
 }
 
@@ -103,6 +109,34 @@ static Status wholeNumber(const char* what, const char* text, uint64_t limit, ui
     std::exit(1);
 }
 
+// What COMPUTE of q needs, as key = value lines on standard output, before
+// a run is started: the peak memory of either mode and the array files of
+// the files mode, for the thread count RUNSTEPS_THREADS gives.
+static Status estimate(const char* text)
+{
+    uint64_t q = 0;
+    if (Status s = wholeNumber("q", text, INT64_MAX, &q); !s) return s;
+    if (q < 3 || q > static_cast<uint64_t>(qLimit) || !isPrime(q))
+        return failure("main(): q = %s is not an odd prime up to %" PRId64 ". Giving up\n", text, qLimit);
+    int threads = 0;
+    if (Status s = requestedThreads(&threads); !s) return s;
+    const auto qi = static_cast<int64_t>(q);
+    std::printf("q = %" PRId64 "\n", qi);
+    std::printf("threads = %d\n", threads);
+    std::printf("memory_bytes_files = %" PRIu64 "\n", needs::memoryBytesFiles(qi, threads));
+    std::printf("memory_bytes_memory = %" PRIu64 "\n", needs::memoryBytesMemory(qi, threads));
+    std::printf("disk_bytes_files = %" PRIu64 "\n", needs::diskBytesFiles(qi));
+    // The calibration starts threads of its own; the run's count is set
+    // for it as for a run.
+    if (Status s = startThreads(&threads); !s) return s;
+    double seconds = 0;
+    const Status timed = estimateSeconds(qi, "/proc/self/exe", &seconds);
+    finishThreads();
+    if (!timed) return timed;
+    std::printf("seconds = %.3g\n", seconds);
+    return {};
+}
+
 int main(int argc, char** argv)
 {
     // A file-size limit (ulimit -f) would end the process with SIGXFSZ at
@@ -126,6 +160,12 @@ int main(int argc, char** argv)
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("%s %s (%s)\n", prof::name, programVersion(), prof::typeName);
         answered();
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--estimate") == 0) {
+        if (Status s = estimate(argv[2]); !s) giveUp(s);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            giveUp(failure("main(): unable to write the standard output: %s. Giving up\n", std::strerror(errno)));
+        std::exit(0);
     }
     if (argc == 2 && std::strncmp(argv[1], "--describe", 10) == 0) {
         describe();

@@ -182,16 +182,6 @@ Status mapShared(Mapping kind, const char* name, uint64_t count, uint64_t typeSi
     return {};
 }
 
-// The address of a mapping by the name the caller asked for, or nullptr
-// after the failure's message.
-void* mapOrSay(Mapping kind, const char* name, int* fd, uint64_t count, uint64_t typeSize)
-{
-    void* address = nullptr;
-    const Status s = mapArray(kind, name, count, typeSize, fd, &address);
-    if (!s) std::fputs(s.message().c_str(), stderr);
-    return address;
-}
-
 }  // namespace
 
 Status joinFilename(const char* basename, const char* suffix, std::string* name)
@@ -203,51 +193,12 @@ Status joinFilename(const char* basename, const char* suffix, std::string* name)
     return {};
 }
 
-char* mallocFilename(const char* basename, const char* suffix)
-{
-    const char* who = "mallocFilename()";
-    if (!basename) std::fprintf(stderr, "%s: WARNING: basename == NULL\n", who);
-    if (!suffix) std::fprintf(stderr, "%s: WARNING: suffix == NULL\n", who);
-    if (!basename && !suffix) {
-        std::fprintf(stderr, "%s: ERROR: basename == NULL && suffix == NULL\n", who);
-        return nullptr;
-    }
-    std::string joined;
-    if (const Status s = joinFilename(basename ? basename : "", suffix ? suffix : "", &joined); !s) {
-        std::fputs(s.message().c_str(), stderr);
-        return nullptr;
-    }
-    char* name = static_cast<char*>(std::malloc(joined.size() + 2));
-    if (!name) {
-        std::fprintf(stderr, "%s: malloc(%ld) failed!\n", who, static_cast<long>(joined.size() + 2));
-        return nullptr;
-    }
-    std::memcpy(name, joined.c_str(), joined.size() + 1);
-    return name;
-}
-
-
 Status mapArray(Mapping kind, const char* name, uint64_t count, uint64_t typeSize, int* fd, void** address)
 {
     *fd = -1;
     *address = nullptr;
     if (kind == Mapping::ReadOnly) return mapReadOnly(name, count, typeSize, fd, address);
     return mapShared(kind, name, count, typeSize, fd, address);
-}
-
-void* mapRO_File2Array(const char* name, int* fd, uint64_t arraySize, uint64_t typeSize)
-{
-    return mapOrSay(Mapping::ReadOnly, name, fd, arraySize, typeSize);
-}
-
-void* mapRWCreate_File2Array(const char* name, int* fd, uint64_t count, uint64_t typeSize)
-{
-    return mapOrSay(Mapping::Created, name, fd, count, typeSize);
-}
-
-void* mapRW_File2Array(const char* name, int* fd, uint64_t count, uint64_t typeSize)
-{
-    return mapOrSay(Mapping::ReadWrite, name, fd, count, typeSize);
 }
 
 Status unmap_File2Array(void* address, uint64_t count, int fd)

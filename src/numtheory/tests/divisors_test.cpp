@@ -84,7 +84,7 @@ TEST(DivisorFile, ReadsPositionsAndReportsMissingOnes)
     std::remove("divfile.res");
 }
 
-TEST(DivisorFile, BinarySearchAndPrint)
+TEST(DivisorFile, BinarySearch)
 {
     const int64_t a[] = {1, 2, 3, 6};
     EXPECT_EQ(binarySearch(a, 0, 3, 3), 2);
@@ -92,14 +92,6 @@ TEST(DivisorFile, BinarySearchAndPrint)
     EXPECT_EQ(binarySearch(a, 0, 3, 6), 3);
     EXPECT_EQ(binarySearch(a, 0, 3, 4), -1);
     EXPECT_EQ(binarySearch(a, 2, 1, 3), -1);
-
-    const int64_t b[] = {1, 2, 5, 10};
-    CaptureOutput cap;
-    cap.start();
-    stampaint(b, 4);
-    stampaint(b, 0);
-    cap.stop();
-    EXPECT_EQ(cap.out(), "1\n2\n5\n10\n");
 }
 
 TEST(NumberTheory, PrimesFactorsAndPrimitiveRoots)
