@@ -1,6 +1,6 @@
 #include "fft/splittransform.h"
 
-#include "sequences/sequences.h"
+#include "special/twiddletable.h"
 
 #include <omp.h>
 

@@ -42,8 +42,3 @@ Status mkfftwork(bool input, int64_t n, const char* basename, const char* suffix
 {
     return mkWorkArray(input ? "mkfftin()" : "mkfftout()", n, basename, suffix, fd, array);
 }
-
-Status mkfftinverse(int64_t n, const char* basename, int* fd, Complex** array)
-{
-    return mkWorkArray("mkfftinverse()", n, basename, ARRAY_SUFFIX("-INVERSE"), fd, array);
-}

@@ -6,12 +6,11 @@
 
 #include <cstdint>
 
-// The work arrays: n Complex over the new, empty file basename + "-IN",
-// "-OUT" or "-INVERSE" (the last one no stage uses), in *array.
+// The work arrays: n Complex over the new, empty file basename + "-IN" or
+// "-OUT", in *array.
 Status mkfftin(int64_t n, const char* basename, int* fd, Complex** array);
 Status mkfftout(int64_t n, const char* basename, int* fd, Complex** array);
 // The same under another suffix, for the input (mkfftin's messages) or the
 // output work array: a half computed on its own, which may run beside the
 // other half in one folder, names its own two.
 Status mkfftwork(bool input, int64_t n, const char* basename, const char* suffix, int* fd, Complex** array);
-Status mkfftinverse(int64_t n, const char* basename, int* fd, Complex** array);

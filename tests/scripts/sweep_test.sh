@@ -175,6 +175,15 @@ check "the plot is a PNG" is_png "$out/ek.png"
 check "no negative constant among these primes" test ! -e "$out/negativeEK.txt"
 check "nothing failed" test ! -s "$out/failed.txt"
 
+# The summary comes from the results files and the per-prime files, not
+# from the report text: a copy of the folder without the reports gives the
+# same summary, byte for byte.
+cp -r "$out" "$work/noreport"
+rm "$work/noreport"/*/run.out
+"$sweep" --report --out "$work/noreport" >"$work/noreport.log" 2>&1
+check "the summary of a folder without its reports succeeds" test $? -eq 0
+check "  ... and is the same" cmp -s "$out/summary.csv" "$work/noreport/summary.csv"
+
 # Run again: everything finished, so nothing runs.
 before=$(cat "$out/joblog" "$out"/*/run.out | md5sum)
 "$sweep" --build ext --jobs 4 --bin "$bin" --out "$out" 3 60 >"$work/again.log" 2>&1
