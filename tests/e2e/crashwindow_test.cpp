@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -62,19 +63,23 @@ RunResult killedAt(const Build& b, const std::string& dir, const std::string& st
     return runProgram("/usr/bin/strace", args, dir);
 }
 
-// Which rename of the second half's run, counted from 1, puts its file in
-// place: the per-prime file and the results file are written under names
-// of their own (the process number, a random tail), so the kill counts
-// renames instead, as a traced run of the same steps in the same state
-// made them.
-int renameNumber(const std::string& trace, const std::string& target)
+// Which call of the second half's run to the system calls of the trace's
+// lines that name text, counted from 1: the per-prime file and the results
+// file are written under names of their own (the process number, a random
+// tail), so the kill counts calls instead, as a traced run of the same
+// steps in the same state made them.  0 when none names it.
+int callNumber(const std::string& trace, const std::string& calls, const std::string& text)
 {
     std::istringstream in(trace);
     int number = 0;
     for (std::string line; std::getline(in, line);) {
-        if (line.find("rename") == std::string::npos) continue;
+        // "<pid> <call>(...": the call's name after the process number.
+        const std::size_t from = line.find_first_not_of(' ', line.find(' ')), to = line.find('(');
+        if (from == std::string::npos || to == std::string::npos || to < from) continue;
+        const std::string call = line.substr(from, to - from);
+        if (("," + calls + ",").find("," + call + ",") == std::string::npos) continue;
         ++number;
-        if (line.find(", \"" + target + "\")") != std::string::npos) return number;
+        if (line.find(text) != std::string::npos) return number;
     }
     return 0;
 }
@@ -106,7 +111,7 @@ TEST(CrashWindow, AKilledRunLeavesTheUninterruptedReportOrAFailure)
         writeFile(reference.path() + "/divfile.res", divfile7);
         ASSERT_EQ(runHalf(b, reference.path(), oddSteps).status, 0);
         const std::string trace = reference.path() + "/renames.txt";
-        std::vector<std::string> traced = {"-f", "-qq", "-o", trace, "-e", "trace=" + renames};
+        std::vector<std::string> traced = {"-f", "-qq", "-o", trace, "-e", "trace=" + opens + "," + renames};
         for (const std::string& e : tracedEnvironment()) traced.push_back(e);
         traced.insert(traced.end(), {b.program, "7", "3", "64", "t", evenSteps});
         const RunResult whole = runProgram("/usr/bin/strace", traced, reference.path());
@@ -114,10 +119,15 @@ TEST(CrashWindow, AKilledRunLeavesTheUninterruptedReportOrAFailure)
         const std::string expected = reportOf(whole.out);
         ASSERT_FALSE(expected.empty());
         std::vector<Kill> all = kills;
-        for (const char* file : {"gammaKrResults-7.csv", "t-results.json"}) {
-            const int number = renameNumber(readFile(trace), file);
-            ASSERT_GT(number, 0) << file << " is renamed into place";
-            all.push_back({file, true, renames, "", number});
+        const std::string calls = readFile(trace);
+        for (const auto& [what, call, text] :
+             {std::tuple{"per-prime file opened", opens, "\"gammaKrResults-7.csv."},
+              std::tuple{"per-prime file renamed", renames, ", \"gammaKrResults-7.csv\")"},
+              std::tuple{"results file opened", opens, "\"t-results.json."},
+              std::tuple{"results file renamed", renames, ", \"t-results.json\")"}}) {
+            const int number = callNumber(calls, call, text);
+            ASSERT_GT(number, 0) << what;
+            all.push_back({what, true, call, "", number});
         }
 
         for (const Kill& k : all) {
