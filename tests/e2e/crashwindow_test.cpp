@@ -67,13 +67,20 @@ RunResult killedAt(const Build& b, const std::string& dir, const std::string& st
 // lines that name text, counted from 1: the per-prime file and the results
 // file are written under names of their own (the process number, a random
 // tail), so the kill counts calls instead, as a traced run of the same
-// steps in the same state made them.  0 when none names it.
+// steps in the same state made them.  strace counts each thread's calls
+// apart; only the main thread's, whose number is the process's (the first
+// line's), are counted, since the order of the others' varies.  0 when
+// none names it.
 int callNumber(const std::string& trace, const std::string& calls, const std::string& text)
 {
     std::istringstream in(trace);
     int number = 0;
+    std::string main;
     for (std::string line; std::getline(in, line);) {
-        // "<pid> <call>(...": the call's name after the process number.
+        // "<pid> <call>(...": the call's name after the thread's number.
+        const std::string pid = line.substr(0, line.find(' '));
+        if (main.empty()) main = pid;
+        if (pid != main) continue;
         const std::size_t from = line.find_first_not_of(' ', line.find(' ')), to = line.find('(');
         if (from == std::string::npos || to == std::string::npos || to < from) continue;
         const std::string call = line.substr(from, to - from);
