@@ -4,7 +4,6 @@
 
 #include "precision/profile.h"
 
-// The precision of the series at which the tests run this build: the 128
-// bits the binary128 build forces whatever it is given, and the 64 of the
-// extended build's significand, the argument its runs take.
-inline constexpr int runBits = prof::select(128, 64);
+// The precision of the series at which a run of this build works: the one
+// it forces whatever it is given, else the whole significand of Real.
+inline constexpr int runBits = prof::forcedPrecision != 0 ? prof::forcedPrecision : prof::mantissaBits;

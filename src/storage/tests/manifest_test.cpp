@@ -144,15 +144,8 @@ TEST(Manifest, ARecordedArrayIsCheckedWhenMapped)
     // Files under another base name are not this run's.
     ASSERT_TRUE(said(manifestRecord("c", ARRAY_SUFFIX("-ak"), a.data(), bytes)));
     const std::string text = readFile("b.manifest");
-    const std::string suffix = ARRAY_SUFFIX("-S");
-    const std::size_t point = suffix.find('.');
-    std::string line = suffix.substr(0, point);
-    line += "\\.";  // the extension's point, literally
-    line += suffix.substr(point + 1);
-    line += " q 11 build ";
-    line += prof::buildName;
-    line += " n 5 chunkhash [0-9a-f]{16}\n";
-    EXPECT_THAT(text, ::testing::MatchesRegex(line));
+    EXPECT_THAT(text, ::testing::MatchesRegex(std::string("-S\\") + prof::extension + " q 11 build " +
+                                              prof::buildName + " n 5 chunkhash [0-9a-f]{16}\n"));
     EXPECT_FALSE(fileExists("b.manifest.tmp"));
 
     // A later run of the same prime reads the manifest back.
