@@ -135,8 +135,8 @@ namespace {
 // two so that 4 c_m u^m <= 2 u^m is below 2^-17 resp. 2^-56 from there on
 // (every c_m <= 1/2): against an S of size >= 0.98 the two tiers add less
 // than 2^-117, 1/32 eps of binary128 at worst, and no lean.  At u = 1/2
-// that leaves c_2 ... c_16 to binary128 (whose operations are emulated at
-// some 45 ns each) out of 68 terms, and ever fewer below; in the extended
+// that leaves c_2 ... c_16 to binary128 (whose operations are emulated in
+// software) out of 68 terms, and ever fewer below; in the extended
 // build every term is summed in long double, which is Real.
 Real evaluateWithoutBias(const SeriesTable& table, unsigned long count, unsigned long pairs, unsigned long narrow,
                          Real u)
