@@ -44,9 +44,11 @@
 
 class DistributedSplitTransform {
 public:
-    // The transform of length n over comm's ranks, for as many threads on
-    // each as OpenMP has now; its transpose receives into a buffer of at
-    // most exchangeBuffer elements (slotexchange.h).
+    // The transform of length n over comm's ranks (comm outlives it), for
+    // as many threads on each as OpenMP has now, its rows cut for pairing
+    // (rowcut.h); its transpose receives into a buffer of at most
+    // exchangeBuffer elements (slotexchange.h).  Every rank makes it, and
+    // all fail when one does.
     static Status make(const Communicator& comm, int64_t n, std::unique_ptr<DistributedSplitTransform>* made,
                        RowPairing pairing = RowPairing::none, int64_t exchangeBuffer = SlotExchange::bufferElements);
 
