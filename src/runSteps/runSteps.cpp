@@ -114,9 +114,7 @@ int main(int argc, char** argv)
     }
     if (argc == 3 && std::strcmp(argv[1], "--estimate") == 0) {
         if (Status s = estimate(argv[2]); !s) giveUp(s);
-        if (std::fflush(stdout) != 0 || std::ferror(stdout))
-            giveUp(failure("main(): unable to write the standard output: %s. Giving up\n", std::strerror(errno)));
-        std::exit(0);
+        answered();
     }
     if (argc == 2 && std::strncmp(argv[1], "--describe", 10) == 0) {
         describe();

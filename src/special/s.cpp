@@ -73,11 +73,15 @@ unsigned long countTerms(int bits)
 unsigned long init(unsigned long n, int verbose)
 {
     SeriesTable& t = seriesTable;
-    // The request, not the size, is what the caller gets back.
-    if (t.built.load(std::memory_order_acquire) && t.size.load(std::memory_order_acquire) >= n) return n;
+    // Both ways out give the caller the terms it may use: the request, or
+    // fewer when the table holds fewer (the short table's count is kept
+    // even, below), never the table's size when that is larger.
+    const auto granted = [n](unsigned long size) { return size < n ? size : n; };
+    if (t.built.load(std::memory_order_acquire) && t.size.load(std::memory_order_acquire) >= n)
+        return granted(t.size.load(std::memory_order_acquire));
     const std::lock_guard<std::mutex> lock(t.building);
     const unsigned long held = t.size.load(std::memory_order_relaxed);
-    if (t.built.load(std::memory_order_relaxed) && held >= n) return n;
+    if (t.built.load(std::memory_order_relaxed) && held >= n) return granted(held);
 
     const clock_t start = std::clock();
     // At most the built-in entries are copied, so they fit in the table
@@ -101,7 +105,7 @@ unsigned long init(unsigned long n, int verbose)
     std::printf("INFO: precomputed table allocated %1lu elements\n", size);
     const clock_t end = std::clock();
     std::printf("INFO: init() time (seconds) = %lf\n", static_cast<double>(end - start) / 1000000.0);
-    return size;
+    return granted(size);
 }
 
 Real evaluateSeries(const Real* coefficients, unsigned long count, Real u, Real L)
