@@ -3,6 +3,7 @@
 #include "run/halves.h"
 #include "run/inversephase.h"
 #include "run/needs.h"
+#include "run/workarrays.h"
 #include "storage/capacity.h"
 #include "storage/mmap.h"
 
@@ -16,7 +17,7 @@ namespace {
 // The array files the run will write, by suffix.
 std::vector<const char*> madeArrays(const Run& run)
 {
-    std::vector<const char*> made = {ARRAY_SUFFIX("-IN"), ARRAY_SUFFIX("-OUT")};
+    std::vector<const char*> made = {workSuffix(run, true), workSuffix(run, false)};
     for (const Half* half : {&oddHalf, &evenHalf}) {
         if (!halfRuns(run, *half)) continue;
         for (const Sequence* seq : {&half->first, &half->second}) {
