@@ -184,6 +184,10 @@ TEST(MemoryMode, ARunThatCannotFitIsRefusedUpFront)
                                            {"-c", "ulimit -v 150000 && exec \"$0\" \"$@\"", b.program, q, g,
                                             b.precision, "t", "COMPUTE"},
                                            scratch.path());
+            // AddressSanitizer reserves terabytes of address space for its
+            // shadow memory: a sanitized program cannot start under such a limit.
+            if (r.err.find("ReserveShadowMemoryRange") != std::string::npos)
+                GTEST_SKIP() << "no address-space limit under AddressSanitizer";
             EXPECT_EQ(r.status, 1);
             const double need = gigabytesAfter(r.err, "needs"), have = gigabytesAfter(r.err, "leaves it");
             EXPECT_GT(need, 0.15) << r.err;
