@@ -58,6 +58,7 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     } releaseDivisors{run.divisors};
     run.computeAll = run.has("ALL") || run.has("COMPUTE");
     run.results.noteRun(q, g, precision, steps);
+    run.results.noteSetting(run.threads, "files");
     *begun = true;
     if (Status s = namesFit(run); !s) return s;
     if (Status s = takeLock(run); !s) return s;
