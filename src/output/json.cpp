@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +44,7 @@ Json formatIndex(long k) { return k == 0 ? Json(nullptr) : Json(k); }
 
 Json describeValue(const CharacterValue& c)
 {
+    if (c.none) return Json{{"value", nullptr}, {"k", nullptr}};
     return Json{{"value", formatReportValue(c.value)}, {"k", formatIndex(c.k)}};
 }
 
@@ -151,9 +153,9 @@ void ResultsFile::noteReport(const ReportValues& v)
                                {"gammaKplus", formatReportValue(f.ekPlus)},
                                {"difference", formatReportValue(f.difference)},
                                {"gammaKplus_degree", f.plusDegree}});
-    // The records read from their record files alone (no divisor sums).
-    const bool oddAlone = v.lacking && std::strstr(v.lacking, "odd");
-    const bool evenAlone = v.lacking && std::strstr(v.lacking, "even");
+    // The records read from their record files alone, without companions.
+    const bool oddAlone = v.unchecked && std::strstr(v.unchecked, "odd");
+    const bool evenAlone = v.unchecked && std::strstr(v.unchecked, "even");
     lines_ = Json::array();
     values_ = Json::object();
     goals_ = Json::object();
@@ -166,12 +168,17 @@ void ResultsFile::noteReport(const ReportValues& v)
         if (!v.whole && h.needsExtras) continue;
         std::string before = h.label;
         if (h.afterQ) before += std::to_string(v.q) + h.afterQ;
-        const Json value = formatReportValue(h.value);
+        const Json value = h.none ? Json(nullptr) : formatReportValue(h.value);
         lines_.push_back(Json{{"line", static_cast<int>(i + 1)}, {"label", before}, {"value", value}});
         values_[named.name] = value;
         const int alone = ((named.draws & odd) && oddAlone) + ((named.draws & even) && evenAlone);
         if (!value.is_null()) goals_[named.name] = errorGoal(v.q, h.value, alone);
     }
+    // The halves whose values came from their record files alone, with
+    // only that file's decimals.
+    unchecked_ = Json::array();
+    if (v.unchecked && std::strstr(v.unchecked, "odd")) unchecked_.push_back("odd");
+    if (v.unchecked && std::strstr(v.unchecked, "even")) unchecked_.push_back("even");
     extremes_ = Json::array();
     for (const QuantityExtremes& q : v.extremes)
         extremes_.push_back(Json{{"of", q.of}, {"min", describeExtreme(q.min)}, {"max", describeExtreme(q.max)}});
@@ -205,6 +212,7 @@ Status ResultsFile::write(const char* basename) const
     doc["extremes"] = extremes_;
     doc["apriori_norms"] = apriori_;
     doc["norms"] = norms_;
+    doc["unchecked_records"] = unchecked_;
     Json times = Json::array();
     for (const StageTime& t : listStageTimes()) {
         // A few titles end in their own line end, which the printed text
@@ -215,7 +223,15 @@ Status ResultsFile::write(const char* basename) const
     }
     doc["stage_times"] = times;
     doc["processor_seconds"] = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-    const std::string body = doc.dump(2) + "\n";
+    // The command line's texts are checked to be UTF-8 before the run;
+    // should any other text not be, its bytes are replaced (U+FFFD) rather
+    // than thrown over at the end of a run whose report is printed.
+    std::string body;
+    try {
+        body = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    } catch (const std::exception& e) {
+        return failure("results::write(): unable to form %s-results.json: %s\n", basename, e.what());
+    }
 
     const std::string file = std::string(basename) + "-results.json";
     std::string temp = file + ".XXXXXX";
@@ -237,15 +253,14 @@ Status ResultsFile::write(const char* basename) const
             done += static_cast<std::size_t>(w);
         }
     }
-    // Written to disk before the rename: a crash then leaves either the
-    // old file or the whole new one.  Only this file's pages are written
-    // and waited for.  fsync would also commit the file system's journal,
-    // and with it every page that the run's mapped array files dirtied
-    // since the last commit (measured at q = 10000019: 0.5 to 0.9 s at the
-    // end of a 2.5 s run); the rename cannot reach the disk before the
-    // data it follows either way, since the journal commits in order.
-    if (ok && sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                            SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+    // On the disk before the rename: a crash, of the program or of the
+    // machine, then leaves either the old file or the whole new one, on any
+    // file system.  fdatasync also commits the file system's journal, and
+    // with it the pages the run's mapped array files dirtied since the last
+    // commit (measured at q = 10000019: 0.5 to 0.9 s at the end of a 2.5 s
+    // run); without it the replacement is safe only where the file system
+    // writes a renamed file's data first (ext4's ordered journal).
+    if (ok && fdatasync(fd) != 0) {
         ok = false;
         error = errno;
     }

@@ -30,7 +30,8 @@ public:
     void noteSetting(int threads, const char* arrays);
     // The report as standard output shows it: the constants of every field
     // (when the records are whole), the numbered lines and the extremes
-    // with the characters where they occur.
+    // with the characters where they occur, and under "unchecked_records"
+    // the halves whose values came from their record files alone.
     void noteReport(const ReportValues& report);
     // The closed-form norms, each under its printed label ("N1LGeven  = "
     // gives "N1LGeven").
@@ -54,4 +55,5 @@ private:
     Json extremes_ = nullptr;
     Json apriori_ = Json::object();
     Json norms_ = nullptr;
+    Json unchecked_ = Json::array();
 };

@@ -27,6 +27,7 @@ struct Headline {
     const char* afterQ;
     Real value;
     bool needsExtras;  // uses log h1 or log Pi, which the record file does not keep
+    bool none = false;  // an extreme over no character: printed "none", null in the results file
 };
 
 // A value of one quantity at one character, with that character's index
@@ -34,6 +35,7 @@ struct Headline {
 struct CharacterValue {
     Real value;
     long k;
+    bool none = false;  // the half has no character chi != chi_0: no value at all
 };
 
 // The smallest or the largest value of one quantity: over the odd, over
@@ -58,6 +60,11 @@ struct ReportValues {
     // lacking names the record(s) without them and fields is empty.
     bool whole = false;
     const char* lacking = nullptr;
+    // The record(s) read from the record file alone (no companion): their
+    // values carry only that file's decimals and are tied to no prime, so
+    // they are printed under a warning, marked in the results file and
+    // never added to "../negativeEK.txt".  nullptr when both had theirs.
+    const char* unchecked = nullptr;
     std::vector<FieldConstant> fields;
     Real ek = 0, ekPlus = 0, difference = 0;  // lines [1] to [3]
     std::array<QuantityExtremes, 3> extremes{};
@@ -68,7 +75,8 @@ ReportValues computeReport(int64_t q, int64_t n, uint64_t N, const int64_t* divi
                            const ResultRecord& even);
 
 // Prints the report, writes the per-prime file (when the records are
-// whole) and appends to "../negativeEK.txt" when EK or EK+ is negative.  A
+// whole) and appends to "../negativeEK.txt" when EK or EK+ is negative
+// and both records came from their companions.  A
 // file that could not be written fails the Status; the report is printed
 // whole either way.
 Status printResults(const ReportValues& report);

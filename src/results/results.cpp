@@ -445,6 +445,12 @@ Scanned scanHalf(Parity parity, const Half& h, const Complex* X, const Complex* 
     rec.minL = h.lScale * prof::rsqrt(Mx.min) / h.lDivisor;
     rec.maxLprime = h.lPrimeScale * prof::rsqrt(Wx.max) / sqrtq;
     rec.minLprime = h.lPrimeScale * prof::rsqrt(Wx.min) / sqrtq;
+    // A half without characters chi != chi_0 (the even half of q = 3) has
+    // no extremes: the sentinels above are no values of any character.
+    if (count == 0) {
+        rec.noCharacters = true;
+        rec.max = rec.min = rec.maxL = rec.minL = rec.maxLprime = rec.minLprime = 0;
+    }
     out.end = stageClock();
     return {out, logModulus};
 }

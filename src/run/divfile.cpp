@@ -14,11 +14,8 @@ Status readDivisorCount(uint64_t* count)
 {
     const char* me = "runComputation()";
     *count = 0;
-    FILE* f = std::fopen("divfile.res", "r");
-    if (!f) {
-        if (errno == ENOENT) return failure("%s: ERROR: File divfile.res doesn't exist\n", me);
-        return failure("%s: can't open \"divfile.res\": %s. Giving up\n", me, std::strerror(errno));
-    }
+    FILE* f = nullptr;
+    if (Status s = openDivisorFile(me, &f); !s) return s;
     uint64_t N = 0;
     std::string token;
     errno = 0;

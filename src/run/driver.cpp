@@ -60,7 +60,7 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     run.results.noteRun(q, g, precision, steps);
     run.results.noteSetting(run.threads, "files");
     *begun = true;
-    if (Status s = namesFit(run); !s) return s;
+    if (Status s = namesUsable(run); !s) return s;
     if (Status s = takeLock(run); !s) return s;
     if (Status s = manifestBegin(basename, q, run.n); !s) return s;
 
@@ -79,7 +79,7 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
             if (Status s = computeHalf(run, *half, work, record); !s) return s;
         } else if (waitsFor(run, *half)) {
             waitingFor = half;
-        } else if (Status s = readHalfRecord(basename, half->recordSuffix, q, run.N, run.divisors, record); !s) {
+        } else if (Status s = readHalfRecord(basename, half->recordSuffix, run.owner(), record); !s) {
             return s;
         }
     }

@@ -138,8 +138,7 @@ Status computeHalf(const Run& run, const Half& half, WorkArrays& work, ResultRec
     Status done = halfTransforms(run, half, work, &trA, &fdTrA, &trB, &fdTrB);
     if (done) {
         *record = half.result(run, trA, trB);
-        done = writeResult(run.basename, half.recordSuffix, *record);
+        done = writeHalfRecord(run.basename, half.recordSuffix, run.owner(), *record);
     }
-    if (done) done = writeResultAux(run.basename, half.recordSuffix, run.q, run.N, run.divisors, *record);
     return releaseAfter(done, run.n, trA, fdTrA, trB, fdTrB);
 }

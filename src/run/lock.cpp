@@ -13,7 +13,7 @@
 Status takeLock(const Run& run)
 {
     const std::string name = nameFile(run, ".lock");
-    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd == -1)
         return failure("runComputation(): can't open the lock %s: %s. Giving up\n", name.c_str(), std::strerror(errno));
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

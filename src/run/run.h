@@ -4,6 +4,7 @@
 #pragma once
 
 #include "output/json.h"
+#include "records/record.h"
 #include "run/steps.h"
 
 #include <cstdint>
@@ -32,4 +33,6 @@ struct Run {
     ResultsFile results;
 
     bool has(const char* keyword) const { return dostep(keyword, steps) != 0; }
+    // What the run's records are tied to.
+    RecordOwner owner() const { return {q, g, precision, N, divisors}; }
 };

@@ -6,6 +6,7 @@
 #include "numtheory/checks.h"
 #include "parallel/threads.h"
 #include "type/status.h"
+#include "type/streams.h"
 #include "special/table.h"
 #include "type/type.h"
 #include "version/version.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 static void usage(const char* prog, std::FILE* stream = stderr)
 {
@@ -144,13 +146,20 @@ int main(int argc, char** argv)
     // Likewise a closed pipe on standard output: the write fails with EPIPE
     // and the run ends with status 1 instead of SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
+    holdStandardDescriptors();
+    // The texts asked for are the whole result of these runs: one that
+    // could not be written (> /dev/full, a closed pipe) fails them.
+    const auto answered = [] {
+        if (Status s = finishStandardOutput("main()"); !s) giveUp(s);
+        std::exit(0);
+    };
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         help(argv[0]);
-        std::exit(0);
+        answered();
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("%s %s (%s)\n", prof::name, programVersion(), prof::typeName);
-        std::exit(0);
+        answered();
     }
     if (argc == 3 && std::strcmp(argv[1], "--estimate") == 0) {
         if (Status s = estimate(argv[2]); !s) giveUp(s);
@@ -160,13 +169,16 @@ int main(int argc, char** argv)
     }
     if (argc == 2 && std::strncmp(argv[1], "--describe", 10) == 0) {
         describe();
-        std::exit(0);
+        answered();
     }
     if (argc != 6) {
         // The usage text is the message of a command line of the wrong length.
         usage(argv[0]);
         giveUp(Status::failure(""));
     }
+    // The report is flushed line by line: a run that fails late (a file it
+    // cannot write, a fault) has already delivered every line it printed.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // Threads are set up inside the run: the start is read on the clock
     // that the end is read on.
     const double startClock = static_cast<double>(std::clock()), startWall = omp_get_wtime() * 1e6;
@@ -182,6 +194,14 @@ int main(int argc, char** argv)
         giveUp(failure("main(): precision = %s is outside 1 ... %ld, the bits the series of S can carry. Giving up\n",
                        argv[3], maxPrecision));
     if (Status s = stepsKnown(argv[5]); !s) giveUp(s);
+    // Both texts reach the results file, whose strings are UTF-8; the base
+    // name also names every file of the run.  Refused before anything runs
+    // rather than found at the end, when the results file is written.
+    for (const auto& [what, text] : {std::pair{"base name", argv[4]}, std::pair{"steps", argv[5]}})
+        if (!isUtf8(text))
+            giveUp(failure("main(): the %s holds bytes that are not UTF-8 text; the results file cannot carry them. "
+                           "Giving up\n",
+                           what));
     const int precision = asAsked ? static_cast<int>(precisionArg) : prof::forcedPrecision;
     if (asAsked && precision < 64)
         std::fprintf(stderr,
@@ -203,7 +223,6 @@ int main(int argc, char** argv)
         print_time("TOTAL TIME", startClock, stageClock());
     // The report is the run's result: output that did not arrive (a closed
     // pipe, a full disk under a redirection) makes the run a failure.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        giveUp(failure("main(): unable to write the standard output: %s. Giving up\n", std::strerror(errno)));
+    if (Status s = finishStandardOutput("main()"); !s) giveUp(s);
     std::exit(run ? 0 : 1);
 }

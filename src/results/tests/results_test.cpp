@@ -208,19 +208,20 @@ TEST(EvenResult, SingleCharacterClosedForms)
 // q = 3 has no even character besides chi_0: the sums are 0, the indexes 0
 // and the minima stay at the root of the sentinel, the largest extended
 // value in both builds.
-TEST(EvenResult, NoCharacterLeavesTheSentinels)
+// The even half of q = 3 has no character chi != chi_0: no extreme at all
+// (the scan's sentinels are no values), sums of nothing.
+TEST(EvenResult, NoCharacterHasNoExtremes)
 {
     const HalfResult r = even({c(5, 5)}, {c(5, 5)}, 3, {1, 2});
+    EXPECT_TRUE(r.record.noCharacters);
     EXPECT_EQ(r.record.res, 0);
     EXPECT_EQ(r.record.divisorSums, (std::vector<Real>{0, 0}));
-    EXPECT_EQ(r.record.max, 0);
     EXPECT_EQ(r.record.logPi, 0);
-    // sqrt(LDBL_MAX) = 1.0907481356194159294e+2466 (mpmath: sqrt((2 - 2^-63) * 2^16383))
-    const Real root = RL(1.0907481356194159294334194572769557531397696041453e+2466);
-    EXPECT_LE(static_cast<double>(prof::rfabs(r.record.min / root - 1)), 1e-19);
-    EXPECT_LE(static_cast<double>(prof::rfabs(r.record.minL / (2 * root / prof::rsqrt(3)) - 1)), 1e-18);
-    EXPECT_LE(static_cast<double>(prof::rfabs(r.record.minLprime / (root / prof::rsqrt(3)) - 1)), 1e-18);
+    for (Real x : {r.record.min, r.record.max, r.record.minL, r.record.maxL, r.record.minLprime,
+                   r.record.maxLprime})
+        EXPECT_EQ(x, 0);
     EXPECT_EQ(indexes(r.record), std::vector<long>(6, 0));
+    EXPECT_FALSE(even({c(5, 5), c(2, 1)}, {c(5, 5), c(1, 1)}, 5, {1, 2, 4}).record.noCharacters);
 }
 
 // The texts of both blocks in their order, and each build's result line.

@@ -34,8 +34,7 @@ TEST(BuiltInTable, EveryEntryIsTheCoefficientRoundedToReal)
         // The C library converts decimal text with correct rounding, so the
         // reference read into Real (or double) is the value of that type
         // nearest to c_{i+2}, up to the reference's own 1e-62 relative error.
-        Real nearest;
-        prof::readReal(reference[i], &nearest);
+        const Real nearest = prof::parseReal(reference[i], nullptr);
         EXPECT_EQ(t[i], nearest) << "c_" << i + 2;
         EXPECT_EQ(static_cast<double>(t[i]), std::strtod(reference[i], nullptr)) << "c_" << i + 2;
     }
