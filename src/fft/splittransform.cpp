@@ -1,5 +1,6 @@
 #include "fft/splittransform.h"
 
+#include "parallel/progress.h"
 #include "sequences/sequences.h"
 
 #include <omp.h>
@@ -128,6 +129,7 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
                     column[k1][1] = a * s + b * c;
                 }
             }
+            progress::advance(count * n1 * bits(n1));
         }
         // The rows k1, in place: X[k1 + n1 k2] = sum_j2 out[j2 n1 + k1] w_n2^(j2 k2).
 #pragma omp for schedule(dynamic, 1)
@@ -136,6 +138,7 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
             gather(out + first, n1, n2, count, buffer);
             for (int64_t k = 0; k < count; ++k) rows_->execute(buffer + k * n2, buffer + k * n2, scratch);
             scatter(buffer, n1, n2, count, out + first);
+            progress::advance(count * n2 * bits(n2));
         }
     }
 }

@@ -58,11 +58,24 @@ public:
     // it is), on the run's threads.
     void execute(const Complex* in, Complex* out) const;
 
+    // The progress units execute counts (parallel/progress.h): each
+    // element transformed in a column or a row counts the bits of that
+    // length, a rough measure of the work of a short transform per element,
+    // so that the share done follows the time spent.
+    int64_t progressUnits() const { return n_ * (bits(n1_) + bits(n2_)); }
+
     int64_t n1() const { return n1_; }
     int64_t n2() const { return n2_; }
 
 private:
     SplitTransform() = default;
+    // The bits of length - 1: 10 for 528 and for 947.
+    static int64_t bits(int64_t length)
+    {
+        int64_t b = 0;
+        while ((length - 1) >> b) ++b;
+        return b;
+    }
     // w_n^r for 0 <= r < n, from the two tables.
     void root(int64_t r, Real* c, Real* s) const;
 

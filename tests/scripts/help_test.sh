@@ -9,15 +9,7 @@
 #   help_test.sh SOURCE_DIR
 set -uo pipefail
 src=$1
-work=$(mktemp -d /tmp/runsteps-help-test-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-failures=0 checks=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    checks=$((checks + 1))
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/checks.sh"
 release=$(sed -n 's/^project(runsteps VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
 
 # A build, a sanitizer build or a run would go here, and be seen.
@@ -92,5 +84,4 @@ check "test refuses a job count of 0" refuses scripts/test -j 0
 check "sweep-plot refuses a missing folder" refuses scripts/sweep-plot "$work/none"
 check "scripts/version names the release" grep -q "^$release" <("$src/scripts/version")
 
-echo "$((checks - failures)) passed, $failures failed"
-[ $failures -eq 0 ]
+finish
