@@ -1,7 +1,7 @@
 #include "fft/splittransform.h"
 
 #include "parallel/progress.h"
-#include "sequences/sequences.h"
+#include "special/twiddletable.h"
 
 #include <omp.h>
 

@@ -78,6 +78,7 @@ LIST
 check "no --help or --version changed the tree, the folder or ran a tool" unchanged
 
 check "sweep refuses an unknown option" refuses scripts/sweep --frobnicate
+check "bench/run --help: its whole comment, to its last line" helps bench/run "the least of several rounds, companion and runs taking turns"
 check "bench/run refuses an unknown option" refuses bench/run --frobnicate
 check "build refuses a job count that is no number" refuses scripts/build -j many
 check "test refuses a job count of 0" refuses scripts/test -j 0
