@@ -139,6 +139,22 @@ one_row_per_divisor() {
 # each summary row; the indexes of some primes against those of
 # compute_reference.gp (PARI/GP's L-functions; tests/e2e), where an
 # extreme is met by a conjugate pair k, q-1-k.
+# The error goal of EK in every row: 100 u sqrt(n) max(1, |EK|), u = 2^-64
+# the extended build's unit roundoff and n = (q - 1)/2, to its three digits.
+summary_goal_of_ek() {
+    python3 - "$1" <<'EOF'
+import csv, math, os, sys
+ok = True
+for row in csv.DictReader(open(os.path.join(sys.argv[1], "summary.csv"))):
+    q, ek = int(row["q"]), float(row["EK"])
+    goal = 100 * 2.0 ** -64 * math.sqrt((q - 1) // 2) * max(1.0, abs(ek))
+    if not row["EK_error_goal"] or abs(float(row["EK_error_goal"]) / goal - 1) > 5e-3:
+        print(f"q = {q}: EK_error_goal {row['EK_error_goal']!r}, expected {goal:.3g}")
+        ok = False
+sys.exit(0 if ok else 1)
+EOF
+}
+
 summary_indexes_match_reference() {
     python3 - "$1" <<'EOF'
 import csv, os, sys
@@ -188,6 +204,7 @@ check "the summary has one row per prime" test "$(rows "$out")" -eq $nprimes
 check "the summary agrees with the per-prime files" summary_matches_files "$out"
 check "EK and EK+ agree with the reference values" ek_matches_reference "$out"
 check "the summary has the build, the precision and the indexes" summary_indexes_match_reference "$out"
+check "the summary has the error goal of EK" summary_goal_of_ek "$out"
 check "results.jsonl holds every results file" jsonl_matches_files "$out"
 check "no progress line when standard error is no terminal" not_in "primes done, " "$work/full.log"
 check "the plot is a PNG" is_png "$out/ek.png"
