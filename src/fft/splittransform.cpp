@@ -1,7 +1,6 @@
 #include "fft/splittransform.h"
 
 #include "parallel/progress.h"
-#include "special/twiddletable.h"
 
 #include <omp.h>
 
@@ -43,29 +42,23 @@ int64_t SplitTransform::splitFactor(int64_t n)
     return best >= minFactor ? best : 0;
 }
 
+int64_t SplitTransform::batchWidth(int64_t n2)
+{
+    const int64_t w = batchElements / n2;
+    return w < 2 ? 2 : w > 16 ? 16 : w;
+}
+
 Status SplitTransform::make(int64_t n, std::unique_ptr<SplitTransform>* made)
 {
     made->reset();
     const int64_t n1 = splitFactor(n);
     if (n1 == 0) return Status::failure("SplitTransform: no split of n\n");
-    std::unique_ptr<SplitTransform> t(new SplitTransform());
+    std::unique_ptr<SplitTransform> t(new SplitTransform(n));
     t->n_ = n;
     t->n1_ = n1;
     t->n2_ = n / n1;
     const int64_t longest = t->n2_;
-    t->width_ = batchElements / longest;
-    if (t->width_ < 2) t->width_ = 2;
-    if (t->width_ > 16) t->width_ = 16;
-
-    // The twiddle tables: w_n^b for b < 2^lowBits >= sqrt(n), and
-    // w_n^(a 2^lowBits) for every a that r < n can reach.
-    while ((int64_t{1} << (2 * t->lowBits_)) < n) ++t->lowBits_;
-    const int64_t lowCount = int64_t{1} << t->lowBits_;
-    const int64_t highCount = ((n - 1) >> t->lowBits_) + 1;
-    t->low_.resize(static_cast<size_t>(2 * lowCount));
-    t->high_.resize(static_cast<size_t>(2 * highCount));
-    for (int64_t b = 0; b < lowCount; ++b) forwardRoot(b % n, n, &t->low_[2 * b], &t->low_[2 * b + 1]);
-    for (int64_t a = 0; a < highCount; ++a) forwardRoot(a << t->lowBits_, n, &t->high_[2 * a], &t->high_[2 * a + 1]);
+    t->width_ = batchWidth(longest);
 
     // The short transforms run inside the threads of the split: each is
     // planned for one thread.
@@ -92,14 +85,6 @@ SplitTransform::~SplitTransform()
     for (Complex* b : buffers_) X(free)(b);
 }
 
-inline void SplitTransform::root(int64_t r, Real* c, Real* s) const
-{
-    const Real* h = &high_[static_cast<size_t>(2 * (r >> lowBits_))];
-    const Real* l = &low_[static_cast<size_t>(2 * (r & ((int64_t{1} << lowBits_) - 1)))];
-    *c = h[0] * l[0] - h[1] * l[1];
-    *s = h[0] * l[1] + h[1] * l[0];
-}
-
 void SplitTransform::execute(const Complex* in, Complex* out) const
 {
     const int64_t n1 = n1_, n2 = n2_, w = width_;
@@ -116,19 +101,7 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
             const int64_t count = smaller(w, n2 - first);
             gather(in + first, n2, n1, count, buffer);
             columns_->executeMany(buffer, out + first * n1, count, scratch);
-            for (int64_t k = 0; k < count; ++k) {
-                const int64_t j2 = first + k;
-                Complex* column = out + j2 * n1;
-                // r = j2 k1 < n1 n2: never reduced.
-                int64_t r = j2;
-                for (int64_t k1 = 1; k1 < n1; ++k1, r += j2) {
-                    Real c, s;
-                    root(r, &c, &s);
-                    const Real a = column[k1][0], b = column[k1][1];
-                    column[k1][0] = a * c - b * s;
-                    column[k1][1] = a * s + b * c;
-                }
-            }
+            for (int64_t k = 0; k < count; ++k) twiddles_.applyToColumn(first + k, n1, out + (first + k) * n1);
             progress::advance(count * n1 * bits(n1));
         }
         // The rows k1, in place: X[k1 + n1 k2] = sum_j2 out[j2 n1 + k1] w_n2^(j2 k2).

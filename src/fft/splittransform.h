@@ -20,13 +20,11 @@
 // in binary128 at n = 5000009, 72 s in binary128 at n = 50000003) and
 // keeps them, n 32-byte elements, for the whole run.
 //
-// Every twiddle w_n^r, r = j2 k1 < n, is the product of two table entries,
-// w_n^(r - b) w_n^b with b the low bits of r, each from an exactly reduced
-// angle (sequences.h, twiddle): within about one unit of the last place,
-// and without a common lean.
+// The twiddles w_n^(j2 k1) come from two short tables (splittwiddles.h).
 #pragma once
 
 #include "fft/shorttransform.h"
+#include "fft/splittwiddles.h"
 #include "precision/profile.h"
 #include "type/status.h"
 
@@ -50,6 +48,11 @@ public:
     // for as many threads as OpenMP has now.
     static Status make(int64_t n, std::unique_ptr<SplitTransform>* made);
 
+    // Columns (rows) gathered and transformed together for rows of length
+    // n2: neighbours enough to fill cache lines, few enough that a batch
+    // stays in cache.  The column batches start at multiples of it.
+    static int64_t batchWidth(int64_t n2);
+
     SplitTransform(const SplitTransform&) = delete;
     SplitTransform& operator=(const SplitTransform&) = delete;
     ~SplitTransform();
@@ -68,7 +71,7 @@ public:
     int64_t n2() const { return n2_; }
 
 private:
-    SplitTransform() = default;
+    explicit SplitTransform(int64_t n) : twiddles_(n) {}
     // The bits of length - 1: 10 for 528 and for 947.
     static int64_t bits(int64_t length)
     {
@@ -76,15 +79,11 @@ private:
         while ((length - 1) >> b) ++b;
         return b;
     }
-    // w_n^r for 0 <= r < n, from the two tables.
-    void root(int64_t r, Real* c, Real* s) const;
 
     int64_t n_ = 0, n1_ = 0, n2_ = 0;
     int64_t width_ = 1;  // columns (rows) gathered and transformed together
     std::unique_ptr<ShortTransform> columns_, rows_;
     int64_t scratch_ = 0;  // elements of a buffer past its batch: the short transforms' scratch
-    int lowBits_ = 0;
-    // w_n^(a 2^lowBits) and w_n^b, re and im interleaved.
-    std::vector<Real> high_, low_;
+    SplitTwiddles twiddles_;
     std::vector<Complex*> buffers_;  // one per thread, width_ * n2 + scratch_ elements
 };

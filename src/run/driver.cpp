@@ -7,6 +7,7 @@
 
 #include "output/json.h"
 #include "output/report.h"
+#include "output/texts.h"
 #include "parallel/threads.h"
 #include "records/record.h"
 #include "run/divfile.h"
@@ -48,7 +49,7 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     *begun = false;
     Run run(q, g, precision, basename, steps);
     if (Status s = startThreads(&run.threads); !s) return s;
-    std::printf("%s: steps: %s\n", prof::driverName, steps);
+    std::printf("%s: steps: %s\n", texts.driverName, steps);
     if (Status s = readDivisorCount(&run.N); !s) return s;
     if (Status s = loadDivisors(run, &run.divisors); !s) return s;
     // The divisor list is released on every way out of the run.

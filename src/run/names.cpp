@@ -1,5 +1,6 @@
 #include "run/names.h"
 
+#include "fft/wisdom.h"
 #include "precision/profile.h"
 #include "storage/mmap.h"
 
@@ -46,7 +47,7 @@ Status namesUsable(const Run& run)
         if (Status s = noLink(std::string(run.basename) + suffix); !s) return s;
     }
     const std::string csv = "gammaKrResults-" + std::to_string(run.q) + ".csv";
-    for (const std::string& name : {csv, std::string(prof::forwardWisdom), std::string(prof::inverseWisdom)})
+    for (const std::string& name : {csv, std::string(forwardPlans.wisdomFile), std::string(inversePlans.wisdomFile)})
         if (Status s = noLink(name); !s) return s;
     return {};
 }

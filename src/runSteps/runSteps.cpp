@@ -1,5 +1,6 @@
 // The entry of both programs: argument count, usage text, step list, the
 // numeric arguments and the processor time of the whole run.
+#include "output/texts.h"
 #include "run/driver.h"
 #include "run/estimate.h"
 #include "run/needs.h"
@@ -49,7 +50,7 @@ static void describe()
 {
     const char* fft = "  %s: compute the fft. Input: basename%s, Output: basename%s\n";
     std::puts("List of steps that can be requested");
-    if (*prof::describeAll) std::puts(prof::describeAll);
+    if (*texts.describeAll) std::puts(texts.describeAll);
     std::printf("%s: compute oddresult \n", "ODDRESULT");
     std::printf("  %s: compute the values of lngamma [(odd) decimated in frequencies] Output: basename%s\n",
                 "MKLGODD", ARRAY_SUFFIX("-LGodd"));
@@ -58,7 +59,7 @@ static void describe()
                 "MKAK", ARRAY_SUFFIX("-ak"));
     std::printf(fft, "FFTAK", ARRAY_SUFFIX("-ak"), ARRAY_SUFFIX("-fftAK"));
     std::printf("%s: compute evenresult \n", "EVENRESULT");
-    std::printf("  %s: %s Output: basename%s\n", "MKS", prof::describeMKS, ARRAY_SUFFIX("-S"));
+    std::printf("  %s: %s Output: basename%s\n", "MKS", texts.describeMKS, ARRAY_SUFFIX("-S"));
     std::printf("  %s: compute the fft of S. Input: basename%s, Output: basename%s\n", "FFTS",
                 ARRAY_SUFFIX("-S"), ARRAY_SUFFIX("-fftS"));
     std::printf("  %s: compute the values of lngamma [(even) decimated in frequencies] Output: basename%s\n",
@@ -158,7 +159,7 @@ int main(int argc, char** argv)
         answered();
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("%s %s (%s)\n", prof::name, programVersion(), prof::typeName);
+        std::printf("%s %s (%s)\n", texts.program, programVersion(), texts.typeName);
         answered();
     }
     if (argc == 3 && std::strcmp(argv[1], "--estimate") == 0) {
@@ -189,7 +190,7 @@ int main(int argc, char** argv)
     // runsteps-quad always works at 128 bits.  runsteps-ext sums the series
     // of S to the bits asked for: none is no series at all, and more than
     // the table holds would silently stop at its end.
-    const bool asAsked = prof::forcedPrecision == 0;
+    const bool asAsked = texts.forcedPrecision == 0;
     if (asAsked && (precisionArg < 1 || precisionArg > static_cast<uint64_t>(maxPrecision)))
         giveUp(failure("main(): precision = %s is outside 1 ... %ld, the bits the series of S can carry. Giving up\n",
                        argv[3], maxPrecision));
@@ -202,13 +203,13 @@ int main(int argc, char** argv)
             giveUp(failure("main(): the %s holds bytes that are not UTF-8 text; the results file cannot carry them. "
                            "Giving up\n",
                            what));
-    const int precision = asAsked ? static_cast<int>(precisionArg) : prof::forcedPrecision;
+    const int precision = asAsked ? static_cast<int>(precisionArg) : texts.forcedPrecision;
     if (asAsked && precision < 64)
         std::fprintf(stderr,
                      "main(): WARNING: precision = %d: the series of S carries %d bits, fewer than the "
                      "64 of this build; the even half is right to about 2^-%d only\n",
                      precision, precision, precision);
-    if (*prof::banner) std::puts(prof::banner);
+    if (*texts.banner) std::puts(texts.banner);
     std::printf("main steps: %s\n", argv[5]);
     bool begun = false;
     const Status run =

@@ -73,11 +73,12 @@ double minusLog2FromBelow(double x)
 }
 
 // The binary digits below which a term a_k u^(2k+1) < u^(2k+1) is summed
-// in binary64 pairs and in long double (see logGammaQuotient); in the
-// extended build every term in long double, those below 2^-16 by the
-// interleaved recurrences of its tier.
-constexpr int pairBelowBits = prof::gammaSeriesPairBits;
-constexpr int narrowBelowBits = prof::gammaSeriesNarrowBits;
+// in cheaper types than Real (see logGammaQuotient): in binary128 in
+// binary64 pairs (106 bits) from 2^-17 on and in long double (64 bits)
+// from 2^-56 on; in the extended build every term in long double, its
+// Real, those below 2^-16 by the interleaved recurrences of its tier.
+constexpr int pairBelowBits = prof::isQuad ? 17 : 16;
+constexpr int narrowBelowBits = prof::isQuad ? 56 : 16;
 
 Real logGammaQuotient(int64_t p, int64_t q)
 {

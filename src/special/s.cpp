@@ -161,12 +161,14 @@ Real evaluateWithoutBias(const SeriesTable& table, unsigned long count, unsigned
 }
 
 // The binary digits below which the terms of the series, 4 c_m u^m <=
-// 2 u^m, are summed in binary64 pairs and in long double: u^m below 2^-18
-// and 2^-57 (see evaluateWithoutBias), as the profile says; in the
-// extended build every term in long double, those below 2^-16 by the
-// interleaved recurrences of its tier.
-constexpr double pairBelowBits = prof::sSeriesPairBits;
-constexpr double narrowBelowBits = prof::sSeriesNarrowBits;
+// 2 u^m, are summed in cheaper types than Real.  In binary128: in binary64
+// pairs (106 bits) from u^m below 2^-18 on, in long double (64 bits) from
+// 2^-57 on (see evaluateWithoutBias).  The extended build sums every term
+// in long double, which is its Real: those below 2^-16 by the interleaved
+// recurrences of its tier (interleavedHorner), which wait less on each
+// other than Horner's rule; the leading terms keep its one rounding a step.
+constexpr double pairBelowBits = prof::isQuad ? 18 : 16;
+constexpr double narrowBelowBits = prof::isQuad ? 57 : 16;
 
 }  // namespace
 

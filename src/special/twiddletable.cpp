@@ -5,10 +5,9 @@
 
 namespace {
 
-// The build's expansion (prof::twiddleParts binary64 numbers) and its
-// width.
-using Number = Expansion<prof::twiddleParts>;
-constexpr int parts = prof::twiddleParts;
+// The build's expansion (twiddleParts binary64 numbers) and its width.
+using Number = Expansion<twiddleParts>;
+constexpr int parts = twiddleParts;
 
 // Terms of the two series in u = x^2, alternating and falling at least
 // sixfold: x^(2k) / (2k)! and x^(2k+1) / (2k+1)! for k <= 19 reach below

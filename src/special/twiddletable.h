@@ -25,6 +25,11 @@
 #include <cstdint>
 #include <vector>
 
+// The parts of the binary64 expansions the twiddles are formed in before
+// their one rounding to Real: triples (159 bits) against binary128's 113,
+// pairs (106 bits) against the extended build's 64.
+inline constexpr int twiddleParts = prof::isQuad ? 3 : 2;
+
 class TwiddleTable {
 public:
     // The table for the length n >= 1 (built once, before the makers'

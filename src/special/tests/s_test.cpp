@@ -49,7 +49,7 @@ TEST(SeriesS, MatchesHurwitzZetaReference)
     const Real tolerance = 16 * prof::epsilon;
     for (const auto& c : cases) {
         const Real x = static_cast<Real>(c.p) / c.q;  // correctly rounded
-        const Real expected = readReal(prof::isQuad ? c.quad : c.ext);
+        const Real expected = readReal(prof::select(c.quad, c.ext));
         const Real got = s(bits, 0, x);
         EXPECT_LT(prof::rfabs(got - expected), tolerance * prof::rfabs(expected))
             << c.p << "/" << c.q << ": relative error "
@@ -130,7 +130,7 @@ TEST(SeriesSDeathTest, InitialisationPrintsOncePerProcess)
         ::testing::ExitedWithCode(0),
         std::string("^out\\[loadTable\\(\\): initialize table\n"
                     "INFO: precomputed table allocated ") +
-            (prof::isQuad ? "138" : "74") +
+            std::to_string(runBits + 10) +
             " elements\n"
             "INFO: init\\(\\) time \\(seconds\\) = [0-9]+\\.[0-9]{6}\n\\]err\\[\\]$");
 }
@@ -169,7 +169,7 @@ TEST(SeriesSDeathTest, FirstCallsFromManyThreadsBuildTheTableOnce)
     EXPECT_EXIT(callFromManyThreadsAndExit(), ::testing::ExitedWithCode(0),
                 std::string("^out\\[loadTable\\(\\): initialize table\n"
                             "INFO: precomputed table allocated ") +
-                    (prof::isQuad ? "138" : "74") +
+                    std::to_string(runBits + 10) +
                     " elements\n"
                     "INFO: init\\(\\) time \\(seconds\\) = [0-9]+\\.[0-9]{6}\n\\]same$");
 }
