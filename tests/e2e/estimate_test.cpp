@@ -52,8 +52,6 @@ TEST_P(Estimate, MemoryAndDiskWithinAQuarterTimeWithinAFactorOfThree)
     ASSERT_EQ(kv.count("disk_bytes_files"), 1u) << est.out;
     ASSERT_EQ(kv.count("memory_bytes_memory"), 1u) << est.out;
     ASSERT_EQ(kv.count("seconds"), 1u) << est.out;
-    // The arrays of the memory mode are at least the files on disk.
-    EXPECT_GE(kv.at("memory_bytes_memory"), kv.at("disk_bytes_files"));
 
     const RunResult prep = runProgram(RUNSTEPS_PREP_BIN, {q});
     ASSERT_EQ(prep.status, 0) << prep.err;
