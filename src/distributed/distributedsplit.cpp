@@ -7,20 +7,21 @@
 #include <algorithm>
 #include <cstring>
 
-DistributedSplitTransform::DistributedSplitTransform(const Communicator& comm, int64_t n1, int64_t n2, int64_t width)
-    : comm_(comm), n1_(n1), n2_(n2), width_(width), rows_(n1, comm.size()), columns_(n2, comm.size(), width),
+DistributedSplitTransform::DistributedSplitTransform(const Communicator& comm, int64_t n1, int64_t n2, int64_t width,
+                                                     RowPairing pairing)
+    : comm_(comm), n1_(n1), n2_(n2), width_(width), rows_(n1, comm.size(), pairing), columns_(n2, comm.size(), width),
       twiddles_(n1 * n2)
 {
 }
 
 Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, std::unique_ptr<DistributedSplitTransform>* made,
-                                       int64_t exchangeBuffer)
+                                       RowPairing pairing, int64_t exchangeBuffer)
 {
     made->reset();
     const int64_t factor = SplitTransform::splitFactor(n);
     const int64_t n1 = factor ? factor : 1, n2 = n / n1;
     std::unique_ptr<DistributedSplitTransform> t(
-        new DistributedSplitTransform(comm, n1, n2, SplitTransform::batchWidth(n2)));
+        new DistributedSplitTransform(comm, n1, n2, SplitTransform::batchWidth(n2), pairing));
     t->slot_ = t->rows_.largest() * t->columns_.largest();
     const int P = comm.size(), r = comm.rank();
     // The tile (s, r) leaves slot s, the tile (r, s) arrives there.
@@ -95,18 +96,23 @@ void DistributedSplitTransform::transformColumns(Complex* share) const
 #pragma omp for schedule(dynamic, 1)
         for (int64_t f = 0; f < count; f += w) {
             const int64_t m = std::min(w, count - f);
-            // Column f + i is, in slot s, rows_.size(s) consecutive elements.
+            // Column f + i is, in slot s, rows_.size(s) consecutive
+            // elements: those of rank s's rows.
             for (int64_t i = 0; i < m; ++i)
                 for (int s = 0; s < P; ++s) {
                     const int64_t a = rows_.size(s);
-                    std::memcpy(gathered[i * n1 + rows_.begin(s)], share[s * slot_ + (f + i) * a], sizeof(Complex) * static_cast<size_t>(a));
+                    const int64_t* rows = rows_.rows(s);
+                    const Complex* from = share + s * slot_ + (f + i) * a;
+                    for (int64_t t = 0; t < a; ++t) std::memcpy(gathered[i * n1 + rows[t]], from[t], sizeof(Complex));
                 }
             columnTransform_->executeMany(gathered, transformed, m, scratch);
             for (int64_t i = 0; i < m; ++i) twiddles_.applyToColumn(first + f + i, n1, transformed + i * n1);
             for (int64_t i = 0; i < m; ++i)
                 for (int s = 0; s < P; ++s) {
                     const int64_t a = rows_.size(s);
-                    std::memcpy(share[s * slot_ + (f + i) * a], transformed[i * n1 + rows_.begin(s)], sizeof(Complex) * static_cast<size_t>(a));
+                    const int64_t* rows = rows_.rows(s);
+                    Complex* to = share + s * slot_ + (f + i) * a;
+                    for (int64_t t = 0; t < a; ++t) std::memcpy(to[t], transformed[i * n1 + rows[t]], sizeof(Complex));
                 }
         }
     }
@@ -116,7 +122,7 @@ void DistributedSplitTransform::transformRows(Complex* share) const
 {
     const int P = comm_.size(), me = comm_.rank();
     const int64_t n2 = n2_, w = width_, a = rows_.size(me);
-    // Row k1 is, in slot c, the element k1 - rows_.begin(me) of each of the
+    // This rank's row number f is, in slot c, element f of each of the
     // slot's columns, a apart: w rows gathered together read w neighbours.
 #pragma omp parallel num_threads(static_cast<int>(buffers_.size()))
     {

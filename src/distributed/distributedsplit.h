@@ -6,22 +6,24 @@
 // of length n2 (the rows k1).  Rank r holds, on input, the columns j2 of
 // its block of columns (Blocks(n2, P, w), w the split's batch width), each
 // whole; it transforms them and applies their twiddles where they lie.
-// One transpose (slotexchange.h) then gives each rank the rows k1 of its
-// block of rows (Blocks(n1, P)), each whole, which it transforms in turn.
-// The output stays where the rows are: rank r holds X[k] for the k with
-// k mod n1 in its rows.  Every column and row goes through the same short
+// One transpose (slotexchange.h) then gives each rank its rows k1 (a
+// RowCut: a block of rows, and with a pairing the rows paired with them),
+// each whole, which it transforms in turn.  The output stays where the
+// rows are: rank r holds X[k] for the k with k mod n1 in its rows, and
+// with a pairing the conjugate partner of each.  Every column and row goes through the same short
 // transform, the same twiddles and, for the columns, the same batches as
 // on one process, so the output has the same bits as SplitTransform's for
 // every P and thread count.  An input held by rows instead (rank r with
-// one range of the global index, its rows j1) takes a transpose more
-// (executeFromRows).
+// its rows j1: without a pairing, one range of the global index) takes a
+// transpose more (executeFromRows).
 //
 // A rank's share is P slots of one capacity, slot s for the tile that it
-// exchanges with rank s (slotexchange.h): tile (s, c) holds rows j1 of row
-// block s and columns j2 of column block c, column by column (j1 the
-// faster index).  So on input the positions of a column in slot s are
-// consecutive, and on output, in slot c, the positions of rank r's
-// X[k1 + n1 k2] for k2 in column block c run through k in increasing order.
+// exchanges with rank s (slotexchange.h): tile (s, c) holds the rows j1 of
+// rank s and the columns j2 of column block c, column by column (the rows,
+// in increasing order, the faster index).  So on input the positions of a
+// column in slot s are consecutive, and on output, in slot c, the
+// positions of rank r's X[k1 + n1 k2] for k2 in column block c run through
+// k in increasing order.
 // Where n has no split (SplitTransform::splitFactor), n1 = 1: the columns
 // are single elements, and the one row, the whole transform of length n
 // (shorttransform.h), is made on the rank that holds it.
@@ -29,6 +31,7 @@
 
 #include "distributed/blocks.h"
 #include "distributed/communicator.h"
+#include "distributed/rowcut.h"
 #include "distributed/slotexchange.h"
 #include "fft/shorttransform.h"
 #include "fft/splittwiddles.h"
@@ -41,11 +44,13 @@
 
 class DistributedSplitTransform {
 public:
-    // The transform of length n over comm's ranks, for as many threads on
-    // each as OpenMP has now; its transpose receives into a buffer of at
-    // most exchangeBuffer elements (slotexchange.h).
+    // The transform of length n over comm's ranks (comm outlives it), for
+    // as many threads on each as OpenMP has now, its rows cut for pairing
+    // (rowcut.h); its transpose receives into a buffer of at most
+    // exchangeBuffer elements (slotexchange.h).  Every rank makes it, and
+    // all fail when one does.
     static Status make(const Communicator& comm, int64_t n, std::unique_ptr<DistributedSplitTransform>* made,
-                       int64_t exchangeBuffer = SlotExchange::bufferElements);
+                       RowPairing pairing = RowPairing::none, int64_t exchangeBuffer = SlotExchange::bufferElements);
 
     DistributedSplitTransform(const DistributedSplitTransform&) = delete;
     DistributedSplitTransform& operator=(const DistributedSplitTransform&) = delete;
@@ -54,7 +59,7 @@ public:
     int64_t n() const { return n1_ * n2_; }
     int64_t n1() const { return n1_; }
     int64_t n2() const { return n2_; }
-    const Blocks& rows() const { return rows_; }
+    const RowCut& rows() const { return rows_; }
     const Blocks& columns() const { return columns_; }
 
     // Elements of a rank's share: the caller's array, one per rank.
@@ -66,7 +71,7 @@ public:
     {
         const int64_t j1 = j / n2_, j2 = j % n2_;
         const int s = rows_.owner(j1);
-        return s * slot_ + (j2 - columns_.begin(comm_.rank())) * rows_.size(s) + (j1 - rows_.begin(s));
+        return s * slot_ + (j2 - columns_.begin(comm_.rank())) * rows_.size(s) + rows_.index(j1);
     }
 
     // The position of output element X[k], k mod n1 in this rank's rows.
@@ -78,16 +83,17 @@ public:
     // it first, and none transforms when any failed.
     Status execute(Complex* share, const Status& local = {}) const;
 
-    // The same from an input held by rows: rank r holds x[j] for j in
-    // [rows().begin(r) n2, rows().end(r) n2), one range of the global
-    // index, at inputByRowsPosition(j).  A first transpose takes it to the
+    // The same from an input held by rows: rank r holds x[j] for the j
+    // with j / n2 among its rows (rows().rows(r); without a pairing the
+    // range [rows().leadBegin(r) n2, rows().leadEnd(r) n2) of the global
+    // index), at inputByRowsPosition(j).  A first transpose takes it to the
     // columns (the tiles lie as the second transpose leaves them: the
     // exchange runs the other way); then execute.
     int64_t inputByRowsPosition(int64_t j) const { return byRows(j / n2_, j % n2_); }
     Status executeFromRows(Complex* share, const Status& local = {}) const;
 
 private:
-    DistributedSplitTransform(const Communicator& comm, int64_t n1, int64_t n2, int64_t width);
+    DistributedSplitTransform(const Communicator& comm, int64_t n1, int64_t n2, int64_t width, RowPairing pairing);
     void transformColumns(Complex* share) const;
     void transformRows(Complex* share) const;
     // The position of row i1 (of this rank's rows), column i2 in the
@@ -95,13 +101,13 @@ private:
     int64_t byRows(int64_t i1, int64_t i2) const
     {
         const int c = columns_.owner(i2);
-        const int r = comm_.rank();
-        return c * slot_ + (i2 - columns_.begin(c)) * rows_.size(r) + (i1 - rows_.begin(r));
+        return c * slot_ + (i2 - columns_.begin(c)) * rows_.size(comm_.rank()) + rows_.index(i1);
     }
 
     const Communicator& comm_;
     int64_t n1_, n2_, width_;
-    Blocks rows_, columns_;
+    RowCut rows_;
+    Blocks columns_;
     int64_t slot_ = 0;
     SplitTwiddles twiddles_;
     std::unique_ptr<ShortTransform> columnTransform_, rowTransform_;

@@ -9,8 +9,8 @@
 // else (the threads already give the same bits today).  Across ranks the
 // same fold has to visit the same blocks in the same order.  When each
 // rank holds a run of consecutive blocks, and rank r's run precedes rank
-// r + 1's (the rows of a distributed transform's output, taken row by row,
-// are such runs: distributedsplit.h), the fold passes from rank to rank:
+// r + 1's (the leading rows of a distributed transform's output, taken row
+// by row, are such runs: rowcut.h), the fold passes from rank to rank:
 // rank r receives the state folded over the blocks before its own, folds
 // its own into it in order, and hands it on.  Only the state moves, never
 // the partial results, and the fold is the one-process fold exactly.

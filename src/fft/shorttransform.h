@@ -13,8 +13,8 @@
 // of u[b] = x[h^b] with v[c] = w^(h^-c), which FFTW's plans of length
 // L - 1 give as the inverse transform of U V, V the transform of v
 // divided by L - 1 (made once); X[0] = x[0] + U[0].  Where L - 1 has small
-// factors this is about half the work (2381: 0.010 s against 0.017 s in
-// binary128), and as accurate: one transform pair with exact twiddles
+// factors this is about half the work, and as accurate: one transform pair
+// with exact twiddles
 // against another.  Where L - 1 has a large prime factor of its own, it
 // costs more (1523 = 2 * 761 + 1: twice as much), and it is less accurate
 // where a factor of L - 1 has no FFTW codelet and goes through FFTW's
@@ -60,9 +60,8 @@ public:
 
     // The same for count neighbouring sequences: out + k L from in + k L,
     // k < count.  A full batch of FFTW's length goes through one plan of
-    // all of them, whose loop over the batch runs inside the library:
-    // for the split's columns of 21 in the extended build, 0.65 us a
-    // transform against 0.93 us one call at a time.
+    // all of them, whose loop over the batch runs inside the library, a
+    // third cheaper for the split's short columns than one call at a time.
     void executeMany(const Complex* in, Complex* out, int64_t count, Complex* scratch) const;
 
     int64_t scratchElements() const { return rader_ ? length_ - 1 : 0; }

@@ -16,9 +16,9 @@
 // goals off with FFTW's plan of the whole length and 0.012 with this one;
 // at n = 5000009 and 10^6 their rms errors against binary128 agree.
 // FFTW's plan for the whole length instead computes n twiddles on one
-// thread before the first transform (0.6 s in the extended build and 6 s
-// in binary128 at n = 5000009, 72 s in binary128 at n = 50000003) and
-// keeps them, n 32-byte elements, for the whole run.
+// thread before the first transform (in binary128 in emulated arithmetic,
+// the longest wait of a large run) and keeps them, n 32-byte elements, for
+// the whole run.
 //
 // The twiddles w_n^(j2 k1) come from two short tables (splittwiddles.h).
 #pragma once

@@ -259,8 +259,8 @@ Status ResultsFile::write(const char* basename) const
     // machine, then leaves either the old file or the whole new one, on any
     // file system.  fdatasync also commits the file system's journal, and
     // with it the pages the run's mapped array files dirtied since the last
-    // commit (measured at q = 10000019: 0.5 to 0.9 s at the end of a 2.5 s
-    // run); without it the replacement is safe only where the file system
+    // commit, which at large q is a noticeable wait at the end of a run;
+    // without it the replacement is safe only where the file system
     // writes a renamed file's data first (ext4's ordered journal).
     if (ok && fdatasync(fd) != 0) {
         ok = false;

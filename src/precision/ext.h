@@ -99,7 +99,7 @@ inline Real rfromSignificand(unsigned __int128 m, int e)
 
 // Veltkamp's splitting constant 2^32 + 1 for the 64-bit significand: the
 // exact product of two Real in a handful of operations (fmal is emulated
-// in software here and costs some 500 ns).
+// in software here, and costs a hundred times as much).
 inline constexpr Real splitter = 4294967297.0L;
 
 // log x without a common bias, as rlogUnscaled(x) times logScale (a

@@ -52,7 +52,7 @@ inline Real rfabs(Real x) { return fabsq(x); }
 // |a| >= |b|, for the compensated sums' choice of split: the magnitudes of
 // binary128 numbers (not NaN) order as their bits with the sign cleared,
 // so one integer comparison does what a call of the emulated comparison
-// would (some 10 ns, a third of an emulated addition).
+// would, at a small part of its cost.
 inline bool magnitudeAtLeast(Real a, Real b)
 {
     const unsigned __int128 sign = static_cast<unsigned __int128>(1) << 127;

@@ -22,6 +22,10 @@ const char* const madeSuffixes[] = {
     // results file are written under before they are renamed.
     "-oddresult.tmp",           "-evenresult.tmp",             "-oddresult.aux.tmp", "-evenresult.aux.tmp",
     "-results.json",            "-results.json.XXXXXX",
+    // A half computed on its own: its work arrays and its lock, and the
+    // short lock of the manifest both halves rewrite.
+    ARRAY_SUFFIX("-odd-IN"),    ARRAY_SUFFIX("-odd-OUT"),      ARRAY_SUFFIX("-even-IN"), ARRAY_SUFFIX("-even-OUT"),
+    "-odd.lock",                "-even.lock",                  ".manifest.lock",
 };
 
 // A file the run may make is a symbolic link: refused, since the run would

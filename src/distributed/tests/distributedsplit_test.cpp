@@ -34,21 +34,28 @@ void transformHere(const Complex* x, Complex* out, int64_t n)
 }
 
 // Transforms x over the ranks, the input given by columns or (byRows) by
-// rows; counts the output elements this rank holds and those of them
-// whose bits differ from expected's.
+// rows; counts the output elements this rank holds, those of them whose
+// bits differ from expected's, and those whose partner it does not hold.
 struct Way {
     int threads;
     bool byRows;
     int64_t exchangeBuffer;
+    RowPairing pairing;
 };
 
+// The conjugate partner of output element k under a pairing.
+int64_t partnerOf(int64_t k, int64_t n, RowPairing pairing)
+{
+    return pairing == RowPairing::mirror ? (n - k) % n : pairing == RowPairing::twisted ? n - 1 - k : k;
+}
+
 void transformOverRanks(const Complex* x, const Complex* expected, int64_t n, const Way& way, int64_t* held,
-                        int64_t* differ)
+                        int64_t* differ, int64_t* partnerElsewhere)
 {
     const Communicator& comm = world();
     const bool byRows = way.byRows;
     std::unique_ptr<DistributedSplitTransform> t;
-    ASSERT_TRUE(DistributedSplitTransform::make(comm, n, &t, way.exchangeBuffer).ok());
+    ASSERT_TRUE(DistributedSplitTransform::make(comm, n, &t, way.pairing, way.exchangeBuffer).ok());
     ASSERT_EQ(t->n(), n);
     Array share(t->shareElements());
     // Unfilled positions are NaN: an element read from one would show.
@@ -57,8 +64,9 @@ void transformOverRanks(const Complex* x, const Complex* expected, int64_t n, co
     const int r = comm.rank();
     const int64_t n1 = t->n1(), n2 = t->n2();
     if (byRows) {
-        for (int64_t j = t->rows().begin(r) * n2; j < t->rows().end(r) * n2; ++j)
-            std::memcpy(share.data[t->inputByRowsPosition(j)], x[j], sizeof(Complex));
+        for (int64_t i = 0; i < t->rows().size(r); ++i)
+            for (int64_t j = t->rows().rows(r)[i] * n2, end = j + n2; j < end; ++j)
+                std::memcpy(share.data[t->inputByRowsPosition(j)], x[j], sizeof(Complex));
         ASSERT_TRUE(t->executeFromRows(share.data).ok());
     } else {
         for (int64_t j2 = t->columns().begin(r); j2 < t->columns().end(r); ++j2)
@@ -68,11 +76,11 @@ void transformOverRanks(const Complex* x, const Complex* expected, int64_t n, co
             }
         ASSERT_TRUE(t->execute(share.data).ok());
     }
-    *held = *differ = 0;
+    *held = *differ = *partnerElsewhere = 0;
     for (int64_t k = 0; k < n; ++k) {
-        const int64_t k1 = k % n1;
-        if (k1 < t->rows().begin(r) || k1 >= t->rows().end(r)) continue;
+        if (t->rows().owner(k % n1) != r) continue;
         ++*held;
+        *partnerElsewhere += t->rows().owner(partnerOf(k, n, way.pairing) % n1) != r;
         const Complex& got = share.data[t->outputPosition(k)];
         if (!(got[0] == expected[k][0] && got[1] == expected[k][1])) ++*differ;
     }
@@ -84,8 +92,10 @@ void transformOverRanks(const Complex* x, const Complex* expected, int64_t n, co
 // Rader's algorithm at the whole length), and with one: 64 x 64, 17 x 289
 // (Rader's columns, 17 rows over up to 4 ranks, a short last batch of
 // columns), 21 x 2381 (Rader's rows).  On 1 and 3 threads a rank, from
-// the input by columns and by rows, and with a transpose in one round or
-// in many (chunks of 13 elements: each tile's last one short).
+// the input by columns and by rows, with a transpose in one round or in
+// many (chunks of 13 elements: each tile's last one short), and with the
+// rows cut so that every element's partner of either pairing is on its
+// rank.
 TEST(DistributedSplitTransform, SameBitsAsOneProcess)
 {
     const Communicator& comm = world();
@@ -95,13 +105,17 @@ TEST(DistributedSplitTransform, SameBitsAsOneProcess)
         transformHere(x.data, expected.data, n);
         const int saved = omp_get_max_threads();
         const int64_t oneRound = SlotExchange::bufferElements, manyRounds = 13 * comm.size();
-        for (const Way& way : {Way{1, false, oneRound}, Way{3, false, oneRound}, Way{3, true, manyRounds}}) {
+        const RowPairing none = RowPairing::none, mirror = RowPairing::mirror, twisted = RowPairing::twisted;
+        for (const Way& way : {Way{1, false, oneRound, none}, Way{3, false, oneRound, none},
+                               Way{3, true, manyRounds, none}, Way{2, false, oneRound, mirror},
+                               Way{2, true, manyRounds, twisted}}) {
             omp_set_num_threads(way.threads);
-            int64_t held = 0, differ = 0;
-            transformOverRanks(x.data, expected.data, n, way, &held, &differ);
+            int64_t held = 0, differ = 0, partnerElsewhere = 0;
+            transformOverRanks(x.data, expected.data, n, way, &held, &differ, &partnerElsewhere);
             EXPECT_EQ(differ, 0) << "n = " << n << ", " << way.threads << " threads, "
                                  << (way.byRows ? "by rows" : "by columns") << ", buffer " << way.exchangeBuffer
-                                 << ", rank " << comm.rank();
+                                 << ", pairing " << static_cast<int>(way.pairing) << ", rank " << comm.rank();
+            EXPECT_EQ(partnerElsewhere, 0) << "n = " << n << ", pairing " << static_cast<int>(way.pairing);
             // Every output element is held by exactly one rank.
             int64_t total = 0;
             MPI_Allreduce(&held, &total, 1, MPI_INT64_T, MPI_SUM, comm.comm());

@@ -36,6 +36,10 @@ const Communicator& world() { return *worldComm; }
 int main(int argc, char** argv)
 {
     MpiSession session(&argc, &argv);
+    if (!session.threadsSupported()) {
+        std::fputs("the MPI library cannot leave its calls to one thread among several\n", stderr);
+        return 1;
+    }
     testing::InitGoogleTest(&argc, argv);
     int code = 1;
     {

@@ -89,7 +89,7 @@ TEST(FoldInRankOrder, GivesTheOneProcessFold)
         ASSERT_TRUE(t->execute(share.data).ok());
         std::vector<Fold> state(1);
         const Status s = foldInRankOrder(comm, state, [&](std::vector<Fold>& f) {
-            foldRows(f[0], t->rows().begin(r), t->rows().end(r), n1, n2,
+            foldRows(f[0], t->rows().leadBegin(r), t->rows().leadEnd(r), n1, n2,
                      [&](int64_t k) -> const Complex& { return share.data[t->outputPosition(k)]; });
         });
         ASSERT_TRUE(s.ok());

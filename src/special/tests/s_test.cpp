@@ -109,6 +109,15 @@ TEST(SeriesS, InitGivesTheRequestWhenTheTableHoldsIt)
     EXPECT_EQ(init(10, 0), 10u);
     EXPECT_EQ(init(bits + 10, 0), static_cast<unsigned long>(bits + 10));
     EXPECT_EQ(init(0, 0), 0u);
+    // A request past the built-in table gets what the table holds (an even
+    // count), on the way that loads it and on every later call alike.
+    cap.start();
+    const unsigned long past = init(builtInCoefficients + 5, 0);
+    const unsigned long again = init(builtInCoefficients + 5, 0);
+    cap.stop();
+    EXPECT_EQ(past, builtInCoefficients);
+    EXPECT_EQ(again, builtInCoefficients);
+    EXPECT_EQ(init(builtInCoefficients - 1, 0), builtInCoefficients - 1);
 }
 
 // The first call in a process prints the table's set-up; the test runs in
