@@ -1,5 +1,7 @@
 #include "fft/splittransform.h"
 
+#include "parallel/progress.h"
+
 #include <omp.h>
 
 #include <algorithm>
@@ -336,6 +338,7 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
             gather(in + first, n2, n1, count, buffer);
             columns_->executeMany(buffer, out + first * n1, count, scratch);
             for (int64_t k = 0; k < count; ++k) twiddles_.applyToColumn(first + k, n1, out + (first + k) * n1);
+            progress::advance(count * n1 * bits(n1));
         }
         // The rows k1, in place: X[k1 + n1 k2] = sum_j2 out[j2 n1 + k1] w_n2^(j2 k2).
 #pragma omp for schedule(dynamic, 1)
@@ -344,6 +347,7 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
             gather(out + first, n1, n2, count, buffer);
             for (int64_t k = 0; k < count; ++k) rows_->execute(buffer + k * n2, buffer + k * n2, scratch);
             scatter(buffer, n1, n2, count, out + first);
+            progress::advance(count * n2 * bits(n2));
         }
     }
 }

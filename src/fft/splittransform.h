@@ -89,6 +89,12 @@ public:
 
     // The long prime rows go through PrimeRows (for the tests).
     bool primeRows() const { return primeRows_ != nullptr; }
+    // The progress units execute counts (parallel/progress.h): each
+    // element transformed in a column or a row counts the bits of that
+    // length, a rough measure of the work of a short transform per element,
+    // so that the share done follows the time spent.
+    int64_t progressUnits() const { return n_ * (bits(n1_) + bits(n2_)); }
+
     int64_t n1() const { return n1_; }
     int64_t n2() const { return n2_; }
 
@@ -97,6 +103,13 @@ public:
 
 private:
     explicit SplitTransform(int64_t n) : twiddles_(n) {}
+    // The bits of length - 1: 10 for 528 and for 947.
+    static int64_t bits(int64_t length)
+    {
+        int64_t b = 0;
+        while ((length - 1) >> b) ++b;
+        return b;
+    }
 
     int64_t n_ = 0, n1_ = 0, n2_ = 0;
     int64_t width_ = 1;  // columns (rows) gathered and transformed together

@@ -18,6 +18,15 @@
 
 namespace {
 
+// Under AddressSanitizer the programs' memory holds its shadow and their
+// time its checks: what the estimate says of a plain build is not
+// compared with such a run's, only the files it writes.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 std::map<std::string, double> keyValues(const std::string& text)
 {
     std::map<std::string, double> kv;
@@ -74,10 +83,12 @@ TEST_P(Estimate, MemoryAndDiskWithinAQuarterTimeWithinAFactorOfThree)
     for (const auto& e : std::filesystem::directory_iterator(scratch.path()))
         if (e.path().extension() == extBuild.ext) arrays += static_cast<double>(e.file_size());
 
-    EXPECT_NEAR(kv.at("memory_bytes_files") / peak, 1.0, 0.25) << c.why << ": peak RSS " << peak;
     EXPECT_NEAR(kv.at("disk_bytes_files") / arrays, 1.0, 0.25) << c.why << ": array files " << arrays;
-    EXPECT_GT(kv.at("seconds"), wall / 3) << c.why;
-    EXPECT_LT(kv.at("seconds"), wall * 3) << c.why;
+    if (!sanitized) {
+        EXPECT_NEAR(kv.at("memory_bytes_files") / peak, 1.0, 0.25) << c.why << ": peak RSS " << peak;
+        EXPECT_GT(kv.at("seconds"), wall / 3) << c.why;
+        EXPECT_LT(kv.at("seconds"), wall * 3) << c.why;
+    }
     // The calibration's folder is gone.
     for (const auto& e : std::filesystem::directory_iterator(scratch.path()))
         EXPECT_EQ(e.path().filename().string().find(".runsteps-estimate"), std::string::npos) << e.path();
