@@ -67,7 +67,7 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     const bool odd = halfRuns(run, oddHalf), even = halfRuns(run, evenHalf);
     if (odd != even && !anyInverseRuns(run) && !anyNormRuns(run)) run.lone = odd ? "odd" : "even";
     run.results.noteRun(q, g, precision, steps);
-    run.results.noteSetting(run.threads, "files");
+    run.results.noteSetting(run.threads, arrayModeName(run.arrays));
     *begun = true;
     if (Status s = namesUsable(run); !s) return s;
     if (Status s = takeLock(run); !s) return s;

@@ -8,6 +8,7 @@
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -101,6 +102,9 @@ TEST(MemoryMode, SameResultsAsFilesAndNoArrayFile)
             }
             EXPECT_FALSE(arrayFiles(files).empty());
             EXPECT_THAT(arrayFiles(memory), ::testing::IsEmpty());
+            // The results file says where the run kept its arrays.
+            EXPECT_EQ(nlohmann::json::parse(readFile(files + "/t-results.json"))["arrays"], "files");
+            EXPECT_EQ(nlohmann::json::parse(readFile(memory + "/t-results.json"))["arrays"], "memory");
         }
 }
 
@@ -123,7 +127,7 @@ TEST(MemoryMode, StepsThatReadStoredArraysAreRefused)
     for (const Build& b : builds)
         for (const char* steps : refused) {
             SCOPED_TRACE(std::string(b.name) + " " + steps);
-            const std::string dir = makeDir(scratch, "r" + std::to_string(k++), q1009);
+            const std::string dir = makeDir(scratch, std::to_string(k++) + "r", q1009);
             const RunResult r = run(b, q1009, dir, steps, "memory");
             EXPECT_EQ(r.status, 1);
             EXPECT_THAT(r.err, HasSubstr("RUNSTEPS_ARRAYS=memory"));
@@ -141,7 +145,7 @@ TEST(MemoryMode, OtherValuesOfTheVariableAreRefused)
     for (const Build& b : builds)
         for (const char* value : {"", "disk", "Memory", "memory ", "file"}) {
             SCOPED_TRACE(std::string(b.name) + " \"" + value + "\"");
-            const std::string dir = makeDir(scratch, "v" + std::to_string(k++), q1009);
+            const std::string dir = makeDir(scratch, std::to_string(k++) + "v", q1009);
             const RunResult r = run(b, q1009, dir, "COMPUTE", value);
             EXPECT_EQ(r.status, 1);
             EXPECT_THAT(r.err, HasSubstr(std::string("RUNSTEPS_ARRAYS=\"") + value + "\""));
