@@ -113,9 +113,11 @@ Status ShortTransform::make(int64_t length, bool inPlace, std::unique_ptr<ShortT
         // A prime without Rader's tables has no other transform here
         // (beyond any length a run can have).
         if (prime) return planFailed;
+        // The rows (the last round) are the largest prime factor P, the
+        // columns the rest: see the header.
         t->kind_ = Kind::split;
-        if (Status s = t->makeSplit(static_cast<int64_t>(findPrimeFactors(static_cast<uint64_t>(length)).back())); !s)
-            return s;
+        const auto largest = static_cast<int64_t>(findPrimeFactors(static_cast<uint64_t>(length)).back());
+        if (Status s = t->makeSplit(length / largest); !s) return s;
     }
     *made = std::move(t);
     return {};

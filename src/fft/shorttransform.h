@@ -32,9 +32,23 @@
 //   itself (101, 7681, 12289, 40961, 65537), and is as accurate;
 // - a split L = a b (splittransform.h has the formula) into b transforms
 //   of length a, the twiddles w_L^(j2 k1) from a table of L exactly
-//   reduced roots, and a transforms of length b; a is the largest prime
-//   factor of L, so that the factor FFTW would take by Bluestein's
-//   algorithm is a transform of its own.
+//   reduced roots, and a transforms of length b (the rows, the last
+//   round); b is the largest prime factor of L, so that the factor FFTW
+//   would take by Bluestein's algorithm is a transform of its own.
+//
+// The order matters.  Rader's X[0] = x[0] + U[0] does not go through the
+// kernel and the second transform, so its gain is not that of the other
+// outputs (by about twice the gain of the transform of L - 1, an eps or
+// two).  As the rows of a split, that one output of each row is the band
+// X[k], k < a, of the split's outputs: a fixed share 1/b of the outputs,
+// all at the low indexes, where the transforms of the run's smooth
+// sequences carry most of their weight.  The correction of the packed
+// transforms (paircorrection.h) takes out the gain that weight gives, and
+// the band's excess goes into every result that counts the characters
+// alike.  At q = 10000139 (n = 401 12469, 12469 = 37 337) rows of 37 and
+// columns of 337 left Pi(q,1) 1.76 goals off in the extended build, rows
+// of 337 0.17; at 10000189 and 10000261 the longer rows gave 0.18 and
+// 0.41 against 0.37 and 0.43.  So the last round is the longest prime.
 #pragma once
 
 #include "precision/profile.h"

@@ -1,5 +1,7 @@
 #include "fft/splittransform.h"
 
+#include "arith/arith.h"
+#include "numtheory/checks.h"
 #include "sequences/sequences.h"
 
 #include <omp.h>
@@ -13,6 +15,15 @@ namespace {
 constexpr int64_t batchElements = int64_t{1} << 16;
 
 int64_t smaller(int64_t a, int64_t b) { return a < b ? a : b; }
+
+// Index walks of Rader's algorithm and the strided rows go by blocks of
+// this many elements, each thread's from its own start.
+constexpr int64_t walkBlock = int64_t{1} << 14;
+
+inline void copy(Complex& to, const Complex& from) { std::memcpy(to, from, sizeof(Complex)); }
+
+const Status planFailed = Status::failure("plan creation failed\n");
+const Status noMemory = Status::failure("plan creation failed: no memory for the transform's buffers\n");
 
 // count neighbouring strided sequences into rows of the buffer:
 // buffer[k length + j] = from[j stride + k], j < length, k < count.  The
@@ -42,53 +53,154 @@ int64_t SplitTransform::splitFactor(int64_t n)
     return best >= minFactor ? best : 0;
 }
 
+bool SplitTransform::takes(int64_t n) { return n >= minLength || (n >= 1 && libraryTakesBluestein(n)); }
+
 Status SplitTransform::make(int64_t n, std::unique_ptr<SplitTransform>* made)
 {
     made->reset();
-    const int64_t n1 = splitFactor(n);
-    if (n1 == 0) return Status::failure("SplitTransform: no split of n\n");
+    if (n < 1) return Status::failure("SplitTransform: no transform of length " + std::to_string(n) + "\n");
     std::unique_ptr<SplitTransform> t(new SplitTransform());
     t->n_ = n;
-    t->n1_ = n1;
-    t->n2_ = n / n1;
-    const int64_t longest = t->n2_;
-    t->width_ = batchElements / longest;
-    if (t->width_ < 2) t->width_ = 2;
-    if (t->width_ > 16) t->width_ = 16;
-
-    // The twiddle tables: w_n^b for b < 2^lowBits >= sqrt(n), and
-    // w_n^(a 2^lowBits) for every a that r < n can reach.
-    while ((int64_t{1} << (2 * t->lowBits_)) < n) ++t->lowBits_;
-    const int64_t lowCount = int64_t{1} << t->lowBits_;
-    const int64_t highCount = ((n - 1) >> t->lowBits_) + 1;
-    t->low_.resize(static_cast<size_t>(2 * lowCount));
-    t->high_.resize(static_cast<size_t>(2 * highCount));
-    for (int64_t b = 0; b < lowCount; ++b) forwardRoot(b % n, n, &t->low_[2 * b], &t->low_[2 * b + 1]);
-    for (int64_t a = 0; a < highCount; ++a) forwardRoot(a << t->lowBits_, n, &t->high_[2 * a], &t->high_[2 * a + 1]);
-
-    // The short transforms run inside the threads of the split: each is
-    // planned for one thread.
-    const int threads = omp_get_max_threads();
-    X(plan_with_nthreads)(1);
-    Status status = ShortTransform::make(n1, false, &t->columns_, t->width_);
-    if (status) status = ShortTransform::make(t->n2_, true, &t->rows_);
-    X(plan_with_nthreads)(threads);
-    if (status) t->scratch_ = std::max(t->columns_->scratchElements(), t->rows_->scratchElements());
-    // A gathering buffer for each thread, made here so that a transform
-    // allocates nothing.
-    for (int k = 0; status && k < threads; ++k) {
-        auto* b = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(t->width_ * longest + t->scratch_)));
-        if (!b) status = Status::failure("plan creation failed: no memory for the transform's buffers\n");
-        else t->buffers_.push_back(b);
+    Status status;
+    if (n < minLength) {
+        t->kind_ = Kind::single;
+        t->n1_ = 1;
+        t->n2_ = n;
+        const int threads = omp_get_max_threads();
+        X(plan_with_nthreads)(1);
+        status = ShortTransform::make(n, false, &t->rows_);
+        X(plan_with_nthreads)(threads);
+        if (status) status = t->makeBuffers(1, t->rows_->scratchElements());
+    } else if (const int64_t n1 = splitFactor(n)) {
+        status = t->makeSplit(n1);
+    } else {
+        const int64_t p = static_cast<int64_t>(findPrimeFactors(static_cast<uint64_t>(n)).back());
+        status = p == n ? t->makeRader() : t->makePrimeRows(p);
     }
     if (!status) return status;
     *made = std::move(t);
     return {};
 }
 
+// The twiddle tables: w_n^b for b < 2^lowBits >= sqrt(n), and
+// w_n^(a 2^lowBits) for every a that r < n can reach.
+void SplitTransform::makeRootTables()
+{
+    const int64_t n = n_;
+    while ((int64_t{1} << (2 * lowBits_)) < n) ++lowBits_;
+    const int64_t lowCount = int64_t{1} << lowBits_;
+    const int64_t highCount = ((n - 1) >> lowBits_) + 1;
+    low_.resize(static_cast<size_t>(2 * lowCount));
+    high_.resize(static_cast<size_t>(2 * highCount));
+    for (int64_t b = 0; b < lowCount; ++b) forwardRoot(b % n, n, &low_[2 * b], &low_[2 * b + 1]);
+    for (int64_t a = 0; a < highCount; ++a) forwardRoot(a << lowBits_, n, &high_[2 * a], &high_[2 * a + 1]);
+}
+
+// A gathering buffer of elements for each of count threads, made here so
+// that a transform allocates nothing.
+Status SplitTransform::makeBuffers(int count, int64_t elements)
+{
+    for (int k = 0; k < count; ++k) {
+        auto* b = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(elements > 0 ? elements : 1)));
+        if (!b) return noMemory;
+        buffers_.push_back(b);
+    }
+    return {};
+}
+
+// The columns of length n1 and rows of length n2 (or, for the rows of
+// length p, the columns alone) as short transforms, each planned for one
+// thread, the twiddles' tables and the threads' buffers.
+Status SplitTransform::makeColumns(int64_t n1, int64_t n2, bool withRows)
+{
+    n1_ = n1;
+    n2_ = n2;
+    const int64_t gathered = withRows ? n2 : n1;  // the longest sequence a buffer gathers
+    width_ = std::clamp<int64_t>(batchElements / gathered, 2, 16);
+    makeRootTables();
+    const int threads = omp_get_max_threads();
+    X(plan_with_nthreads)(1);
+    Status status = ShortTransform::make(n1, false, &columns_, width_);
+    if (status && withRows) status = ShortTransform::make(n2, true, &rows_);
+    X(plan_with_nthreads)(threads);
+    if (!status) return status;
+    scratch_ = std::max(columns_->scratchElements(), rows_ ? rows_->scratchElements() : 0);
+    return makeBuffers(threads, width_ * gathered + scratch_);
+}
+
+Status SplitTransform::makeSplit(int64_t n1)
+{
+    kind_ = Kind::split;
+    return makeColumns(n1, n_ / n1, true);
+}
+
+// n = c p: the columns of length c, and c rows of length p through the
+// transform of p, each in turn on all the threads.
+Status SplitTransform::makePrimeRows(int64_t p)
+{
+    kind_ = Kind::primeRows;
+    if (Status s = makeColumns(n_ / p, p, false); !s) return s;
+    if (Status s = make(p, &inner_); !s) return s;
+    work_ = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(2 * p)));
+    return work_ ? Status{} : noMemory;
+}
+
+// A prime n: X[h^-a] = x[0] + (u * v)[a], u[b] = x[h^b], v[c] = w_n^(h^-c),
+// the cyclic convolution of length m = n - 1 as the inverse transform of
+// U V (shorttransform.h), with V = DFT(v) / m made here once.
+Status SplitTransform::makeRader()
+{
+    kind_ = Kind::rader;
+    const int64_t n = n_, m = n - 1;
+    n1_ = 1;
+    n2_ = n;
+    generator_ = static_cast<int64_t>(findLeastPrimitiveRoot(static_cast<uint64_t>(n)));
+    inverseGenerator_ = lpow_mod(generator_, n - 2, n);
+    if (Status s = make(m, &inner_); !s) return s;
+    kernel_ = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(m)));
+    work_ = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(m)));
+    if (!kernel_ || !work_) return noMemory;
+    // v: n - 1 exactly reduced roots, on the run's threads.
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int64_t first = 0; first < m; first += walkBlock) {
+        int64_t index = lpow_mod(inverseGenerator_, first, n);
+        for (int64_t c = first; c < smaller(first + walkBlock, m); ++c, index = index * inverseGenerator_ % n)
+            forwardRoot(index, n, &work_[c][0], &work_[c][1]);
+    }
+    inner_->execute(work_, kernel_);
+    // Each element divided, so rounded once.
+    const Real length = static_cast<Real>(m);
+#pragma omp parallel for schedule(static)
+    for (int64_t c = 0; c < m; ++c) {
+        kernel_[c][0] /= length;
+        kernel_[c][1] /= length;
+    }
+    return {};
+}
+
 SplitTransform::~SplitTransform()
 {
     for (Complex* b : buffers_) X(free)(b);
+    if (kernel_) X(free)(kernel_);
+    if (work_) X(free)(work_);
+}
+
+std::string SplitTransform::describe() const
+{
+    const std::string n = std::to_string(n_);
+    switch (kind_) {
+    case Kind::split:
+        return "split(" + n + " = " + std::to_string(n1_) + " x " + std::to_string(n2_) + ": " + columns_->describe() +
+               ", " + rows_->describe() + ")";
+    case Kind::rader:
+        return "rader(" + n + ": " + inner_->describe() + ")";
+    case Kind::primeRows:
+        return "rows(" + n + " = " + std::to_string(n1_) + " x " + std::to_string(n2_) + ": " + columns_->describe() +
+               ", " + inner_->describe() + ")";
+    case Kind::single:
+        return "short(" + rows_->describe() + ")";
+    }
+    return {};
 }
 
 inline void SplitTransform::root(int64_t r, Real* c, Real* s) const
@@ -99,17 +211,18 @@ inline void SplitTransform::root(int64_t r, Real* c, Real* s) const
     *s = h[0] * l[1] + h[1] * l[0];
 }
 
-void SplitTransform::execute(const Complex* in, Complex* out) const
+void SplitTransform::columns(const Complex* in, Complex* out) const
 {
     const int64_t n1 = n1_, n2 = n2_, w = width_;
-    // Each thread gathers w columns (rows) at a time into a buffer of its
-    // own, so that its reads of a column's elements, n2 (n1) apart, take
-    // whole cache lines of w neighbours.
+    const int64_t gathered = rows_ ? n2 : n1;
+    // Each thread gathers w columns at a time into a buffer of its own, so
+    // that its reads of a column's elements, n2 apart, take whole cache
+    // lines of w neighbours.
 #pragma omp parallel num_threads(static_cast<int>(buffers_.size()))
     {
         Complex* const buffer = buffers_[static_cast<size_t>(omp_get_thread_num())];
-        Complex* const scratch = buffer + w * n2;  // n2 >= n1
-        // The columns j2: out[j2 n1 + k1] = w_n^(j2 k1) sum_j1 in[j1 n2 + j2] w_n1^(j1 k1).
+        Complex* const scratch = buffer + w * gathered;
+        // out[j2 n1 + k1] = w_n^(j2 k1) sum_j1 in[j1 n2 + j2] w_n1^(j1 k1).
 #pragma omp for schedule(dynamic, 1)
         for (int64_t first = 0; first < n2; first += w) {
             const int64_t count = smaller(w, n2 - first);
@@ -129,13 +242,84 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
                 }
             }
         }
-        // The rows k1, in place: X[k1 + n1 k2] = sum_j2 out[j2 n1 + k1] w_n2^(j2 k2).
+    }
+}
+
+void SplitTransform::execute(const Complex* in, Complex* out) const
+{
+    const int64_t n1 = n1_, n2 = n2_, w = width_;
+    switch (kind_) {
+    case Kind::single:
+        rows_->execute(in, out, buffers_[0]);
+        return;
+    case Kind::rader:
+        executeRader(in, out);
+        return;
+    case Kind::primeRows: {
+        columns(in, out);
+        // Row k1, the elements n1 apart from k1, in place through work_:
+        // out[k1 + n1 k2] = sum_j2 out[j2 n1 + k1] w_p^(j2 k2).
+        Complex* const row = work_;
+        Complex* const transformed = work_ + n2;
+        for (int64_t k1 = 0; k1 < n1; ++k1) {
+#pragma omp parallel for schedule(static)
+            for (int64_t j2 = 0; j2 < n2; ++j2) copy(row[j2], out[j2 * n1 + k1]);
+            inner_->execute(row, transformed);
+#pragma omp parallel for schedule(static)
+            for (int64_t k2 = 0; k2 < n2; ++k2) copy(out[k1 + n1 * k2], transformed[k2]);
+        }
+        return;
+    }
+    case Kind::split:
+        break;
+    }
+    columns(in, out);
+    // The rows k1, in place: X[k1 + n1 k2] = sum_j2 out[j2 n1 + k1] w_n2^(j2 k2).
+#pragma omp parallel num_threads(static_cast<int>(buffers_.size()))
+    {
+        Complex* const buffer = buffers_[static_cast<size_t>(omp_get_thread_num())];
+        Complex* const scratch = buffer + w * n2;
 #pragma omp for schedule(dynamic, 1)
         for (int64_t first = 0; first < n1; first += w) {
             const int64_t count = smaller(w, n1 - first);
             gather(out + first, n1, n2, count, buffer);
             for (int64_t k = 0; k < count; ++k) rows_->execute(buffer + k * n2, buffer + k * n2, scratch);
             scatter(buffer, n1, n2, count, out + first);
+        }
+    }
+}
+
+void SplitTransform::executeRader(const Complex* in, Complex* out) const
+{
+    const int64_t n = n_, m = n - 1;
+    const int64_t h = generator_, hInverse = inverseGenerator_;
+    const Real x0 = in[0][0], y0 = in[0][1];
+    // u[b] = x[h^b] into work_, each thread's block from h^first.
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int64_t first = 0; first < m; first += walkBlock) {
+        int64_t index = lpow_mod(h, first, n);
+        for (int64_t b = first; b < smaller(first + walkBlock, m); ++b, index = index * h % n) copy(work_[b], in[index]);
+    }
+    inner_->execute(work_, out);  // U, in out[0 .. m)
+    const Real sumRe = x0 + out[0][0], sumIm = y0 + out[0][1];
+#pragma omp parallel for schedule(static)
+    for (int64_t c = 0; c < m; ++c) {
+        const Real a = out[c][0], b = out[c][1];
+        out[c][0] = a * kernel_[c][0] - b * kernel_[c][1];
+        out[c][1] = a * kernel_[c][1] + b * kernel_[c][0];
+    }
+    // The inverse transform as the forward one read backwards: element a
+    // of the convolution is element -a mod m of the forward transform.
+    inner_->execute(out, work_);
+    out[0][0] = sumRe;
+    out[0][1] = sumIm;
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int64_t first = 0; first < m; first += walkBlock) {
+        int64_t index = lpow_mod(hInverse, first, n);
+        for (int64_t a = first; a < smaller(first + walkBlock, m); ++a, index = index * hInverse % n) {
+            const Complex& y = work_[a == 0 ? 0 : m - a];
+            out[index][0] = x0 + y[0];
+            out[index][1] = y0 + y[1];
         }
     }
 }

@@ -20,6 +20,15 @@
 // in binary128 at n = 5000009, 72 s in binary128 at n = 50000003) and
 // keeps them, n 32-byte elements, for the whole run.
 //
+// An n with no such split (n prime, or c times a prime p with c < 16) is
+// taken by Rader's algorithm instead of FFTW's plan of the whole length,
+// which would be Bluestein's (shorttransform.h says what that costs): for
+// n = c p, p columns of length c, the twiddles and c rows of length p;
+// for a prime p, its cyclic convolution of length p - 1 by the transform
+// of that length (this class again: a split, as a rule) and a kernel
+// transformed once; every step on the run's threads.  An n below
+// minLength is one short transform (shorttransform.h) on one thread.
+//
 // Every twiddle w_n^r, r = j2 k1 < n, is the product of two table entries,
 // w_n^(r - b) w_n^b with b the low bits of r, each from an exactly reduced
 // angle (sequences.h, twiddle): within about one unit of the last place,
@@ -32,6 +41,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class SplitTransform {
@@ -46,8 +56,14 @@ public:
     // worth making, 0 otherwise.
     static int64_t splitFactor(int64_t n);
 
-    // The transform of length n into *made (n must have a split factor),
-    // for as many threads as OpenMP has now.
+    // This transform is the run's for n >= 1: wherever n has a split, and
+    // wherever FFTW's plan of the whole length would take Bluestein's
+    // algorithm (every n >= minLength without a split, by its prime
+    // factor; a shorter one as its plan says).
+    static bool takes(int64_t n);
+
+    // The transform of length n >= 1 into *made, for as many threads as
+    // OpenMP has now.
     static Status make(int64_t n, std::unique_ptr<SplitTransform>* made);
 
     SplitTransform(const SplitTransform&) = delete;
@@ -60,12 +76,27 @@ public:
 
     int64_t n1() const { return n1_; }
     int64_t n2() const { return n2_; }
+    // For tests and the timing notes: "split(n = n1 x n2: columns, rows)",
+    // "rader(n: convolution)", "rows(n = c x p: columns, rows)" or
+    // "short(...)".
+    std::string describe() const;
 
 private:
+    enum class Kind { split, rader, primeRows, single };
     SplitTransform() = default;
+    Status makeSplit(int64_t n1);
+    Status makeRader();
+    Status makePrimeRows(int64_t p);
+    Status makeColumns(int64_t n1, int64_t n2, bool withRows);
+    void makeRootTables();
+    Status makeBuffers(int count, int64_t elements);
     // w_n^r for 0 <= r < n, from the two tables.
     void root(int64_t r, Real* c, Real* s) const;
+    // The columns j2 < n2 of length n1 (the first round), twiddled.
+    void columns(const Complex* in, Complex* out) const;
+    void executeRader(const Complex* in, Complex* out) const;
 
+    Kind kind_ = Kind::split;
     int64_t n_ = 0, n1_ = 0, n2_ = 0;
     int64_t width_ = 1;  // columns (rows) gathered and transformed together
     std::unique_ptr<ShortTransform> columns_, rows_;
@@ -73,5 +104,13 @@ private:
     int lowBits_ = 0;
     // w_n^(a 2^lowBits) and w_n^b, re and im interleaved.
     std::vector<Real> high_, low_;
-    std::vector<Complex*> buffers_;  // one per thread, width_ * n2 + scratch_ elements
+    std::vector<Complex*> buffers_;  // one per thread
+    // Rader's algorithm (a prime n): the convolution's transform, its
+    // kernel V and a generator h of the units modulo n; or the rows of
+    // length p (n = c p), through the transform of p.  work_ holds n
+    // elements (Rader's) or two rows.
+    std::unique_ptr<SplitTransform> inner_;
+    Complex* kernel_ = nullptr;
+    Complex* work_ = nullptr;
+    int64_t generator_ = 0, inverseGenerator_ = 0;
 };

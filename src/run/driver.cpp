@@ -548,10 +548,12 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
         // they differ most (at q = 100000007 the ext build's EK - EK+ was
         // 3.8 goals off with FFTW's plan of the whole length for the pairs,
         // 0.012 with the split; 1.2 goals off with that plan for the four
-        // sequences transformed one by one).  Otherwise, with several
-        // threads, the whole plan is made beside the first makers, which
-        // need no plan, and taken before the first transform.
-        if (SplitTransform::splitFactor(run.n)) {
+        // sequences transformed one by one).  An n without a split goes
+        // through Rader's algorithm where FFTW's plan would be Bluestein's.
+        // Otherwise, with several threads, the whole plan is made beside
+        // the first makers, which need no plan, and taken before the first
+        // transform.
+        if (SplitTransform::takes(run.n)) {
             if (Status s = mksplit(run.n, &work.split); !s) return s;
         } else if (omp_get_max_threads() > 1) {
             work.pending.start(work.fftin, work.fftout, run.n);

@@ -98,7 +98,7 @@ TEST(ShortTransform, NoBluesteinStepAtAnyLevel)
     // this test is about: were the planner to stop doing so, the cases
     // would need new lengths.
     for (const int64_t L : {int64_t{107}, int64_t{1523}, int64_t{12469}}) EXPECT_TRUE(libraryTakesBluestein(L)) << L;
-    EXPECT_EQ(made(1523, true)->describe(), "rader(1523: split(1522 = 761 x 2: rader(761: fftw(760)), fftw(2)))");
+    EXPECT_EQ(made(1523, true)->describe(), "rader(1523: split(1522 = 2 x 761: fftw(2), rader(761: fftw(760))))");
 }
 
 // Against the plain DFT on random input (rms relative to the 2-norm, in

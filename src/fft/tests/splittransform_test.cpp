@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 using fftarrays::Array;
 
@@ -35,14 +36,44 @@ TEST(SplitTransform, SplitsOnlyWhereItPays)
     for (const auto& c : cases) EXPECT_EQ(SplitTransform::splitFactor(c.n), c.n1) << c.n;
 }
 
+// Every n from minLength on is this transform's, split or not; a shorter
+// one only where FFTW's plan of it would take Bluestein's algorithm.  An n
+// without a split is Rader's (a prime) or rows of its largest prime
+// factor, nested as deep as the factors of p - 1 make them.
+TEST(SplitTransform, TakesEveryLengthWhoseLibraryPlanWouldLean)
+{
+    EXPECT_TRUE(SplitTransform::takes(5003));
+    EXPECT_TRUE(SplitTransform::takes(4096));
+    EXPECT_TRUE(SplitTransform::takes(1523));   // FFTW: Bluestein's
+    EXPECT_FALSE(SplitTransform::takes(4095));  // 3^2 5 7 13: FFTW's own steps
+    EXPECT_FALSE(SplitTransform::takes(21));
+    const struct {
+        int64_t n;
+        const char* structure;
+    } cases[] = {
+        {5003, "rader(5003: split(5002 = 61 x 82: rader(61: fftw(60)), fftw(82)))"},
+        {2 * 4999, "rows(9998 = 2 x 4999: fftw(2), rader(4999: split(4998 = 51 x 98: fftw(51), fftw(98))))"},
+        {8423, "rader(8423: rows(8422 = 2 x 4211: fftw(2), rader(4211: rows(4210 = 10 x 421: fftw(10), "
+               "short(rader(421: fftw(420)))))))"},
+        {1523, "short(rader(1523: split(1522 = 2 x 761: fftw(2), rader(761: fftw(760)))))"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<SplitTransform> t;
+        ASSERT_TRUE(SplitTransform::make(c.n, &t).ok()) << c.n;
+        EXPECT_EQ(t->describe(), c.structure);
+    }
+}
+
 // The split transform agrees with the whole plan's to the rounding of
 // either (their difference, relative to the transform's 2-norm, a few
 // units of eps: each has about sqrt(log n) eps of its own), and gives the
-// same bits on one thread as on three: every column and row is one
-// thread's whole work.
+// same bits on one thread as on three: every column, row and element of
+// Rader's walks is one thread's whole work.  The lengths: splits, Rader's
+// of a whole prime, rows of a prime, and their nesting (above).
 TEST(SplitTransform, AgreesWithTheWholePlanAndDoesNotDependOnTheThreadCount)
 {
-    for (int64_t n : {int64_t{4096}, int64_t{4913}, int64_t{50001}}) {
+    for (int64_t n : {int64_t{4096}, int64_t{4913}, int64_t{50001}, int64_t{5003}, int64_t{9998}, int64_t{8423},
+                      int64_t{1523}}) {
         Array in(n), whole(n), one(n), three(n);
         fillInput(in.data, n);
         Plan plan = X(plan_dft_1d)(static_cast<int>(n), in.data, whole.data, FFTW_FORWARD, FFTW_ESTIMATE);
