@@ -1,4 +1,4 @@
-// Modular powers on signed 64-bit integers and summation of Real arrays.
+// The modular power on signed 64-bit integers and the compensated running sum.
 #pragma once
 
 #include "precision/profile.h"
@@ -7,8 +7,6 @@
 // the residue keeps the sign of the base, as a chain of truncating
 // remainders would leave it.
 long lpow_mod(long base, long exponent, long m);
-// base^n mod m as a product of n factors base: lpow_mod, and 1 when n <= 0.
-long pmod(long base, long n, long m);
 // A running sum over one pass, compensated in both builds (Kahan): c
 // carries the low-order part lost in the previous addition and is
 // subtracted from the next addend, so the error stays O(eps) instead of
@@ -26,15 +24,3 @@ struct RunningSum {
         sum = t;
     }
 };
-
-// Three sums of an array, for sums that are not taken within a pass of
-// their own.  None of them has a caller in the programs today.
-//
-// v[0] + ... + v[n-1] as one RunningSum: error O(eps), whatever n.
-Real sumKahan(const Real* v, unsigned long n);
-// Recursive halving down to blocks of at most 31, each summed plainly (no
-// compensation, despite the name): error O(eps log n) instead of O(eps n).
-Real sumPairwiseKahan(const Real* v, unsigned long n);
-// Neighbours added pairwise, pass after pass, in place (v is overwritten):
-// the association of a balanced tree without recursion.
-Real sumDicotomic(Real* v, long n);

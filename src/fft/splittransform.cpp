@@ -55,6 +55,13 @@ int64_t SplitTransform::splitFactor(int64_t n)
 
 bool SplitTransform::takes(int64_t n) { return n >= minLength || (n >= 1 && libraryTakesBluestein(n)); }
 
+int64_t SplitTransform::workElements(int64_t n)
+{
+    if (n < minLength || splitFactor(n)) return 0;
+    const int64_t p = static_cast<int64_t>(findPrimeFactors(static_cast<uint64_t>(n)).back());
+    return p == n ? 2 * (n - 1) + workElements(n - 1) : 2 * p + workElements(p);
+}
+
 Status SplitTransform::make(int64_t n, std::unique_ptr<SplitTransform>* made)
 {
     made->reset();

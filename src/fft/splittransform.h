@@ -62,6 +62,12 @@ public:
     // factor; a shorter one as its plan says).
     static bool takes(int64_t n);
 
+    // The elements of the arrays of length about n that the transform of
+    // n keeps besides its threads' buffers: Rader's kernel and work array
+    // (2 (n - 1)) for a prime n, two rows (2 p) for rows of p, and those
+    // of the transforms inside.
+    static int64_t workElements(int64_t n);
+
     // The transform of length n >= 1 into *made, for as many threads as
     // OpenMP has now.
     static Status make(int64_t n, std::unique_ptr<SplitTransform>* made);

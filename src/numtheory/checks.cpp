@@ -89,13 +89,14 @@ Status checkModulus(int64_t q, int64_t g)
     if (q > qLimit)
         return failure("%s: q = %ld is larger than %ld, the largest modulus whose residues multiply in 64 bits. Giving up\n",
                        me, static_cast<long>(q), static_cast<long>(qLimit));
-    if (g < 2)
-        return failure("%s: g = %ld is not a primitive root modulo %ld (g must be at least 2). Giving up\n",
+    // A residue class has one name here, 1 < g < q: the characters are
+    // indexed by the powers of g, and g + q, an equal root, would index
+    // them the same while naming another run.
+    if (g < 2 || g >= q)
+        return failure("%s: g = %ld is not a primitive root modulo %ld (g must lie in 1 < g < q). Giving up\n",
                        me, static_cast<long>(g), static_cast<long>(q));
-    // The residue walk forms g * e with e < q in signed 64 bits.
-    if (static_cast<unsigned __int128>(q - 1) * static_cast<uint64_t>(g) >= (static_cast<unsigned __int128>(1) << 63))
-        return failure("%s: (q - 1) * g = %ld * %ld does not stay below 2^63. Giving up\n", me,
-                       static_cast<long>(q - 1), static_cast<long>(g));
+    // The residue walk forms g * e with e < q in signed 64 bits: with
+    // g < q <= qLimit the product stays below 2^63.
     if (!isPrimitiveRoot(static_cast<uint64_t>(g), static_cast<uint64_t>(q)))
         return failure("%s: g = %ld is not a primitive root modulo %ld. Giving up\n", me,
                        static_cast<long>(g), static_cast<long>(q));

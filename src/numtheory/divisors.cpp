@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 bool readWholeNumber(std::FILE* f, uint64_t* value, std::string* token)
 {
     char text[65] = "";
@@ -24,11 +28,37 @@ bool readWholeNumber(std::FILE* f, uint64_t* value, std::string* token)
     return true;
 }
 
+Status openDivisorFile(const char* who, std::FILE** f)
+{
+    *f = nullptr;
+    // Opened without waiting (a FIFO with no writer would block the open
+    // itself), then checked to be a regular file before any read.
+    const int fd = open("divfile.res", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd == -1) {
+        if (errno == ENOENT) return failure("%s: ERROR: File divfile.res doesn't exist\n", who);
+        return failure("%s: can't open \"divfile.res\": %s. Giving up\n", who, std::strerror(errno));
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool directory = S_ISDIR(st.st_mode);
+        close(fd);
+        if (directory) return failure("%s: can't read \"divfile.res\": %s. Giving up\n", who, std::strerror(EISDIR));
+        return failure("%s: \"divfile.res\" is not a regular file (a FIFO, a device or a socket). Giving up\n", who);
+    }
+    *f = fdopen(fd, "r");
+    if (!*f) {
+        const int error = errno;
+        close(fd);
+        return failure("%s: can't open \"divfile.res\": %s. Giving up\n", who, std::strerror(error));
+    }
+    return {};
+}
+
 Status getDivisors(int64_t* list, int64_t c)
 {
     static const char* const me = "getDivisors()";
-    FILE* f = std::fopen("divfile.res", "r");
-    if (!f) return failure("%s: unable to open \"divfile.res\": %s\n", me, std::strerror(errno));
+    FILE* f = nullptr;
+    if (Status s = openDivisorFile(me, &f); !s) return s;
     uint64_t count = 0;
     std::string token;
     Status status;
@@ -44,6 +74,11 @@ Status getDivisors(int64_t* list, int64_t c)
             status = failure("%s: divisor %ld of \"divfile.res\" is \"%s\", not a whole decimal number below 2^63. Giving up\n",
                              me, static_cast<long>(i), token.c_str());
     }
+    uint64_t extra = 0;
+    if (status && static_cast<int64_t>(count) == c && (readWholeNumber(f, &extra, &token) || !token.empty()))
+        status = failure("%s: \"divfile.res\" holds \"%s\" after the %ld divisors its first line announces. "
+                         "Giving up\n",
+                         me, token.c_str(), static_cast<long>(c));
     std::fclose(f);
     return status;
 }
@@ -59,9 +94,4 @@ int64_t binarySearch(const int64_t* a, int64_t lo, int64_t hi, int64_t key)
             hi = mid - 1;
     }
     return -1;
-}
-
-void stampaint(const int64_t* a, int64_t c)
-{
-    for (int64_t i = 0; i < c; ++i) std::printf("%ld\n", static_cast<long>(a[i]));
 }

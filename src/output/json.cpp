@@ -11,31 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace results {
-
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-// Everything noted so far; null members are what the run did not print.
-struct Noted {
-    Json run = Json::object();
-    Json lines = Json::array();
-    Json fields = nullptr;
-    Json extremes = nullptr;
-    Json apriori = Json::object();
-    Json norms = nullptr;
-};
-
-Noted& recall()
-{
-    static Noted n;
-    return n;
-}
+using Json = ResultsFile::Json;
 
 // The text of x in one of the profile's families, without the blanks that
 // pad it to its field; null for a text the quad build leaves out.
@@ -58,6 +41,7 @@ Json formatIndex(long k) { return k == 0 ? Json(nullptr) : Json(k); }
 
 Json describeValue(const CharacterValue& c)
 {
+    if (c.none) return Json{{"value", nullptr}, {"k", nullptr}};
     return Json{{"value", formatReportValue(c.value)}, {"k", formatIndex(c.k)}};
 }
 
@@ -84,9 +68,9 @@ Status failWrite(const std::string& file, const char* what, int error)
 
 }  // namespace
 
-void noteRun(int64_t q, int64_t g, int precision, const char* steps)
+void ResultsFile::noteRun(int64_t q, int64_t g, int precision, const char* steps)
 {
-    recall().run = Json{{"q", q},
+    run_ = Json{{"q", q},
                        {"g", g},
                        {"program", prof::name},
                        {"build", prof::buildName},
@@ -96,41 +80,44 @@ void noteRun(int64_t q, int64_t g, int precision, const char* steps)
                        {"steps", steps}};
 }
 
-void noteLine(int number, const char* label, const char* afterQ, int64_t q, Real value)
+void ResultsFile::noteReport(const ReportValues& v)
 {
-    std::string before = label;
-    if (afterQ) before += std::to_string(q) + afterQ;
-    recall().lines.push_back(Json{{"line", number}, {"label", before}, {"value", formatReportValue(value)}});
+    fields_ = nullptr;
+    if (!v.fields.empty()) fields_ = Json::array();
+    for (const FieldConstant& f : v.fields)
+        fields_.push_back(Json{{"d", f.d},
+                               {"degree", f.degree},
+                               {"gammaK", formatReportValue(f.ek)},
+                               {"gammaKplus", formatReportValue(f.ekPlus)},
+                               {"difference", formatReportValue(f.difference)},
+                               {"gammaKplus_degree", f.plusDegree}});
+    lines_ = Json::array();
+    for (std::size_t i = 0; i < v.lines.size(); ++i) {
+        const Headline& h = v.lines[i];
+        if (!v.whole && h.needsExtras) continue;
+        std::string before = h.label;
+        if (h.afterQ) before += std::to_string(v.q) + h.afterQ;
+        const Json value = h.none ? Json(nullptr) : formatReportValue(h.value);
+        lines_.push_back(Json{{"line", static_cast<int>(i + 1)}, {"label", before}, {"value", value}});
+    }
+    // The halves whose values came from their record files alone, with
+    // only that file's decimals.
+    unchecked_ = Json::array();
+    if (v.unchecked && std::strstr(v.unchecked, "odd")) unchecked_.push_back("odd");
+    if (v.unchecked && std::strstr(v.unchecked, "even")) unchecked_.push_back("even");
+    extremes_ = Json::array();
+    for (const QuantityExtremes& q : v.extremes)
+        extremes_.push_back(Json{{"of", q.of}, {"min", describeExtreme(q.min)}, {"max", describeExtreme(q.max)}});
 }
 
-void noteField(int64_t d, int64_t degree, int64_t plusDegree, Real gammaK, Real gammaKplus, Real difference)
+void ResultsFile::noteApriori(std::span<const AprioriNorm> norms)
 {
-    Json& fields = recall().fields;
-    if (fields.is_null()) fields = Json::array();
-    fields.push_back(Json{{"d", d},
-                          {"degree", degree},
-                          {"gammaK", formatReportValue(gammaK)},
-                          {"gammaKplus", formatReportValue(gammaKplus)},
-                          {"difference", formatReportValue(difference)},
-                          {"gammaKplus_degree", plusDegree}});
+    for (const AprioriNorm& norm : norms) apriori_[stripLabel(norm.label)] = trimText(prof::normFormat, norm.value);
 }
 
-void noteExtremes(const std::array<QuantityExtremes, 3>& extremes)
+void ResultsFile::noteNorms(const char* sequence, const Norms& m)
 {
-    Json all = Json::array();
-    for (const QuantityExtremes& q : extremes)
-        all.push_back(Json{{"of", q.of}, {"min", describeExtreme(q.min)}, {"max", describeExtreme(q.max)}});
-    recall().extremes = all;
-}
-
-void noteApriori(const char* label, Real value)
-{
-    recall().apriori[stripLabel(label)] = trimText(prof::normFormat, value);
-}
-
-void noteNorms(const char* sequence, const Norms& m)
-{
-    Json& norms = recall().norms;
+    Json& norms = norms_;
     if (norms.is_null()) norms = Json::object();
     // The texts of the printed lines: norms in the norm family, inverse
     // precisions in the exponent form they are printed in.
@@ -141,15 +128,15 @@ void noteNorms(const char* sequence, const Norms& m)
                            {"NDIFF_0", t(m.NDIFF_0)}, {"NBASE_0", t(m.NBASE_0)}, {"invprec0", p(m.invprec0)}};
 }
 
-Status write(const char* basename)
+Status ResultsFile::write(const char* basename) const
 {
-    const Noted& n = recall();
-    Json doc = n.run;
-    doc["report"] = n.lines;
-    doc["fields"] = n.fields;
-    doc["extremes"] = n.extremes;
-    doc["apriori_norms"] = n.apriori;
-    doc["norms"] = n.norms;
+    Json doc = run_;
+    doc["report"] = lines_;
+    doc["fields"] = fields_;
+    doc["extremes"] = extremes_;
+    doc["apriori_norms"] = apriori_;
+    doc["norms"] = norms_;
+    doc["unchecked_records"] = unchecked_;
     Json times = Json::array();
     for (const StageTime& t : listStageTimes()) {
         // A few titles end in their own line end, which the printed text
@@ -160,7 +147,15 @@ Status write(const char* basename)
     }
     doc["stage_times"] = times;
     doc["processor_seconds"] = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-    const std::string body = doc.dump(2) + "\n";
+    // The command line's texts are checked to be UTF-8 before the run;
+    // should any other text not be, its bytes are replaced (U+FFFD) rather
+    // than thrown over at the end of a run whose report is printed.
+    std::string body;
+    try {
+        body = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    } catch (const std::exception& e) {
+        return failure("results::write(): unable to form %s-results.json: %s\n", basename, e.what());
+    }
 
     const std::string file = std::string(basename) + "-results.json";
     std::string temp = file + ".XXXXXX";
@@ -182,15 +177,14 @@ Status write(const char* basename)
             done += static_cast<std::size_t>(w);
         }
     }
-    // Written to disk before the rename: a crash then leaves either the
-    // old file or the whole new one.  Only this file's pages are written
-    // and waited for.  fsync would also commit the file system's journal,
-    // and with it every page that the run's mapped array files dirtied
-    // since the last commit (measured at q = 10000019: 0.5 to 0.9 s at the
-    // end of a 2.5 s run); the rename cannot reach the disk before the
-    // data it follows either way, since the journal commits in order.
-    if (ok && sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                            SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+    // On the disk before the rename: a crash, of the program or of the
+    // machine, then leaves either the old file or the whole new one, on any
+    // file system.  fdatasync also commits the file system's journal, and
+    // with it the pages the run's mapped array files dirtied since the last
+    // commit (measured at q = 10000019: 0.5 to 0.9 s at the end of a 2.5 s
+    // run); without it the replacement is safe only where the file system
+    // writes a renamed file's data first (ext4's ordered journal).
+    if (ok && fdatasync(fd) != 0) {
         ok = false;
         error = errno;
     }
@@ -208,5 +202,3 @@ Status write(const char* basename)
     }
     return {};
 }
-
-}  // namespace results

@@ -1,12 +1,11 @@
 // The results file basename"-results.json": what the report of a run
 // shows, as data for programs.
 //
-// The stages of a run note their results here as they print them (the
-// report its numbered lines and the constants of every field, the norms
-// phase its measures, apriori the closed-form norms); at the end the driver
-// writes everything noted to the file.  Every number is kept as the text
-// the report prints, with all its digits, so that no value passes through
-// binary64 on its way to the reader.
+// A run holds one ResultsFile and notes into it what the stages have
+// shown (the run's arguments, the report's values, the closed-form norms,
+// the measured norms); at the end the driver writes it.  Every number is
+// kept as the text the report prints, with all its digits, so that no
+// value passes through binary64 on its way to the reader.
 #pragma once
 
 #include "type/status.h"
@@ -14,33 +13,42 @@
 #include "results/norms.h"
 #include "output/report.h"
 #include "precision/profile.h"
-#include "records/record.h"
 
-#include <array>
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
+#include <span>
 
-namespace results {
+class ResultsFile {
+public:
+    using Json = nlohmann::ordered_json;
 
-// What the run is: q, g, the precision handed to the driver, the steps.
-void noteRun(int64_t q, int64_t g, int precision, const char* steps);
-// One numbered line of the report: its number, the text before the value
-// (label, then q and afterQ when afterQ is not nullptr) and its value.
-void noteLine(int number, const char* label, const char* afterQ, int64_t q, Real value);
-// The constants printed for the divisor d of q - 1: gammaK_d (the subfield
-// of degree (q-1)/d), gammaKplus_d (of the field of degree plusDegree) and
-// their difference.
-void noteField(int64_t d, int64_t degree, int64_t plusDegree, Real gammaK, Real gammaKplus, Real difference);
-// The extremes of both halves with the characters where they occur.
-void noteExtremes(const std::array<QuantityExtremes, 3>& extremes);
-// One closed-form norm, under its printed label ("N1LGeven  = ").
-void noteApriori(const char* label, Real value);
-// The measures of one sequence against its inverse-transformed copy.
-void noteNorms(const char* sequence, const Norms& measure);
+    // What the run is: q, g, the precision handed to the driver, the steps.
+    void noteRun(int64_t q, int64_t g, int precision, const char* steps);
+    // The report as standard output shows it: the constants of every field
+    // (when the records are whole), the numbered lines and the extremes
+    // with the characters where they occur, and under "unchecked_records"
+    // the halves whose values came from their record files alone.
+    void noteReport(const ReportValues& report);
+    // The closed-form norms, each under its printed label ("N1LGeven  = "
+    // gives "N1LGeven").
+    void noteApriori(std::span<const AprioriNorm> norms);
+    // The measures of one sequence against its inverse-transformed copy.
+    void noteNorms(const char* sequence, const Norms& measure);
 
-// Writes basename"-results.json" under a temporary name in the same
-// directory and renames it over the final name, so that a reader never
-// sees a partial file.  false (after a message on standard error) when it
-// could not be written; nothing is left behind then.
-Status write(const char* basename);
+    // Writes basename"-results.json" under a temporary name in the same
+    // directory and renames it over the final name, so that a reader never
+    // sees a partial file.  A failure when it could not be written; nothing
+    // is left behind then.
+    Status write(const char* basename) const;
 
-}  // namespace results
+private:
+    // Null members are what the run did not show.
+    Json run_ = Json::object();
+    Json lines_ = Json::array();
+    Json fields_ = nullptr;
+    Json extremes_ = nullptr;
+    Json apriori_ = Json::object();
+    Json norms_ = nullptr;
+    Json unchecked_ = Json::array();
+};

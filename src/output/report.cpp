@@ -17,7 +17,6 @@
 // written from that value, and the writers only format.
 #include "output/report.h"
 
-#include "output/json.h"
 #include "special/logconst.h"
 #include "arith/dword.h"
 #include "special/s.h"
@@ -150,9 +149,11 @@ Real addSharedR(int64_t count, std::initializer_list<Real> values)
     return sum.hi;
 }
 
-// The extreme of one quantity over both halves.
+// The extreme of one quantity over both halves; a half without characters
+// has none, and the other half's is the extreme over all.
 Extreme pickExtreme(CharacterValue odd, CharacterValue even, bool least)
 {
+    if (even.none || odd.none) return {odd, even, even.none ? odd : even, odd.none};
     const Real v = least ? prof::rfmin(even.value, odd.value) : prof::rfmax(even.value, odd.value);
     const bool fromEven = v == even.value || (v != v && even.value != even.value);
     return {odd, even, {v, fromEven ? even.k : odd.k}, fromEven};
@@ -166,6 +167,13 @@ QuantityExtremes pickExtremes(const char* of, CharacterValue oddMin, CharacterVa
 
 bool isComplete(const ResultRecord& r, uint64_t N) { return N > 0 && r.divisorSums.size() == N; }
 
+// The one, the other, both or none of the two records: for the report's
+// lines that name records.
+const char* whichRecords(bool odd, bool even)
+{
+    return odd && even ? "odd and even records" : odd ? "odd record" : even ? "even record" : nullptr;
+}
+
 // Standard output: the constants of every field, then the numbered lines
 // in groups of three, each group closed by a separator; a group with no
 // line left (13 to 15 without the extras) has none.
@@ -173,6 +181,13 @@ void printReport(const ReportValues& v)
 {
     const long ql = static_cast<long>(v.q);
     std::printf("*** RESULTS:\n\n");
+    if (v.unchecked) {
+        const char* warning = "WARNING: the %s came from the record file alone, without its companion: its values "
+                              "carry only the decimals that file keeps (six in runsteps-ext) and are not checked "
+                              "against q, g or the precision\n";
+        std::printf(warning, v.unchecked);
+        std::fprintf(stderr, warning, v.unchecked);
+    }
     std::fflush(stdout);
     if (v.whole) {
         std::printf("%s\n%s\n", separator, "gamma_Kr constants for every intermediate field");
@@ -196,7 +211,10 @@ void printReport(const ReportValues& v)
         if (v.whole || !h.needsExtras) {
             std::printf("%s", h.label);
             if (h.afterQ) std::printf("%ld%s", ql, h.afterQ);
-            printReportValue(h.value);
+            if (h.none)
+                std::puts("none");
+            else
+                printReportValue(h.value);
             groupShown = true;
         }
         if (i % 3 == 2) {
@@ -204,18 +222,6 @@ void printReport(const ReportValues& v)
             groupShown = false;
         }
     }
-}
-
-// The results file takes what standard output shows.
-void noteReport(const ReportValues& v)
-{
-    for (const FieldConstant& f : v.fields)
-        results::noteField(f.d, f.degree, f.plusDegree, f.ek, f.ekPlus, f.difference);
-    for (std::size_t i = 0; i < v.lines.size(); ++i) {
-        const Headline& h = v.lines[i];
-        if (v.whole || !h.needsExtras) results::noteLine(static_cast<int>(i + 1), h.label, h.afterQ, v.q, h.value);
-    }
-    results::noteExtremes(v.extremes);
 }
 
 }  // namespace
@@ -249,9 +255,7 @@ ReportValues computeReport(int64_t q, int64_t n, uint64_t N, const int64_t* divi
         // character.
         v.difference = O.divisorSums[0];
     } else {
-        v.lacking = !isComplete(O, N) && !isComplete(V, N) ? "odd and even records"
-                    : !isComplete(O, N)                  ? "odd record"
-                                                       : "even record";
+        v.lacking = whichRecords(!isComplete(O, N), !isComplete(V, N));
         const int64_t d0 = 1;  // the whole field Q(zeta_q)
         // (q-1)/d0 - 1 characters contribute R each, (q-1)/(2 d0) - 1 of
         // them even.
@@ -260,11 +264,14 @@ ReportValues computeReport(int64_t q, int64_t n, uint64_t N, const int64_t* divi
         v.difference = addSharedR(n, {O.res});
     }
 
-    v.extremes = {pickExtremes("|L'/L(1,chi)|", {O.min, O.kmin}, {V.min, V.kmin}, {O.max, O.kmax}, {V.max, V.kmax}),
-                  pickExtremes("|L(1,chi)|", {O.minL, O.kminL}, {V.minL, V.kminL}, {O.maxL, O.kmaxL},
-                               {V.maxL, V.kmaxL}),
-                  pickExtremes("|L'(1,chi)|", {O.minLprime, O.kminLprime}, {V.minLprime, V.kminLprime},
-                               {O.maxLprime, O.kmaxLprime}, {V.maxLprime, V.kmaxLprime})};
+    v.unchecked = whichRecords(O.fromRecordFile, V.fromRecordFile);
+    const bool on = O.noCharacters, en = V.noCharacters;
+    v.extremes = {pickExtremes("|L'/L(1,chi)|", {O.min, O.kmin, on}, {V.min, V.kmin, en}, {O.max, O.kmax, on},
+                               {V.max, V.kmax, en}),
+                  pickExtremes("|L(1,chi)|", {O.minL, O.kminL, on}, {V.minL, V.kminL, en}, {O.maxL, O.kmaxL, on},
+                               {V.maxL, V.kmaxL, en}),
+                  pickExtremes("|L'(1,chi)|", {O.minLprime, O.kminLprime, on}, {V.minLprime, V.kminLprime, en},
+                               {O.maxLprime, O.kmaxLprime, on}, {V.maxLprime, V.kmaxLprime, en})};
     const QuantityExtremes &logDerivative = v.extremes[0], &value = v.extremes[1], &derivative = v.extremes[2];
 
     const Real logP = O.logPi + V.logPi;
@@ -274,11 +281,11 @@ ReportValues computeReport(int64_t q, int64_t n, uint64_t N, const int64_t* divi
         {"[1] EK(", ") = ", v.ek, false},
         {"[2] EKplus(", ") = ", v.ekPlus, false},
         {"[3] EK(", ")diff = ", v.difference, false},
-        {"[4] min_even(", ") = ", V.min, false},
-        {"[5] min_odd(", ") = ", O.min, false},
+        {"[4] min_even(", ") = ", V.min, false, en},
+        {"[5] min_odd(", ") = ", O.min, false, on},
         {"[6] min_{chi neq chi_0}|L'/L(1,chi)|(", ") = ", logDerivative.min.all.value, false},
-        {"[7] max_even(", ") = ", V.max, false},
-        {"[8] max_odd(", ") = ", O.max, false},
+        {"[7] max_even(", ") = ", V.max, false, en},
+        {"[8] max_odd(", ") = ", O.max, false, on},
         {"[9] max_{chi neq chi_0}|L'/L(1,chi)|(", ") = ", logDerivative.max.all.value, false},
         {"[10] Kummer_ratio(", ") = ", O.Kummer, false},
         {"[11] log(Kummer) = log r(", ") = ", O.logPi, true},
@@ -286,35 +293,35 @@ ReportValues computeReport(int64_t q, int64_t n, uint64_t N, const int64_t* divi
         {"[13] Pi(", prof::residueAfterQ, P1, true},
         {prof::residueInverseLabel, nullptr, Cm1, true},
         {"[15] c_{0} = c_{-1} * EK = ", nullptr, v.ek * Cm1, true},
-        {"[16] minL_even(", ") = ", V.minL, false},
-        {"[17] minL_odd(", ") = ", O.minL, false},
+        {"[16] minL_even(", ") = ", V.minL, false, en},
+        {"[17] minL_odd(", ") = ", O.minL, false, on},
         {"[18] minL_{chi neq chi_0}|L(1,chi)|(", ") = ", value.min.all.value, false},
-        {"[19] maxL_even(", ") = ", V.maxL, false},
-        {"[20] maxL_odd(", ") = ", O.maxL, false},
+        {"[19] maxL_even(", ") = ", V.maxL, false, en},
+        {"[20] maxL_odd(", ") = ", O.maxL, false, on},
         {"[21] maxL_{chi neq chi_0}|L(1,chi)|(", ") = ", value.max.all.value, false},
-        {"[22] minLprime_even(", ") = ", V.minLprime, false},
-        {"[23] minLprime_odd(", ") = ", O.minLprime, false},
+        {"[22] minLprime_even(", ") = ", V.minLprime, false, en},
+        {"[23] minLprime_odd(", ") = ", O.minLprime, false, on},
         {"[24] minLprime_{chi neq chi_0}|Lprime(1,chi)|(", ") = ", derivative.min.all.value, false},
-        {"[25] maxLprime_even(", ") = ", V.maxLprime, false},
-        {"[26] maxLprime_odd(", ") = ", O.maxLprime, false},
+        {"[25] maxLprime_even(", ") = ", V.maxLprime, false, en},
+        {"[26] maxLprime_odd(", ") = ", O.maxLprime, false, on},
         {"[27] maxLprime_{chi neq chi_0}|L'(1,chi)|(", ") = ", derivative.max.all.value, false},
     }};
     return v;
 }
 
-Status printResults(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, ResultRecord O,
-                    ResultRecord V)
+Status printResults(const ReportValues& v)
 {
-    const ReportValues v = computeReport(q, n, N, divisors, O, V);
     printReport(v);
     const Status fields = v.whole ? writeFieldFile(v) : Status();
-    // Strict comparisons: a NaN constant adds no line.
-    const Status negative = v.ek < 0 || v.ekPlus < 0 ? appendNegative(v) : Status();
-    noteReport(v);
+    // Strict comparisons: a NaN constant adds no line; nor does a constant
+    // from a record that nothing ties to this prime (an older version's
+    // file, or another prime's copied in).
+    const bool negativeConstant = v.ek < 0 || v.ekPlus < 0;
+    const Status negative = negativeConstant && !v.unchecked ? appendNegative(v) : Status();
     return joined(fields, negative);
 }
 
-void apriori(int64_t q, int p, FILE* stream)
+AprioriNorms aprioriNorms(int64_t q, int p)
 {
     const Real qr = static_cast<Real>(q);
     const Real invq = 1 / qr;
@@ -345,11 +352,7 @@ void apriori(int64_t q, int p, FILE* stream)
     const Real N00AKodd = byQ.divide(qm2);
     const Real N2AKodd = prof::akTwoNorm(qr);
 
-    std::fprintf(stream, "*** A priori (closed formulas) norms ***\n");
-    const struct {
-        const char* label;
-        Real value;
-    } norms[] = {
+    return {{
         {"N1LGeven  = ", N1LGeven},
         {"N00LGeven = ", N00LGeven},
         {"N00LGodd  = ", N00LGodd},
@@ -358,9 +361,11 @@ void apriori(int64_t q, int p, FILE* stream)
         {"N1AKodd   = ", N1AKodd},
         {"N00AKodd  = ", N00AKodd},
         {prof::n2AKoddLabel, N2AKodd},
-    };
-    for (const auto& v : norms) {
-        std::fprintf(stream, "%s%s\n", v.label, formatText(prof::normFormat, v.value).c_str());
-        results::noteApriori(v.label, v.value);
-    }
+    }};
+}
+
+void printApriori(const AprioriNorms& norms, FILE* stream)
+{
+    std::fprintf(stream, "*** A priori (closed formulas) norms ***\n");
+    for (const AprioriNorm& v : norms) std::fprintf(stream, "%s%s\n", v.label, formatText(prof::normFormat, v.value).c_str());
 }

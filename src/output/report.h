@@ -27,6 +27,7 @@ struct Headline {
     const char* afterQ;
     Real value;
     bool needsExtras;  // uses log h1 or log Pi, which the record file does not keep
+    bool none = false;  // an extreme over no character: printed "none", null in the results file
 };
 
 // A value of one quantity at one character, with that character's index
@@ -34,6 +35,7 @@ struct Headline {
 struct CharacterValue {
     Real value;
     long k;
+    bool none = false;  // the half has no character chi != chi_0: no value at all
 };
 
 // The smallest or the largest value of one quantity: over the odd, over
@@ -58,6 +60,11 @@ struct ReportValues {
     // lacking names the record(s) without them and fields is empty.
     bool whole = false;
     const char* lacking = nullptr;
+    // The record(s) read from the record file alone (no companion): their
+    // values carry only that file's decimals and are tied to no prime, so
+    // they are printed under a warning, marked in the results file and
+    // never added to "../negativeEK.txt".  nullptr when both had theirs.
+    const char* unchecked = nullptr;
     std::vector<FieldConstant> fields;
     Real ek = 0, ekPlus = 0, difference = 0;  // lines [1] to [3]
     std::array<QuantityExtremes, 3> extremes{};
@@ -67,16 +74,19 @@ struct ReportValues {
 ReportValues computeReport(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, const ResultRecord& odd,
                            const ResultRecord& even);
 
-// Prints the report from the two records, writes the per-prime file (when
-// the records are whole), appends to "../negativeEK.txt" when EK or EK+ is
-// negative and notes the results for the results file.  A file that could
-// not be written fails the Status; the report is printed whole either way.
-Status printResults(int64_t q, int64_t n, uint64_t N, const int64_t* divisors, ResultRecord odd,
-                    ResultRecord even);
-void apriori(int64_t q, int p, FILE* stream);
+// Prints the report, writes the per-prime file (when the records are
+// whole) and appends to "../negativeEK.txt" when EK or EK+ is negative
+// and both records came from their companions.  A
+// file that could not be written fails the Status; the report is printed
+// whole either way.
+Status printResults(const ReportValues& report);
 
-// runsteps-ext only (defined in that build alone; nothing calls it): the
-// short form of the report, EK, EK+ and their difference from the two
-// records' res, and the smallest |L'/L(1,chi)|.  Fails when
-// "../negativeEK.txt" could not be written.
-Status printResultsORIG(int64_t q, int64_t n, ResultRecord odd, ResultRecord even);
+// The closed-form norms of the four sequences of q (p: the bits of the
+// series of S), which the measured norms of a run are read against.
+struct AprioriNorm {
+    const char* label;  // as printed, "N1LGeven  = "
+    Real value;
+};
+using AprioriNorms = std::array<AprioriNorm, 8>;
+AprioriNorms aprioriNorms(int64_t q, int p);
+void printApriori(const AprioriNorms& norms, FILE* stream);

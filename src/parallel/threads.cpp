@@ -37,16 +37,24 @@ int parseThreadCount(const char* text, int cores)
     return value == 0 ? cores : static_cast<int>(value);
 }
 
-Status startThreads()
+Status requestedThreads(int* count)
 {
     const char* text = std::getenv("RUNSTEPS_THREADS");
-    const int count = parseThreadCount(text, availableCores());
-    if (count < 1)
+    *count = parseThreadCount(text, availableCores());
+    if (*count < 1)
         return failure("RUNSTEPS_THREADS=\"%s\" is not a thread count: give a whole number from 1 to %d, "
                        "or 0 for every core. Giving up\n",
                        text, maxThreads);
+    return {};
+}
+
+Status startThreads(int* threads)
+{
+    int count = 0;
+    if (Status s = requestedThreads(&count); !s) return s;
     // Set in every run, one thread included: OpenMP's own default would be
     // every core.
+    *threads = count;
     omp_set_num_threads(count);
     // The threaded planner is registered in every run, so that the wisdom
     // files of runs with different counts hold the same kinds of plans and

@@ -34,10 +34,15 @@ int availableCores();
 // text, a sign, other characters, a larger number -- gives -1.
 int parseThreadCount(const char* text, int cores);
 
+// The count RUNSTEPS_THREADS asks for, in *count; a failure when its text
+// is refused.
+Status requestedThreads(int* count);
+
 // Reads RUNSTEPS_THREADS and sets up the run's threads: OpenMP's count and
-// FFTW's threaded planner; a failure when the variable's text is refused.
-// Call once, before any file is touched and before any plan is made.
-Status startThreads();
+// FFTW's threaded planner; the count in *threads, or a failure when the
+// variable's text is refused.  Call once, before any file is touched and
+// before any plan is made.
+Status startThreads(int* threads);
 
 // Releases FFTW's planner state, threaded or not.
 void finishThreads();

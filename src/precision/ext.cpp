@@ -13,13 +13,3 @@ int formatReal(char* buf, std::size_t size, const char* fmt, int width, Real x)
 }
 
 }  // namespace prof
-
-namespace prof {
-
-int readReal(const char* text, Real* out)
-{
-    std::sscanf(text, "%Lf", out);
-    return 1;
-}
-
-}  // namespace prof

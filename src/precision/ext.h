@@ -9,6 +9,12 @@
 #include <cstddef>
 #include <cstdlib>
 
+// Every constant, ε and the array files' 10 significant bytes in 16 are
+// those of the x87 format's 64-bit significand: where long double is
+// another format (binary64 on ARM and MSVC, binary128 on AArch64 Linux),
+// this build would be silently wrong, so it does not build there.
+static_assert(LDBL_MANT_DIG == 64, "runsteps-ext needs long double to be the x87 80-bit extended format");
+
 using Real = long double;
 using Complex = fftwl_complex;  // long double[2]: re, im
 using Plan = fftwl_plan;
@@ -17,9 +23,6 @@ using Plan = fftwl_plan;
 #define RL(x) x##L
 #define ARRAY_SUFFIX(stem) stem ".ld"
 
-// This build's names of the operations whose name carries the type.
-#define writeRealValues writeLongDoubleValues
-#define readComplexArray read_FFTWL_Complex_Array
 
 namespace prof {
 
@@ -151,8 +154,6 @@ inline constexpr RealFormat exactFormat{"%La", -1, longText, false};
 // Text to Real with the end of the number (strtold, hexadecimal too).
 inline Real parseReal(const char* text, char** end) { return std::strtold(text, end); }
 
-// Text to Real: sscanf "%Lf"; text without a number leaves *out unchanged.
-int readReal(const char* text, Real* out);
 
 // Formats a Real with an L-conversion format ("%32.30Lf" and the like).
 // width < 0: the format has no '*'.  Returns what snprintf returns.

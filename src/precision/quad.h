@@ -14,10 +14,6 @@ using Plan = fftwq_plan;
 #define RL(x) x##Q
 #define ARRAY_SUFFIX(stem) stem ".qd"
 
-// This build's names of the operations whose name carries the type.
-#define runComputation runComputationq
-#define writeRealValues writeFloat128Values
-#define readComplexArray read_FFTWQ_Complex_Array
 
 namespace prof {
 
@@ -149,8 +145,6 @@ inline constexpr RealFormat exactFormat{"%Qa", -1, 128, false};
 // Text to Real with the end of the number (strtoflt128, hexadecimal too).
 inline Real parseReal(const char* text, char** end) { return strtoflt128(text, end); }
 
-// Text to Real: strtoflt128; text without a number gives 0.
-int readReal(const char* text, Real* out);
 
 // Formats a Real with a Q-conversion format ("%+-#*.30Qf" and the like).
 // width < 0: the format has no '*'.  Returns what quadmath_snprintf returns.
@@ -249,8 +243,3 @@ inline constexpr Real piWord[2] = {RL(0x1.921fb54442d18469898cc51701b8p+1),
 inline Real akTwoNorm(Real q) { return sqrtq((q - 2) * (RL(1.0) / RL(6.0)) * ((q - 1) / q)); }
 
 }  // namespace prof
-
-// Quad-only printer: x as "%+-#*.30Qf" in 92 columns and a line end, or
-// "--error--: n = <length>" when the text does not fit in 511 characters.
-// Returns what printf returns.
-int printFloat128(Real x);

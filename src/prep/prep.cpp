@@ -18,11 +18,13 @@
 // write never leaves a missing, truncated or stale-but-modified file.
 #include "numtheory/checks.h"
 #include "type/status.h"
+#include "type/streams.h"
 #include "version/version.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -170,29 +172,38 @@ Status run(int argc, char** argv)
     if (Status status = writeFiles(q, g); !status) return status;
 
     std::printf("%" PRIu64 "\n", g);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        return failure("main(): unable to print the primitive root %" PRIu64 ": %s\n", g, std::strerror(errno));
+    if (Status s = finishStandardOutput("main()"); !s)
+        return joined(s, failure("main(): the primitive root %" PRIu64 " was not printed\n", g));
     return {};
 }
 
 }  // namespace
 
+// What was asked for, or the message of what went wrong and status 1.
+static int finish(const Status& status)
+{
+    if (status) return 0;
+    std::fputs(status.message().c_str(), stderr);
+    return 1;
+}
+
 int main(int argc, char** argv)
 {
+    // A closed pipe on standard output (runsteps-prep q | true) fails the
+    // write with EPIPE, which is reported, instead of ending the tool with
+    // SIGPIPE; and no file it writes takes the number of a closed stream.
+    std::signal(SIGPIPE, SIG_IGN);
+    holdStandardDescriptors();
     // Asked for, the usage text goes to standard output.  These two words
     // can never be a q, which is digits only.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(formatUsage(argv[0]).c_str(), stdout);
         std::printf("       %s --help | --version\n", argv[0]);
-        return 0;
+        return finish(finishStandardOutput("main()"));
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("runsteps-prep %s\n", programVersion());
-        return 0;
+        return finish(finishStandardOutput("main()"));
     }
-    if (const Status status = run(argc, argv); !status) {
-        std::fputs(status.message().c_str(), stderr);
-        return 1;
-    }
-    return 0;
+    return finish(run(argc, argv));
 }

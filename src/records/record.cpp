@@ -14,29 +14,34 @@
 
 namespace {
 
-// Opens basename + suffix; a failure says "<who>: <verb> open <name>: <why>"
-// (with the joiner's message before it when the name is too long).
-Status openRecordFile(const char* who, const char* verb, const char* basename, const char* suffix, const char* mode,
-                      std::string* name, std::FILE** f)
+// basename + suffix, or the failure "<who>: <verb> open <name>: <why>"
+// (with the joiner's message before it) when the name is too long.
+Status formRecordName(const char* who, const char* verb, const char* basename, const char* suffix,
+                      std::string* name)
 {
     const char* base = basename ? basename : "";
     const char* tail = suffix ? suffix : "";
     if (Status named = joinFilename(base, tail, name); !named)
         return joined(named, failure("%s: %s open %s%s: %s\n", who, verb, base, tail, std::strerror(ENAMETOOLONG)));
-    *f = std::fopen(name->c_str(), mode);
-    if (!*f) return failure("%s: %s open %s: %s\n", who, verb, name->c_str(), std::strerror(errno));
     return {};
 }
 
 // One value of the file: a whitespace-delimited token (at most 1 KiB) that
-// converts whole to a number.  false with why set when there is none.
-bool readValue(std::FILE* f, Real* out, std::string* why)
+// converts whole to a number, or "none" for an extreme of a half without
+// characters (then *none is set and *out is 0).  false with why set when
+// there is none.
+bool readValue(std::FILE* f, bool extreme, Real* out, bool* none, std::string* why)
 {
     char token[1024];
     errno = 0;
     if (std::fscanf(f, "%1023s", token) != 1) {
         *why = std::ferror(f) && errno ? std::strerror(errno) : "the file ends before it";
         return false;
+    }
+    *none = extreme && std::strcmp(token, "none") == 0;
+    if (*none) {
+        *out = 0;
+        return true;
     }
     char* end = nullptr;
     *out = prof::parseReal(token, &end);
@@ -49,6 +54,39 @@ bool readValue(std::FILE* f, Real* out, std::string* why)
 
 }  // namespace
 
+std::string recordText(const prof::RealFormat& format, const ResultRecord& record, const RecordMember& member)
+{
+    if (member.extreme && record.noCharacters) return "none";
+    return formatText(format, record.*member.value);
+}
+
+Status writeRecordFile(const char* who, const std::string& name, const ResultRecord& record)
+{
+    std::FILE* f = createNoLink(name.c_str());
+    if (!f) return failure("%s: can't open %s: %s\n", who, name.c_str(), std::strerror(errno));
+    // Every failure of the writes, the flush or the close means a record
+    // file that does not hold the eight values: a later run would read
+    // zeros or a truncated number as the half's result.
+    errno = 0;
+    bool ok = true;
+    for (const RecordMember& m : recordMembers)
+        if (m.inRecordFile) ok = ok && std::fprintf(f, "%s\n", recordText(prof::recordFormat, record, m).c_str()) >= 0;
+    if (const int error = finishWrite(f, ok)) {
+        std::remove(name.c_str());
+        return failure("%s: can't write %s: %s\n", who, name.c_str(), std::strerror(error));
+    }
+    return {};
+}
+
+Status replaceFile(const char* who, const std::string& temporary, const std::string& name)
+{
+    if (std::rename(temporary.c_str(), name.c_str()) == 0) return {};
+    const Status failed =
+        failure("%s: can't rename %s to %s: %s\n", who, temporary.c_str(), name.c_str(), std::strerror(errno));
+    std::remove(temporary.c_str());
+    return failed;
+}
+
 void printRecordRead(const ResultRecord& record, const char* file)
 {
     // The text buffer holds one number at a time: write each before the next.
@@ -56,7 +94,7 @@ void printRecordRead(const ResultRecord& record, const char* file)
     const char* separator = "";
     for (const RecordMember& m : recordMembers) {
         if (!m.inRecordFile) continue;
-        std::printf("%s%s", separator, formatText(prof::recordFormat, record.*m.value).c_str());
+        std::printf("%s%s", separator, recordText(prof::recordFormat, record, m).c_str());
         separator = ", ";
     }
     std::printf(" from %s\n", file);
@@ -79,19 +117,11 @@ Status writeResult(const char* basename, const char* suffix, const ResultRecord&
         return failure("%s: the record of %s%s holds a value that is not a finite number; it is not written. "
                        "Giving up\n",
                        who, basename ? basename : "", suffix ? suffix : "");
-    std::string name;
-    std::FILE* f = nullptr;
-    if (Status s = openRecordFile(who, "san't", basename, suffix, "w", &name, &f); !s) return s;
-    // Every failure of the writes, the flush or the close means a record
-    // file that does not hold the eight values: a later run would read
-    // zeros or a truncated number as the half's result.
-    errno = 0;
-    bool ok = true;
-    for (const RecordMember& m : recordMembers)
-        if (m.inRecordFile) ok = ok && std::fprintf(f, "%s\n", formatText(prof::recordFormat, record.*m.value).c_str()) >= 0;
-    if (const int error = finishWrite(f, ok))
-        return failure("%s: can't write %s: %s\n", who, name.c_str(), std::strerror(error));
-    return {};
+    std::string name, temporary;
+    if (Status s = formRecordName(who, "can't", basename, suffix, &name); !s) return s;
+    if (Status s = formRecordName(who, "can't", name.c_str(), ".tmp", &temporary); !s) return s;
+    if (Status s = writeRecordFile(who, temporary, record); !s) return s;
+    return replaceFile(who, temporary, name);
 }
 
 Status readResult(const char* basename, const char* suffix, ResultRecord* record)
@@ -99,17 +129,29 @@ Status readResult(const char* basename, const char* suffix, ResultRecord* record
     const char* who = "readResult()";
     *record = ResultRecord{};
     std::string name;
-    std::FILE* f = nullptr;
-    if (Status s = openRecordFile(who, "can't", basename, suffix, "r", &name, &f); !s) return s;
+    if (Status s = formRecordName(who, "can't", basename, suffix, &name); !s) return s;
+    std::FILE* f = std::fopen(name.c_str(), "r");
+    if (!f) return failure("%s: can't open %s: %s\n", who, name.c_str(), std::strerror(errno));
     Status read;
     std::string why;
+    int none = 0, extremes = 0;
     for (const RecordMember& m : recordMembers) {
         if (!m.inRecordFile) continue;
-        if (!readValue(f, &(record->*m.value), &why)) {
+        bool isNone = false;
+        if (!readValue(f, m.extreme, &(record->*m.value), &isNone, &why)) {
             read = failure("%s: unable to read '%s' from %s: %s. Giving up\n", who, m.name, name.c_str(), why.c_str());
             break;
         }
+        none += isNone;
+        extremes += m.extreme;
     }
+    // The extremes of a half are over all of its characters or over none:
+    // some "none" beside numbers is no record this program wrote.
+    if (read && none != 0 && none != extremes)
+        read = failure("%s: %s holds \"none\" for some extremes and numbers for others. Giving up\n", who,
+                       name.c_str());
+    record->noCharacters = none != 0;
+    record->fromRecordFile = true;
     char extra[2];
     if (read && std::fscanf(f, "%1s", extra) == 1)
         read = failure("%s: %s holds more than eight values. Giving up\n", who, name.c_str());

@@ -10,6 +10,8 @@
 //     q <q>
 //     build <quad|ext>
 //     half <odd|even>
+//     g <g>
+//     precision <p>
 //     divisors <N> <d_0> ... <d_(N-1)>
 //     res <x>
 //     max <x>  min <x>  Kummer <x>  logh1 <x>  logPi <x>
@@ -18,11 +20,17 @@
 //     kmin <k>  kmax <k>  kminL <k>  kmaxL <k>  kminLprime <k>  kmaxLprime <k>
 //
 // one item per line, the numbers as hexadecimal floating text (every bit of
-// the build's Real, so nothing is rounded).  q, the build, the half and the
-// divisor list tie the file to the run that wrote it: a companion of
-// another prime, of the other build (whose values have other bits) or of
-// the other half would otherwise be reported as this run's.  Such a file is
-// refused, never replaced silently by the record file.
+// the build's Real, so nothing is rounded), the six extremes of a half
+// without characters as "none".  q, the build, the half, g, the precision
+// and the divisor list tie the file to the run that wrote it: a companion
+// of another prime, of the other build (whose values have other bits), of
+// the other half, of another primitive root (whose characters are indexed
+// otherwise: the extremes' k would belong to other characters) or of
+// another precision (the even half of runsteps-ext depends on it) would
+// otherwise be reported as this run's.  Such a file is refused, never
+// replaced silently by the record file.  So is a companion from before g
+// and the precision were kept: nothing tells that it matches them, and
+// computing the half again is the one way to know.
 #include "records/record.h"
 
 #include "numtheory/checks.h"
@@ -129,8 +137,11 @@ struct AuxRead {
     std::string problem;
 };
 
-AuxRead parseAux(Tokens& tok, int64_t q, const char* suffix, uint64_t N, const int64_t* divisors)
+AuxRead parseAux(Tokens& tok, const RecordOwner& owner, const char* suffix)
 {
+    const int64_t q = owner.q;
+    const uint64_t N = owner.N;
+    const int64_t* divisors = owner.divisors;
     AuxRead r;
     auto bad = [&](const std::string& what) {
         r.problem = tok.failed() ? std::string("cannot be read: ") + std::strerror(tok.error()) : what;
@@ -146,6 +157,19 @@ AuxRead parseAux(Tokens& tok, int64_t q, const char* suffix, uint64_t N, const i
     std::string half;
     if (tok.next() != "half" || (half = tok.next()).empty()) return bad("no half after the build");
     if (half != halfName(suffix)) return bad("belongs to the " + half + " half, not to the " + halfName(suffix) + " half");
+    int64_t fileG = 0, filePrecision = 0;
+    std::string item = tok.next();
+    if (item == "divisors")
+        return bad("was written by an older version, which kept neither g nor the precision: it cannot be checked "
+                   "against g = " + std::to_string(owner.g) + " and precision " + std::to_string(owner.precision) +
+                   "; compute the half again");
+    if (item != "g" || !parseInt(tok.next(), &fileG)) return bad("no g after the half");
+    if (fileG != owner.g)
+        return bad("belongs to g = " + std::to_string(fileG) + ", not to g = " + std::to_string(owner.g));
+    if (tok.next() != "precision" || !parseInt(tok.next(), &filePrecision)) return bad("no precision after g");
+    if (filePrecision != owner.precision)
+        return bad("belongs to precision " + std::to_string(filePrecision) + ", not to precision " +
+                   std::to_string(owner.precision));
     if (tok.next() != "divisors" || !parseInt(tok.next(), &fileN) || fileN < 0)
         return bad("no divisor count after the half");
     // The count is checked before anything is allocated for it: q - 1 has
@@ -161,17 +185,26 @@ AuxRead parseAux(Tokens& tok, int64_t q, const char* suffix, uint64_t N, const i
     }
 
     ResultRecord& rec = r.record;
+    int none = 0, extremes = 0;
     for (const RecordMember& m : recordMembers) {
         if (tok.next() != m.name) return bad(std::string("no '") + m.name + "' where it should be");
         if (m.value) {
-            if (!parseNumber(tok.next(), &(rec.*m.value)))
+            const std::string& value = tok.next();
+            extremes += m.extreme;
+            if (m.extreme && value == "none") {
+                ++none;
+                rec.*m.value = 0;
+            } else if (!parseNumber(value, &(rec.*m.value))) {
                 return bad(std::string("a value of '") + m.name + "' that cannot be read");
+            }
         } else {
             rec.divisorSums.resize(N);
             for (Real& x : rec.divisorSums)
                 if (!parseNumber(tok.next(), &x)) return bad("a divisor sum that cannot be read");
         }
     }
+    if (none != 0 && none != extremes) return bad("\"none\" for some extremes and numbers for others");
+    rec.noCharacters = none != 0;
     for (const Index& k : indexes) {
         int64_t v = 0;
         if (tok.next() != k.name || !parseInt(tok.next(), &v) || v < 0 || v >= q - 1)
@@ -185,25 +218,26 @@ AuxRead parseAux(Tokens& tok, int64_t q, const char* suffix, uint64_t N, const i
 
 }  // namespace
 
-Status writeResultAux(const char* basename, const char* suffix, int64_t q, uint64_t N, const int64_t* divisors,
-                      const ResultRecord& record)
+namespace {
+
+// The companion's text to exactly name (a failure removes it).
+Status writeCompanionFile(const char* who, const std::string& name, const char* suffix, const RecordOwner& owner,
+                          const ResultRecord& record)
 {
-    const char* who = "writeResultAux()";
-    std::string name;
-    if (Status s = formAuxName(who, basename, suffix, &name); !s) return s;
-    std::FILE* f = std::fopen(name.c_str(), "w");
+    std::FILE* f = createNoLink(name.c_str());
     if (!f) return failure("%s: can't open %s: %s\n", who, name.c_str(), std::strerror(errno));
     // A companion that does not hold the whole record would be read as one
     // by a later run; every failure to write it ends the run.
     errno = 0;
-    bool ok = std::fprintf(f, "q %" PRId64 "\nbuild %s\nhalf %s\ndivisors %" PRIu64, q, prof::buildName,
-                           halfName(suffix).c_str(), N) >= 0;
-    for (uint64_t i = 0; ok && i < N; ++i) ok = std::fprintf(f, " %" PRId64, divisors[i]) >= 0;
+    bool ok = std::fprintf(f, "q %" PRId64 "\nbuild %s\nhalf %s\ng %" PRId64 "\nprecision %d\ndivisors %" PRIu64,
+                           owner.q, prof::buildName, halfName(suffix).c_str(), owner.g, owner.precision,
+                           owner.N) >= 0;
+    for (uint64_t i = 0; ok && i < owner.N; ++i) ok = std::fprintf(f, " %" PRId64, owner.divisors[i]) >= 0;
     ok = ok && std::fputc('\n', f) != EOF;
     for (const RecordMember& m : recordMembers) {
         ok = ok && std::fputs(m.name, f) >= 0;
         if (m.value) {
-            ok = ok && std::fprintf(f, " %s", formatText(prof::exactFormat, record.*m.value).c_str()) >= 0;
+            ok = ok && std::fprintf(f, " %s", recordText(prof::exactFormat, record, m).c_str()) >= 0;
         } else {
             // A record without its N sums is written as it is: a reader
             // then finds the sums short and does not take the file.
@@ -213,14 +247,47 @@ Status writeResultAux(const char* basename, const char* suffix, int64_t q, uint6
         ok = ok && std::fputc('\n', f) != EOF;
     }
     for (const Index& k : indexes) ok = ok && std::fprintf(f, "%s %ld\n", k.name, record.*k.value) >= 0;
-    if (const int error = finishWrite(f, ok))
+    if (const int error = finishWrite(f, ok)) {
+        std::remove(name.c_str());
         return failure("%s: can't write %s: %s\n", who, name.c_str(), std::strerror(error));
+    }
     return {};
 }
 
-Status readHalfRecord(const char* basename, const char* suffix, int64_t q, uint64_t N, const int64_t* divisors,
-                      ResultRecord* record)
+}  // namespace
+
+Status writeHalfRecord(const char* basename, const char* suffix, const RecordOwner& owner,
+                       const ResultRecord& record)
 {
+    const char* who = "writeResult()";
+    if (!recordIsFinite(record))
+        return failure("%s: the record of %s%s holds a value that is not a finite number; it is not written. "
+                       "Giving up\n",
+                       who, basename ? basename : "", suffix ? suffix : "");
+    std::string name, temporary, companion, companionTemporary;
+    const std::string base = basename ? basename : "", tail = suffix ? suffix : "";
+    for (auto [out, end] : {std::pair{&name, tail}, std::pair{&temporary, tail + ".tmp"},
+                            std::pair{&companion, tail + ".aux"}, std::pair{&companionTemporary, tail + ".aux.tmp"}})
+        if (Status s = joinFilename(base.c_str(), end.c_str(), out); !s)
+            return joined(s, failure("%s: can't name the files of %s%s. Giving up\n", who, base.c_str(), tail.c_str()));
+    // Both whole under their temporary names before either is renamed;
+    // then the companion first, so that no moment leaves this record file
+    // beside no companion, or beside another run's.
+    if (Status s = writeCompanionFile("writeResultAux()", companionTemporary, suffix, owner, record); !s) return s;
+    if (Status s = writeRecordFile(who, temporary, record); !s) {
+        std::remove(companionTemporary.c_str());
+        return s;
+    }
+    if (Status s = replaceFile("writeResultAux()", companionTemporary, companion); !s) {
+        std::remove(temporary.c_str());
+        return s;
+    }
+    return replaceFile(who, temporary, name);
+}
+
+Status readHalfRecord(const char* basename, const char* suffix, const RecordOwner& owner, ResultRecord* record)
+{
+    const int64_t q = owner.q;
     const char* who = "readHalfRecord()";
     std::string shown;
     if (Status s = formAuxName(who, basename, suffix, &shown); !s) return s;
@@ -232,12 +299,13 @@ Status readHalfRecord(const char* basename, const char* suffix, int64_t q, uint6
         // holds no prime to check against: it is used, with a warning.
         std::fprintf(stderr,
                      "%s: WARNING: %s is missing: the record file %s%s cannot be checked against q = %" PRId64
-                     " and is read without log h1, log Pi, the per-divisor sums and the characters of the extremes\n",
+                     ", g or the precision, carries only the decimals it keeps (six in runsteps-ext) and is read without log h1, "
+                     "log Pi, the per-divisor sums and the characters of the extremes\n",
                      who, shown.c_str(), basename, suffix, q);
         return readResult(basename, suffix, record);
     }
     Tokens tok(f);
-    AuxRead r = parseAux(tok, q, suffix, N, divisors);
+    AuxRead r = parseAux(tok, owner, suffix);
     std::fclose(f);
     if (!r.problem.empty()) return failure("%s: %s %s. Giving up\n", who, shown.c_str(), r.problem.c_str());
     // The same line as a record read from the record file, naming the

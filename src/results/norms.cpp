@@ -129,22 +129,7 @@ struct Operands {
     }
 };
 
-// The text of one measure in the norm lines of this build.
-std::string normText(Real x) { return formatText(prof::normFormat, x); }
-
-// The text of an inverse precision (a ratio near eps) in this build.
-std::string precisionText(Real x) { return formatText(prof::precisionFormat, x); }
-
 }  // namespace
-
-void nullmeasure(Norms* measure)
-{
-    if (!measure) {
-        std::fputs("nullmeasure(): measure == NULL\n", stderr);
-        return;
-    }
-    *measure = Norms{};
-}
 
 Status computenormskahan(const char* basename, const char* suffixA, const char* suffixB, int64_t n, Norms* measure,
                          int split)
@@ -155,7 +140,7 @@ Status computenormskahan(const char* basename, const char* suffixA, const char* 
     if (n > 0) {
         Operands ops;
         if (Status s = ops.map(basename, suffixA, suffixB, n); !s) {
-            nullmeasure(measure);
+            *measure = Norms{};
             return s;
         }
         // One compensated state per block of positions, gathered in any
@@ -193,83 +178,4 @@ Status computenormskahan(const char* basename, const char* suffixA, const char* 
     measure->invprec1 = ratio(measure->NDIFF_1, measure->NBASE_1, ratioThreshold);
     measure->invprec0 = ratio(measure->NDIFF_0, measure->NBASE_0, ratioThreshold);
     return {};
-}
-
-void printMeasure(const char* name, FILE* stream, int split, Norms m)
-{
-    std::fprintf(stream, "Measures for %s\n", name);
-    std::fprintf(stream, " NDIFF_2 = Norm2(%s - fft(fft(%s)) = %s\n", name, name, normText(m.NDIFF_2).c_str());
-    std::fprintf(stream, " NBASE_2 = Norm2(%s) = %s\n", name, normText(m.NBASE_2).c_str());
-    std::fprintf(stream, " Inverse precision for %s in Norm2: NDIFF_2 / NBASE_2 = %s\n", name,
-                 precisionText(m.invprec2).c_str());
-    std::fprintf(stream, " NDIFF_1 = Norm1(%s - fft(fft(%s)) = %s\n", name, name, normText(m.NDIFF_1).c_str());
-    std::fprintf(stream, " NBASE_1 = Norm1(%s) = %s\n", name, normText(m.NBASE_1).c_str());
-    std::fprintf(stream, " Inverse precision for %s in Norm1: NDIFF_1 / NBASE_1 = %s\n", name,
-                 precisionText(m.invprec1).c_str());
-    std::fprintf(stream, " NDIFF_0 = Norm00(%s - fft(fft(%s)) = %s\n", name, name, normText(m.NDIFF_0).c_str());
-    std::fprintf(stream, " NBASE_0 = Norm00(%s) = %s\n", name, normText(m.NBASE_0).c_str());
-    std::fprintf(stream, " Inverse precision for %s in Norm0: NDIFF_0 / NBASE_0 = %s\n", name,
-                 precisionText(m.invprec0).c_str());
-    if (split) {
-        // The last two labels name the other parity in their parentheses;
-        // the text stays as it is, since readers of the output match it.
-        std::fprintf(stream, " NBASE_2_even = Norm2(%s_even)  = %s\n", name, normText(m.NBASE_2_even).c_str());
-        std::fprintf(stream, " NBASE_2_odd  = Norm2(%s_odd)   = %s\n", name, normText(m.NBASE_2_odd).c_str());
-        std::fprintf(stream, " NBASE_1_even = Norm1(%s_even)  = %s\n", name, normText(m.NBASE_1_even).c_str());
-        std::fprintf(stream, " NBASE_1_odd  = Norm1(%s_odd)   = %s\n", name, normText(m.NBASE_1_odd).c_str());
-        std::fprintf(stream, " NBASE_0_even = Norm00(%s_odd)  = %s\n", name, normText(m.NBASE_0_even).c_str());
-        std::fprintf(stream, " NBASE_0_odd  = Norm00(%s_even) = %s\n", name, normText(m.NBASE_0_odd).c_str());
-    }
-    std::fputs("\n", stream);
-}
-
-Status computenorms(const char* basename, const char* suffixA, const char* suffixB, int64_t n, Norms* measure)
-{
-    Real diffSquares = 0, baseSquares = 0, diffModuli = 0, baseModuli = 0, diffMax = 0, baseMax = 0;
-
-    if (n > 0) {
-        Operands ops;
-        if (Status s = ops.map(basename, suffixA, suffixB, n); !s) return s;
-        for (int64_t i = 0; i < n; ++i) {
-            const Real ar = ops.a[i][0], ai = ops.a[i][1];
-            const Real dr = ar - ops.b[i][0], di = ai - ops.b[i][1];
-            // One text alive at a time: the real part's is written before
-            // the imaginary part's is formed.
-            std::printf("%s + ", formatText(prof::plainDiffFormat, dr).c_str());
-            std::printf("%si%s", formatText(prof::plainDiffFormat, di).c_str(), prof::plainDiffSeparator);
-            const Real d2 = dr * dr + di * di;
-            const Real s2 = ar * ar + ai * ai;
-            const Real d = prof::rsqrt(d2);
-            const Real s = prof::rsqrt(s2);
-            diffSquares += d2;
-            baseSquares += s2;
-            diffModuli += d;
-            baseModuli += s;
-            raise(diffMax, d);
-            raise(baseMax, s);
-        }
-        if (Status s = ops.release(); !s) return s;
-    }
-    std::printf("]\n");
-
-    measure->NDIFF_2 = prof::rsqrt(diffSquares);
-    measure->NBASE_2 = prof::rsqrt(baseSquares);
-    measure->NDIFF_1 = diffModuli;
-    measure->NBASE_1 = baseModuli;
-    measure->NDIFF_0 = diffMax;
-    measure->NBASE_0 = baseMax;
-    // The plain variant's ratio threshold is the build's own (see the profile).
-    const Real threshold = prof::plainRatioThreshold;
-    measure->invprec2 = ratio(measure->NDIFF_2, measure->NBASE_2, threshold);
-    measure->invprec1 = ratio(measure->NDIFF_1, measure->NBASE_1, threshold);
-    measure->invprec0 = ratio(measure->NDIFF_0, measure->NBASE_0, threshold);
-    return {};
-}
-
-void printNorms(Norms ak, Norms lgodd, Norms lgeven, Norms s)
-{
-    printMeasure("S", stdout, 0, s);
-    printMeasure("AK", stdout, 0, ak);
-    printMeasure("LGodd", stdout, 0, lgodd);
-    printMeasure("LGeven", stdout, 0, lgeven);
 }

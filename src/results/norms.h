@@ -20,12 +20,3 @@ struct Norms {
 // positions.  A failure (an operand that does not map) clears the measure.
 Status computenormskahan(const char* basename, const char* suffixA, const char* suffixB, int64_t n, Norms* measure,
                          int split);
-// The measure's lines under the name (split: the even and odd ones too).
-void printMeasure(const char* name, FILE* stream, int split, Norms measure);
-// Clears every member of the measure.
-void nullmeasure(Norms* measure);
-// The plain variant of computenormskahan: plain sums, and every difference
-// printed as it is formed.
-Status computenorms(const char* basename, const char* suffixA, const char* suffixB, int64_t n, Norms* measure);
-// The four measures of a run, in the order S, AK, LGodd, LGeven.
-void printNorms(Norms ak, Norms lgodd, Norms lgeven, Norms s);

@@ -34,8 +34,8 @@
 //
 // One scan serves both halves; what is particular to a half (the terms,
 // the constants, the sentinel, the character indexes and the fields' strides)
-// is in OddHalf and EvenHalf.  The scan only computes: its value is
-// printed afterwards by printResult.
+// is in OddHalf and EvenHalf.  The scan only computes: output/halfreport
+// prints its value afterwards.
 //
 // The scan visits each conjugate pair of characters chi_k, chi_{q-1-k} once,
 // at the element of the smaller index, and takes both into the sums (see
@@ -445,6 +445,12 @@ Scanned scanHalf(Parity parity, const Half& h, const Complex* X, const Complex* 
     rec.minL = h.lScale * prof::rsqrt(Mx.min) / h.lDivisor;
     rec.maxLprime = h.lPrimeScale * prof::rsqrt(Wx.max) / sqrtq;
     rec.minLprime = h.lPrimeScale * prof::rsqrt(Wx.min) / sqrtq;
+    // A half without characters chi != chi_0 (the even half of q = 3) has
+    // no extremes: the sentinels above are no values of any character.
+    if (count == 0) {
+        rec.noCharacters = true;
+        rec.max = rec.min = rec.maxL = rec.minL = rec.maxLprime = rec.minLprime = 0;
+    }
     out.end = stageClock();
     return {out, logModulus};
 }
@@ -483,78 +489,4 @@ HalfResult evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q, 
     // The record's logPi is log Pi_even, the sum over the n - 1 even
     // characters chi != chi_0 of log(2 |X| / sqrt q).
     return scanHalf(Parity::even, EvenHalf(static_cast<Real>(q), sharedRdw()), X, Y, n, N, divisors).result;
-}
-
-namespace {
-
-void printValue(const char* label, Real x) { std::printf("%s%s\n", label, formatText(prof::diagFormat, x).c_str()); }
-
-// One number of a result line; a text the quad build leaves out is not
-// printed.
-void printNumber(const prof::RealFormat& f, Real x)
-{
-    std::fputs(formatText(f, x).c_str(), stdout);
-}
-
-// "\n *** First: oddresult = <value>, (res = <raw sum>)" and its even twin.
-void printResultLine(const char* head, Real value, Real rawSum)
-{
-    std::fputs(head, stdout);
-    printNumber(prof::resultFormat, value);
-    std::fputs(prof::rawSumOpening, stdout);
-    printNumber(prof::rawSumFormat, rawSum);
-    std::fputs(")\n", stdout);
-}
-
-// The three index lines of one quantity's extremes.
-void printIndexes(const char* heading, const char* minLabel, long kmin, const char* maxLabel, long kmax)
-{
-    std::printf("%s", heading);
-    std::printf("%s%ld\n", minLabel, kmin);
-    std::printf("%s%ld\n", maxLabel, kmax);
-}
-
-}  // namespace
-
-void announceResult(Parity parity)
-{
-    if (parity == Parity::odd) {
-        std::printf("%s", "Computing the sum and minmax over odd characters");
-        std::fflush(stdout);
-    } else {
-        std::printf("Computing the sum and minmax over even characters ...");
-    }
-}
-
-void printResult(const HalfResult& h)
-{
-    const ResultRecord& r = h.record;
-    if (h.parity == Parity::odd) {
-        printIndexes("\n *** indexes for minimal and maximal odd characters L'/L (1,chi) \n ", "chiminodd index = ",
-                     r.kmin, "chimaxodd index = ", r.kmax);
-        printValue("Kummer_realcorrection = ", h.realCorrection);
-        printValue("Kummer_res = ", h.kummerRes);
-        printValue("Kummer (r) = ", r.Kummer);
-        printValue("log r = ", h.logR);
-        printValue("H_correction = ", h.hCorrection);
-        printValue("log h1 = ", r.logh1);
-        printValue("log Pi_odd = ", r.logPi);
-        printIndexes("\n *** indexes for minimal and maximal odd characters L (1,chi) \n ", "chiminoddL index = ",
-                     r.kminL, "chimaxoddL index = ", r.kmaxL);
-        printIndexes("\n *** indexes for minimal and maximal odd characters L'(1,chi) \n ",
-                     "chiminoddLprime index = ", r.kminLprime, "chimaxoddLprime index = ", r.kmaxLprime);
-        printResultLine("\n *** First: oddresult = ", r.res, h.rawSum);
-        print_time("OddResult computation", h.start, h.end);
-    } else {
-        printIndexes("\n *** indexes for minimal and maximal even characters L'/L (1,chi) \n ",
-                     "chimineven index = ", r.kmin, "chimaxeven index = ", r.kmax);
-        printIndexes("\n *** indexes for minimal and maximal even characters L(1,chi) \n ", "chiminevenL index = ",
-                     r.kminL, "chimaxevenL index = ", r.kmaxL);
-        printIndexes("\n *** indexes for minimal and maximal even characters L'(1,chi) \n ",
-                     "chiminevenLprime index = ", r.kminLprime, "chimaxevenLprime index = ", r.kmaxLprime);
-        printValue("log Pi_even = ", r.logPi);
-        printResultLine("\n *** Second: evenresult = ", r.res, h.rawSum);
-        print_time("EvenResult computation", h.start, h.end);
-    }
-    std::fflush(stdout);
 }

@@ -28,9 +28,3 @@ HalfResult oddResult(const Complex* X, const Complex* Y, int64_t n, int64_t q, u
 // X: transformed LGeven, Y: transformed S.
 HalfResult evenResult(const Complex* X, const Complex* Y, int64_t n, int64_t q, uint64_t N,
                       const int64_t* divisors);
-
-// "Computing the sum and minmax over ... characters", the line that a
-// half's scan starts with.
-void announceResult(Parity parity);
-// The diagnostic block of a scanned half, its result line and its time.
-void printResult(const HalfResult& result);

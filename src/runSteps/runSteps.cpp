@@ -1,7 +1,12 @@
 // The entry of both programs: argument count, usage text, step list, the
 // numeric arguments and the processor time of the whole run.
 #include "run/driver.h"
+#include "run/estimate.h"
+#include "run/needs.h"
+#include "numtheory/checks.h"
+#include "parallel/threads.h"
 #include "type/status.h"
+#include "type/streams.h"
 #include "special/table.h"
 #include "type/type.h"
 #include "version/version.h"
@@ -9,12 +14,14 @@
 #include <omp.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 static void usage(const char* prog, std::FILE* stream = stderr)
 {
@@ -34,6 +41,7 @@ static void help(const char* prog)
     std::printf("       %s --describe   the list of steps\n", prog);
     std::printf("       %s --help       this text\n", prog);
     std::printf("       %s --version    the version of the program\n", prog);
+    std::printf("       %s --estimate q the memory, disk and time COMPUTE of q will take\n", prog);
     std::printf("Results: standard output, gammaKrResults-<q>.csv, <basename>-results.json\n");
 }
 
@@ -101,6 +109,34 @@ static Status wholeNumber(const char* what, const char* text, uint64_t limit, ui
     std::exit(1);
 }
 
+// What COMPUTE of q needs, as key = value lines on standard output, before
+// a run is started: the peak memory of either mode and the array files of
+// the files mode, for the thread count RUNSTEPS_THREADS gives.
+static Status estimate(const char* text)
+{
+    uint64_t q = 0;
+    if (Status s = wholeNumber("q", text, INT64_MAX, &q); !s) return s;
+    if (q < 3 || q > static_cast<uint64_t>(qLimit) || !isPrime(q))
+        return failure("main(): q = %s is not an odd prime up to %" PRId64 ". Giving up\n", text, qLimit);
+    int threads = 0;
+    if (Status s = requestedThreads(&threads); !s) return s;
+    const auto qi = static_cast<int64_t>(q);
+    std::printf("q = %" PRId64 "\n", qi);
+    std::printf("threads = %d\n", threads);
+    std::printf("memory_bytes_files = %" PRIu64 "\n", needs::memoryBytesFiles(qi, threads));
+    std::printf("memory_bytes_memory = %" PRIu64 "\n", needs::memoryBytesMemory(qi, threads));
+    std::printf("disk_bytes_files = %" PRIu64 "\n", needs::diskBytesFiles(qi));
+    // The calibration starts threads of its own; the run's count is set
+    // for it as for a run.
+    if (Status s = startThreads(&threads); !s) return s;
+    double seconds = 0;
+    const Status timed = estimateSeconds(qi, "/proc/self/exe", &seconds);
+    finishThreads();
+    if (!timed) return timed;
+    std::printf("seconds = %.3g\n", seconds);
+    return {};
+}
+
 int main(int argc, char** argv)
 {
     // A file-size limit (ulimit -f) would end the process with SIGXFSZ at
@@ -110,23 +146,39 @@ int main(int argc, char** argv)
     // Likewise a closed pipe on standard output: the write fails with EPIPE
     // and the run ends with status 1 instead of SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
+    holdStandardDescriptors();
+    // The texts asked for are the whole result of these runs: one that
+    // could not be written (> /dev/full, a closed pipe) fails them.
+    const auto answered = [] {
+        if (Status s = finishStandardOutput("main()"); !s) giveUp(s);
+        std::exit(0);
+    };
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         help(argv[0]);
-        std::exit(0);
+        answered();
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("%s %s (%s)\n", prof::name, programVersion(), prof::typeName);
+        answered();
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--estimate") == 0) {
+        if (Status s = estimate(argv[2]); !s) giveUp(s);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            giveUp(failure("main(): unable to write the standard output: %s. Giving up\n", std::strerror(errno)));
         std::exit(0);
     }
     if (argc == 2 && std::strncmp(argv[1], "--describe", 10) == 0) {
         describe();
-        std::exit(0);
+        answered();
     }
     if (argc != 6) {
         // The usage text is the message of a command line of the wrong length.
         usage(argv[0]);
         giveUp(Status::failure(""));
     }
+    // The report is flushed line by line: a run that fails late (a file it
+    // cannot write, a fault) has already delivered every line it printed.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // Threads are set up inside the run: the start is read on the clock
     // that the end is read on.
     const double startClock = static_cast<double>(std::clock()), startWall = omp_get_wtime() * 1e6;
@@ -142,6 +194,14 @@ int main(int argc, char** argv)
         giveUp(failure("main(): precision = %s is outside 1 ... %ld, the bits the series of S can carry. Giving up\n",
                        argv[3], maxPrecision));
     if (Status s = stepsKnown(argv[5]); !s) giveUp(s);
+    // Both texts reach the results file, whose strings are UTF-8; the base
+    // name also names every file of the run.  Refused before anything runs
+    // rather than found at the end, when the results file is written.
+    for (const auto& [what, text] : {std::pair{"base name", argv[4]}, std::pair{"steps", argv[5]}})
+        if (!isUtf8(text))
+            giveUp(failure("main(): the %s holds bytes that are not UTF-8 text; the results file cannot carry them. "
+                           "Giving up\n",
+                           what));
     const int precision = asAsked ? static_cast<int>(precisionArg) : prof::forcedPrecision;
     if (asAsked && precision < 64)
         std::fprintf(stderr,
@@ -163,7 +223,6 @@ int main(int argc, char** argv)
         print_time("TOTAL TIME", startClock, stageClock());
     // The report is the run's result: output that did not arrive (a closed
     // pipe, a full disk under a redirection) makes the run a failure.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        giveUp(failure("main(): unable to write the standard output: %s. Giving up\n", std::strerror(errno)));
+    if (Status s = finishStandardOutput("main()"); !s) giveUp(s);
     std::exit(run ? 0 : 1);
 }

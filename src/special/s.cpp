@@ -83,7 +83,6 @@ unsigned long init(unsigned long n, int verbose)
     // At most the built-in entries are copied, so they fit in the table
     // whatever n is; the first held of them are there already.
     std::array<Real, builtInCoefficients> loaded;
-    setTableDim(n);
     unsigned long size = loadTable(loaded.data(), n);
     for (unsigned long i = held; i < size; ++i) {
         t.coefficients[i] = loaded[i];

@@ -135,7 +135,10 @@ Status mapShared(Mapping kind, const char* name, uint64_t count, uint64_t typeSi
     const bool create = kind == Mapping::Created;
     void* zero = std::calloc(1, typeSize);
     if (!zero) return failure("%s: calloc(%ld) failed.\n", who, static_cast<long>(typeSize));
-    const int d = create ? open(name, O_RDWR | O_CREAT | O_TRUNC, 0600) : open(name, O_RDWR, 0600);
+    // Never through a symbolic link: the run would write into a file
+    // outside its folder.
+    const int d = create ? open(name, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600)
+                         : open(name, O_RDWR | O_NOFOLLOW, 0600);
     if (d == -1) {
         const Status failed = failure("%s: open(%s) failed: %s\n", who, name, systemError());
         std::free(zero);
@@ -179,16 +182,6 @@ Status mapShared(Mapping kind, const char* name, uint64_t count, uint64_t typeSi
     return {};
 }
 
-// The address of a mapping by the name the caller asked for, or nullptr
-// after the failure's message.
-void* mapOrSay(Mapping kind, const char* name, int* fd, uint64_t count, uint64_t typeSize)
-{
-    void* address = nullptr;
-    const Status s = mapArray(kind, name, count, typeSize, fd, &address);
-    if (!s) std::fputs(s.message().c_str(), stderr);
-    return address;
-}
-
 }  // namespace
 
 Status joinFilename(const char* basename, const char* suffix, std::string* name)
@@ -200,51 +193,12 @@ Status joinFilename(const char* basename, const char* suffix, std::string* name)
     return {};
 }
 
-char* mallocFilename(const char* basename, const char* suffix)
-{
-    const char* who = "mallocFilename()";
-    if (!basename) std::fprintf(stderr, "%s: WARNING: basename == NULL\n", who);
-    if (!suffix) std::fprintf(stderr, "%s: WARNING: suffix == NULL\n", who);
-    if (!basename && !suffix) {
-        std::fprintf(stderr, "%s: ERROR: basename == NULL && suffix == NULL\n", who);
-        return nullptr;
-    }
-    std::string joined;
-    if (const Status s = joinFilename(basename ? basename : "", suffix ? suffix : "", &joined); !s) {
-        std::fputs(s.message().c_str(), stderr);
-        return nullptr;
-    }
-    char* name = static_cast<char*>(std::malloc(joined.size() + 2));
-    if (!name) {
-        std::fprintf(stderr, "%s: malloc(%ld) failed!\n", who, static_cast<long>(joined.size() + 2));
-        return nullptr;
-    }
-    std::memcpy(name, joined.c_str(), joined.size() + 1);
-    return name;
-}
-
-
 Status mapArray(Mapping kind, const char* name, uint64_t count, uint64_t typeSize, int* fd, void** address)
 {
     *fd = -1;
     *address = nullptr;
     if (kind == Mapping::ReadOnly) return mapReadOnly(name, count, typeSize, fd, address);
     return mapShared(kind, name, count, typeSize, fd, address);
-}
-
-void* mapRO_File2Array(const char* name, int* fd, uint64_t arraySize, uint64_t typeSize)
-{
-    return mapOrSay(Mapping::ReadOnly, name, fd, arraySize, typeSize);
-}
-
-void* mapRWCreate_File2Array(const char* name, int* fd, uint64_t count, uint64_t typeSize)
-{
-    return mapOrSay(Mapping::Created, name, fd, count, typeSize);
-}
-
-void* mapRW_File2Array(const char* name, int* fd, uint64_t count, uint64_t typeSize)
-{
-    return mapOrSay(Mapping::ReadWrite, name, fd, count, typeSize);
 }
 
 Status unmap_File2Array(void* address, uint64_t count, int fd)
@@ -278,12 +232,25 @@ int finishWrite(std::FILE* f, bool written)
     return error;
 }
 
+std::FILE* createNoLink(const char* name)
+{
+    const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd == -1) return nullptr;
+    std::FILE* f = fdopen(fd, "w");
+    if (!f) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return f;
+}
+
 Status writearray(const void* data, uint64_t count, uint64_t typeSize, const char* name)
 {
     const char* who = "writearray()";
     if (!data) return failure("%s: data == NULL. Giving up!\n", who);
     if (!name) return failure("%s: filename == NULL. Giving up!\n", who);
-    std::FILE* f = std::fopen(name, "w");
+    std::FILE* f = createNoLink(name);
     if (!f) return failure("%s: Can't open file %s: %s\n", who, name, systemError());
     errno = 0;
     bool ok = std::fwrite(data, typeSize, count, f) == count;

@@ -59,7 +59,7 @@ Status rewrite(const char* who)
 {
     std::string tmp;
     if (Status s = joinFilename(manifest.name.c_str(), ".tmp", &tmp); !s) return s;
-    std::FILE* f = std::fopen(tmp.c_str(), "w");
+    std::FILE* f = createNoLink(tmp.c_str());
     if (!f) return failure("%s: can't open %s: %s\n", who, tmp.c_str(), std::strerror(errno));
     errno = 0;
     bool ok = true;

@@ -25,10 +25,6 @@ inline constexpr std::size_t maxFilenameLength = 255;
 // failure "mallocFilename(): ERROR: filename <both> too big\n".
 Status joinFilename(const char* basename, const char* suffix, std::string* name);
 
-// basename followed by suffix (either may be null) by joinFilename; a
-// malloc'ed name the caller frees, or nullptr after a message.
-char* mallocFilename(const char* basename, const char* suffix);
-
 // The three mappings of an array file (see files.cpp).  Each maps count
 // elements of typeSize bytes of the file name; *fd and *address are the
 // descriptor and the mapping, or -1 and nullptr with a failure.
@@ -39,16 +35,6 @@ enum class Mapping {
 };
 Status mapArray(Mapping kind, const char* name, uint64_t count, uint64_t typeSize, int* fd, void** address);
 
-// The three mappings by their own names: the address, or nullptr after the
-// failure's message on standard error.
-// Read-only private mapping of an existing file (pre-faulted).  The file
-// must hold at least arraySize elements of typeSize bytes.
-void* mapRO_File2Array(const char* name, int* fd, uint64_t arraySize, uint64_t typeSize);
-// Creates (or empties) the file, gives it count elements of zeros and maps
-// it shared read-write without swap reservation.
-void* mapRWCreate_File2Array(const char* name, int* fd, uint64_t count, uint64_t typeSize);
-// Shared read-write mapping of an existing file; its elements are kept.
-void* mapRW_File2Array(const char* name, int* fd, uint64_t count, uint64_t typeSize);
 // Releases a mapping of count Complex elements and closes fd (a failure to
 // close a mapped file loses nothing, and is not one).
 Status unmap_File2Array(void* address, uint64_t count, int fd);
@@ -67,6 +53,12 @@ void releaseWholePages(void* begin, void* end);
 // this returns 0 only when `written` (the writes went through) and the
 // flush and close succeeded, otherwise the error number of the failure.
 int finishWrite(FILE* f, bool written);
+
+// Creates (or empties) name for writing as a stream, never through a
+// symbolic link: a link there, which would make the run overwrite a file
+// outside its folder, fails the open (ELOOP).  nullptr with errno set
+// when the file cannot be opened.
+std::FILE* createNoLink(const char* name);
 
 // Writes count elements to the file in one call.
 Status writearray(const void* data, uint64_t count, uint64_t typeSize, const char* name);
@@ -109,19 +101,5 @@ Status mapfile(const char* name, const char* basename, int64_t count, int* fd, C
 // destination[i] = source[i] / n for the file basename+name of n elements.
 Status copyAndNormalizeFFTFileInMappedFile(Complex* destination, int64_t n, uint64_t elementSize,
                                            const char* basename, const char* name);
-// destination[i] = conj(source[i]) / n.
-Status coniugateAndDivideFFTFileInMappedFile(Complex* destination, int64_t n, uint64_t elementSize,
-                                             const char* basename, const char* name);
-// The Real values of a raw file into destination, which has room for
-// capacity of them; with header 1 the file starts with q as a Real, which
-// must truncate to q.  A file that holds more values than capacity is
-// refused before any is stored.
-Status readLongDoubleValues(Real* destination, uint64_t capacity, uint64_t q, int header, const char* filename);
-// count Real values to a raw file.
-Status writeRealValues(const Real* array, uint64_t count, const char* filename);
-// count Complex elements from the start of a raw file.
-Status readComplexArray(Complex* destination, uint64_t count, const char* filename);
-void prntc(const Complex* array, uint64_t count);
-void prntr(const Real* array, uint64_t count);
 int printcomplexvector(const Complex* array, int64_t first, int64_t step, int64_t end,
                        const char* name, FILE* stream);

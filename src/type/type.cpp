@@ -11,10 +11,6 @@
 const Real pi = RL(3.14159265358979323846264338327950288419716939937510582);
 const Real Eulergamma = RL(0.57721566490153286060651209008240243104215933593992359);
 
-std::string fstr(Real x) { return formatText(prof::fstrFormat, x); }
-
-int readf(const char* text, Real* out) { return prof::readReal(text, out); }
-
 std::string formatText(const prof::RealFormat& f, Real x)
 {
     // Most texts fit on the stack; a longer one (an extended value far

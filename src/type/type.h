@@ -10,13 +10,6 @@
 extern const Real pi;
 extern const Real Eulergamma;
 
-// Sign, integer digits, point, 28 decimals, padded right to 42 columns
-// (cut at 127 characters).
-std::string fstr(Real x);
-
-// Converts text to a Real; always returns 1 (malformed text is not seen).
-int readf(const char* text, Real* out);
-
 // Text of x in one of the profile's families (prof::reportFormat, ...),
 // cut to the family's buffer; empty (a number's text never is) when the
 // family leaves out text that does not fit its buffer.

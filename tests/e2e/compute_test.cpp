@@ -300,34 +300,45 @@ TEST(Compute, PrintsResultsAndReportInOrder)
     }
 }
 
-// q = 3 has no even character besides chi_0: its minima stay at the root
-// of the sentinel, about 1.09e+2466, which the quad build leaves out (its
-// line ends there, so the next numbered line still starts its own) and the
-// extended build prints whole; the overall minima are the odd ones.
-TEST(Compute, SentinelsOfQ3)
+// q = 3 has no even character besides chi_0: its six even extremes are
+// "none" in the report, in the even record and in the results file, and
+// the overall extremes are the odd ones.
+TEST(Compute, NoEvenExtremesAtQ3)
 {
     const Reference& ref = reference(3);
-    const F128 root = parseNumber("1.0907481356194159294334194572769557531397696e2466");  // mpmath
     for (const Build& b : builds) {
+        SCOPED_TRACE(b.name);
         ScratchDir scratch;
-        const RunResult r = run(b, ref, runDir(scratch, "q", ref), "COMPUTE");
+        const std::string dir = runDir(scratch, "q", ref);
+        const RunResult r = run(b, ref, dir, "COMPUTE");
         ASSERT_EQ(r.status, 0) << r.err;
-        for (const char* label : {"chimineven index = ", "chimaxeven index = ", "chiminevenL index = ",
-                                  "chimaxevenL index = ", "chiminevenLprime index = ", "chimaxevenLprime index = "})
-            EXPECT_EQ(indexAfter(r.out, label), 0) << b.name << " " << label;
-        EXPECT_THAT(r.out, HasSubstr("[7] max_even(3) = 0.000000000000000000000000000000"));
-        if (b.quad) {
-            EXPECT_THAT(r.out, HasSubstr("\n[4] min_even(3) = \n[5] min_odd(3) = "));
-            EXPECT_THAT(r.out, HasSubstr("\n[16] minL_even(3) = \n[17] minL_odd(3) = "));
-            EXPECT_THAT(r.out, HasSubstr("\n[22] minLprime_even(3) = \n[23] minLprime_odd(3) = "));
-        } else {
+        for (const char* line : {"[4] min_even(3) = none\n", "[7] max_even(3) = none\n", "[16] minL_even(3) = none\n",
+                                 "[19] maxL_even(3) = none\n", "[22] minLprime_even(3) = none\n",
+                                 "[25] maxLprime_even(3) = none\n"})
+            EXPECT_THAT(r.out, HasSubstr(std::string("\n") + line));
+        EXPECT_THAT(r.out, Not(HasSubstr("_odd(3) = none")));
+        const std::string record = readFile(dir + "/t-evenresult");
+        EXPECT_LT(record.size(), 200u);
+        EXPECT_EQ(std::count(record.begin(), record.end(), 'n'), 12) << record;  // six "none"
+        for (const auto& [label, value] :
+             {std::pair{"[6] min_{chi neq chi_0}|L'/L(1,chi)|(3) = ", ref.oddLL.min},
+              std::pair{"[9] max_{chi neq chi_0}|L'/L(1,chi)|(3) = ", ref.oddLL.max},
+              std::pair{"[18] minL_{chi neq chi_0}|L(1,chi)|(3) = ", ref.oddL.min},
+              std::pair{"[27] maxLprime_{chi neq chi_0}|L'(1,chi)|(3) = ", ref.oddLp.max}}) {
             bool found = false;
-            EXPECT_LT(static_cast<double>(absq(after(r.out, "[4] min_even(3) = ", &found) / root - 1)), 1e-18);
-            EXPECT_TRUE(found);
+            const F128 overall = after(r.out, label, &found);
+            EXPECT_TRUE(found) << label;
+            EXPECT_LT(static_cast<double>(absq(overall / parseNumber(value) - 1)), tolerance(b)) << label;
         }
-        bool found = false;
-        const F128 overall = after(r.out, "[6] min_{chi neq chi_0}|L'/L(1,chi)|(3) = ", &found);
-        EXPECT_LT(static_cast<double>(absq(overall / parseNumber(ref.oddLL.min) - 1)), tolerance(b)) << b.name;
+        // A later report reads the "none" back from the companion and from
+        // the record file alone.
+        const RunResult again = run(b, ref, dir, "REPORT");
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_THAT(again.out, HasSubstr("\n[4] min_even(3) = none\n"));
+        ASSERT_TRUE(std::filesystem::remove(dir + "/t-evenresult.aux"));
+        const RunResult plain = run(b, ref, dir, "REPORT");
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        EXPECT_THAT(plain.out, HasSubstr("\n[25] maxLprime_even(3) = none\n"));
     }
 }
 

@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using ::testing::HasSubstr;
@@ -111,6 +112,14 @@ void edit(const std::string& path, const std::string& from, const std::string& t
 
 const std::string longBase(240, 'b');
 
+// Makes path a symbolic link to a file beside the run's folder, which the
+// snapshot covers: a run that wrote through the link would change it.
+void linkOutside(const Fixture& f, const std::string& path)
+{
+    writeFile(f.root + "/outside", "keep me\n");
+    fs::create_symlink("../outside", path);
+}
+
 // The files a run of q = 7 writes under the base name t; the report of a
 // later run replaces the per-prime file and may add nothing else.
 const std::set<std::string> report = {"run/gammaKrResults-7.csv", "run/t-results.json"};
@@ -166,7 +175,43 @@ TEST(Refusals, EveryCaseEndsWithAMessageOrARightResult)
         // --- names, checked before the first stage -------------------------
         {"base name of 240 characters", fresh, {"7", "3", "64", longBase, "ALL"}, "", 1, 1,
          "runComputation(): the file name " + longBase + "-fftLGodd_INV", {}},
+        // 236 characters leave room for every array name, not for the
+        // results file's temporary name: refused before the first stage.
+        {"base name of 236 characters", fresh, {"7", "3", "64", std::string(236, 'b'), "COMPUTE"}, "", 1, 1,
+         "runComputation(): the file name " + std::string(236, 'b') + "-results.json.XXXXXX would have 256 characters",
+         {}},
+        // The results file is JSON, whose strings are UTF-8.
+        {"base name not UTF-8", fresh, {"7", "3", "64", "t\xff", "COMPUTE"}, "", 1, 1,
+         "main(): the base name holds bytes that are not UTF-8 text", {}},
+        {"steps not UTF-8", fresh, {"7", "3", "64", "t", "COMPUTE\xc3("}, "", 1, 1,
+         "main(): the steps holds bytes that are not UTF-8 text", {}},
+        {"g above q", fresh, {"7", "10", "64", "t", "COMPUTE"}, "", 1, 1,
+         "runComputation(): g = 10 is not a primitive root modulo 7 (g must lie in 1 < g < q). Giving up\n", {}},
+        // --- symbolic links: the run writes through none ------------------------
+        {"array file a link out of the folder",
+         [](Fixture& f) { linkOutside(f, f.array("-fftAK")); },
+         {}, "COMPUTE", 1, 1, "runComputation(): t-fftAK", {}},
+        {"record temporary a link",
+         [](Fixture& f) { linkOutside(f, f.file("-evenresult.aux.tmp")); },
+         {}, "COMPUTE", 1, 1, "runComputation(): t-evenresult.aux.tmp is a symbolic link; a run writes no file through a link", {}},
+        {"lock a link",
+         [](Fixture& f) { linkOutside(f, f.file(".lock")); },
+         {}, "REPORT", 1, 1, "runComputation(): t.lock is a symbolic link", {}},
+        {"wisdom a link",
+         [](Fixture& f) { linkOutside(f, f.dir + "/wisdom-outplace-" + (f.b.quad ? "fftwq" : "fftwl") +
+                                                  "-estimate.txt"); },
+         {}, "COMPUTE", 1, 1, "-estimate.txt is a symbolic link", {}},
         // --- "divfile.res" ----------------------------------------------------
+        {"divfile a FIFO",
+         [](Fixture& f) {
+             fs::remove(f.dir + "/divfile.res");
+             ASSERT_EQ(mkfifo((f.dir + "/divfile.res").c_str(), 0600), 0);
+         },
+         {}, "COMPUTE", 1, 1,
+         "runComputation(): \"divfile.res\" is not a regular file (a FIFO, a device or a socket). Giving up\n", {}},
+        {"divfile entries after the count", [](Fixture& f) { writeFile(f.dir + "/divfile.res", "4\n1\n2\n3\n6\n12\n"); },
+         {}, "COMPUTE", 1, 1,
+         "getDivisors(): \"divfile.res\" holds \"12\" after the 4 divisors its first line announces. Giving up\n", {}},
         {"divfile missing", [](Fixture& f) { fs::remove(f.dir + "/divfile.res"); }, {}, "COMPUTE", 1, 1,
          "runComputation(): ERROR: File divfile.res doesn't exist\n", {}},
         {"divfile a directory",
@@ -204,6 +249,31 @@ TEST(Refusals, EveryCaseEndsWithAMessageOrARightResult)
              fs::copy_file(f.file("-evenresult.aux"), f.file("-oddresult.aux"), fs::copy_options::overwrite_existing);
          },
          {}, "MKLGODD", 1, 1, "readHalfRecord(): t-oddresult.aux belongs to the even half, not to the odd half", {}},
+        // The halves of a split run with two primitive roots, or two
+        // precisions, would mix characters or accuracies with status 0.
+        {"companion of another g",
+         [](Fixture& f) {
+             f.compute();
+             edit(f.file("-evenresult.aux"), "\ng 3\n", "\ng 5\n");
+         },
+         {}, "REPORT", 1, 1, "readHalfRecord(): t-evenresult.aux belongs to g = 5, not to g = 3. Giving up\n", {}},
+        {"companion of another precision",
+         [](Fixture& f) {
+             f.compute();
+             edit(f.file("-evenresult.aux"), "\nprecision ", "\nprecision 1");
+         },
+         {}, "REPORT", 1, 1, "readHalfRecord(): t-evenresult.aux belongs to precision 1", {}},
+        {"companion from before g and the precision",
+         [](Fixture& f) {
+             f.compute();
+             std::string t = readFile(f.file("-oddresult.aux"));
+             const std::size_t from = t.find("g 3\n"), to = t.find("divisors");
+             ASSERT_NE(from, std::string::npos);
+             writeFile(f.file("-oddresult.aux"), t.erase(from, to - from));
+         },
+         {}, "REPORT", 1, 1,
+         "readHalfRecord(): t-oddresult.aux was written by an older version, which kept neither g nor the precision",
+         {}},
         {"companion of the other build",
          [](Fixture& f) {
              f.compute();
@@ -241,6 +311,27 @@ TEST(Refusals, EveryCaseEndsWithAMessageOrARightResult)
              fs::create_directory(f.file("-evenresult"));
          },
          {}, "MKLGODD", 1, 1, "readResult(): unable to read 'res' from t-evenresult: Is a directory", {}},
+        {"record file of nine numbers, no companion",
+         [](Fixture& f) {
+             f.compute();
+             fs::remove(f.file("-oddresult.aux"));
+             writeFile(f.file("-oddresult"), readFile(f.file("-oddresult")) + "5\n");
+         },
+         {}, "REPORT", 1, 1, "readResult(): t-oddresult holds more than eight values. Giving up\n", {}},
+        // A negative EK from a record that nothing ties to this prime (an
+        // older version's, another prime's copied in) is printed under a
+        // warning and never reaches "../negativeEK.txt", which no case
+        // here may make.
+        {"negative EK from a record file alone",
+         [](Fixture& f) {
+             f.compute();
+             fs::remove(f.file("-oddresult.aux"));
+             writeFile(f.file("-oddresult"), "-1195452.93\n0.25\n0.01\n0.9\n1.1\n0.8\n0.2\n0.01\n");
+         },
+         {}, "REPORT", 0, 0,
+         "WARNING: the odd record came from the record file alone, without its companion: its values carry only the "
+         "decimals that file keeps",
+         {}},
         // A plain record file alone is used, with a warning; the report
         // then has no per-field constants and leaves the per-prime file be.
         {"record file without companion",
@@ -469,5 +560,54 @@ TEST(Refusals, APrecisionBelow64IsNamedInTheExtendedBuild)
             EXPECT_THAT(r.err, Not(HasSubstr(warning)));
         else
             EXPECT_THAT(r.err, HasSubstr(warning));
+    }
+}
+
+// The standard streams: a text asked for that cannot be written, and a
+// closed pipe on runsteps-prep, end with status 1 and a message, never
+// with SIGPIPE; a run started with its standard streams closed writes its
+// report into no file of its own (the descriptors are held on /dev/null).
+TEST(Refusals, StandardStreamsThatCannotBeWrittenOrAreClosed)
+{
+    const std::string prep = RUNSTEPS_PREP_BIN;
+    const std::string closedPipe =
+        "import os, subprocess, sys\nr, w = os.pipe()\nos.close(r)\n"
+        "sys.exit(subprocess.call(sys.argv[1:], stdout=w) & 255)";
+    for (const std::string& program : {std::string(builds[0].program), std::string(builds[1].program), prep}) {
+        SCOPED_TRACE(program);
+        ScratchDir scratch;
+        for (const char* asked : {"--help", "--version"}) {
+            const RunResult full =
+                runProgram("/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full", program, asked}, scratch.path());
+            EXPECT_EQ(full.status, 1) << asked;
+            EXPECT_THAT(full.err, HasSubstr("main(): unable to write the standard output: No space left on device"))
+                << asked;
+        }
+        if (program != prep) continue;
+        for (const char* arg : {"10007", "--help", "--version"}) {
+            const RunResult r = runProgram("/usr/bin/python3", {"-c", closedPipe, program, arg}, scratch.path());
+            EXPECT_EQ(r.status, 1) << arg << " (141 is SIGPIPE)";
+            EXPECT_THAT(r.err, HasSubstr("main(): unable to write the standard output: Broken pipe")) << arg;
+        }
+    }
+    for (const Build& b : builds) {
+        SCOPED_TRACE(b.name);
+        for (const char* closing : {">&-", ">&- 2>&-", "<&- >&- 2>&-"}) {
+            ScratchDir scratch;
+            writeFile(scratch.path() + "/divfile.res", divfileOf(7));
+            const RunResult r = runProgram(
+                "/bin/sh", {"-c", std::string("exec \"$0\" 7 3 64 t COMPUTE ") + closing, b.program}, scratch.path());
+            EXPECT_EQ(r.status, 0) << closing;
+            EXPECT_EQ(readFile(scratch.path() + "/t.lock"), "") << closing;
+            // Every file the run made holds what it should: no report text
+            // or message went into one.
+            for (const auto& e : fs::directory_iterator(scratch.path())) {
+                if (!e.is_regular_file()) continue;
+                const std::string text = readFile(e.path().string());
+                EXPECT_EQ(text.find("main steps"), std::string::npos) << e.path() << " " << closing;
+                EXPECT_EQ(text.find("Saving wisdom"), std::string::npos) << e.path() << " " << closing;
+            }
+            EXPECT_TRUE(fileExists(scratch.path() + "/t-results.json")) << closing;
+        }
     }
 }

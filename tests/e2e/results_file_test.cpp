@@ -300,7 +300,14 @@ TEST(ResultsFile, NoIndexWithoutACharacter)
         EXPECT_TRUE(e["max"]["even"]["k"].is_null());
         EXPECT_EQ(e["min"]["odd"]["k"], 1);
         EXPECT_EQ(e["min"]["all"]["parity"], "odd");
-        EXPECT_EQ(e["min"]["even"]["value"].is_null(), b.quad);
+        EXPECT_EQ(e["min"]["all"]["k"], 1);
+        for (const Json& q : j["extremes"])
+            for (const char* m : {"min", "max"}) EXPECT_TRUE(q[m]["even"]["value"].is_null()) << q["of"];
+        for (const Json& line : j["report"]) {
+            const int number = line["line"];
+            const bool even = number == 4 || number == 7 || number == 16 || number == 19 || number == 22 || number == 25;
+            EXPECT_EQ(line["value"].is_null(), even) << number;
+        }
     }
 }
 

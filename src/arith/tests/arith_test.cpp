@@ -20,54 +20,18 @@ TEST(ModularPowers, Cases)
         {-2, 61, 2305843009213693951, -1},
     };
     for (const auto& c : lpow) EXPECT_EQ(lpow_mod(c.base, c.exponent, c.m), c.expected);
-
-    EXPECT_EQ(pmod(5, 0, 7), 1);
-    EXPECT_EQ(pmod(5, 3, 7), 6);
-    EXPECT_EQ(pmod(5, -2, 7), 1);
-    EXPECT_EQ(pmod(-3, 3, 7), -6);
-    // More factors than a 32-bit count holds: 3 has order 6 modulo 7 and
-    // 2^31 = 2 (mod 6), so 3^(2^31) = 9 = 2.
-    EXPECT_EQ(pmod(3, 2147483648, 7), 2);
 }
 
-TEST(Sums, KahanCompensatesInBothBuilds)
+TEST(Sums, RunningSumCompensatesInBothBuilds)
 {
-    EXPECT_EQ(sumKahan(nullptr, 0), RL(0.0));
+    EXPECT_EQ(RunningSum{}.sum, RL(0.0));
     // The tiny addend sits just below half an ulp of 1 in each build, so a
     // plain sum loses all of them.
     const Real tiny = prof::isQuad ? RL(0x1p-120) : RL(0x1p-70);
-    std::vector<Real> v(1001, tiny);
-    v[0] = 1;
-    const Real sum = sumKahan(v.data(), v.size());
-    EXPECT_EQ(sum, RL(1.0) + 1000 * tiny);
-}
-
-TEST(Sums, PairwiseSplitsAt32)
-{
-    // A big value absorbs every 1 added to it one at a time, but a block of
-    // sixteen 1s summed on its own survives.
-    std::vector<Real> v(32, 0);
-    v[0] = prof::isQuad ? RL(0x1p113) : RL(0x1p64);
-    for (int i = 16; i < 32; ++i) v[i] = 1;
-    EXPECT_EQ(sumPairwiseKahan(v.data(), 32), v[0] + 16);  // two blocks of 16
-    EXPECT_EQ(sumPairwiseKahan(v.data(), 31), v[0]);       // one plain sum
-    EXPECT_EQ(sumPairwiseKahan(v.data(), 0), RL(0.0));
-}
-
-TEST(Sums, DicotomicPairsNeighboursInPlace)
-{
-    // a..e = 1, 2, 4, 8, 16: the passes give (3, 12, 16), (15, 16), (31).
-    std::vector<Real> v{1, 2, 4, 8, 16};
-    EXPECT_EQ(sumDicotomic(v.data(), 5), RL(31.0));
-    EXPECT_EQ(v[0], RL(31.0));
-    EXPECT_EQ(v[1], RL(16.0));  // e moved down: the array holds intermediate sums
-
-    std::vector<Real> one{7};
-    EXPECT_EQ(sumDicotomic(one.data(), 1), RL(7.0));
-    EXPECT_EQ(sumDicotomic(nullptr, 0), RL(0.0));
-    std::vector<Real> many(1000);
-    for (int i = 0; i < 1000; ++i) many[i] = i + 1;
-    EXPECT_EQ(sumDicotomic(many.data(), 1000), RL(500500.0));
+    RunningSum sum;
+    sum.add(1);
+    for (int i = 0; i < 1000; ++i) sum.add(tiny);
+    EXPECT_EQ(sum.sum, RL(1.0) + 1000 * tiny);
 }
 
 // The compensated sum that keeps its low word.  Ones added to 2^p (p the

@@ -1,11 +1,13 @@
 #include "numtheory/checks.h"
 #include "numtheory/divisors.h"
-#include "run/driver.h"
+#include "run/steps.h"
 
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -41,6 +43,11 @@ TEST(DivisorFile, ReadsPositionsAndReportsMissingOnes)
         {"4\n1\n2\n3\n6\n", 4, {1, 2, 3, 6}, ""},
         {"4 1 2 3 6", 4, {1, 2, 3, 6}, ""},              // blanks instead of line ends
         {"4\n1\n2\n3\n6\n", 2, {1, 2, -7, -7}, ""},       // the count given wins
+        // Past the announced count: the count or the list is wrong.
+        {"2\n1\n2\n3\n", 2, {1, 2, -7, -7},
+         "getDivisors(): \"divfile.res\" holds \"3\" after the 2 divisors its first line announces. Giving up\n"},
+        {"2\n1\n2\nx\n", 2, {1, 2, -7, -7},
+         "getDivisors(): \"divfile.res\" holds \"x\" after the 2 divisors its first line announces. Giving up\n"},
         // The first entry that does not read ends the reading, named.
         {"4\n1\n2\n", 4, {1, 2, -7, -7}, "getDivisors(): unable to read 2 line from \"divfile.res\"\n"},
         {"4\n1\n4abc\n3\n", 3, {1, -7, -7, -7},
@@ -68,11 +75,16 @@ TEST(DivisorFile, ReadsPositionsAndReportsMissingOnes)
     std::remove("divfile.res");
     std::vector<int64_t> list(1, -7);
     EXPECT_EQ(getDivisors(list.data(), 1).message(),
-              "getDivisors(): unable to open \"divfile.res\": No such file or directory\n");
+              "getDivisors(): ERROR: File divfile.res doesn't exist\n");
     EXPECT_EQ(list[0], -7);
+    // A FIFO would block the run for ever; a directory is no list either.
+    ASSERT_EQ(mkfifo("divfile.res", 0600), 0);
+    EXPECT_EQ(getDivisors(list.data(), 1).message(),
+              "getDivisors(): \"divfile.res\" is not a regular file (a FIFO, a device or a socket). Giving up\n");
+    std::remove("divfile.res");
 }
 
-TEST(DivisorFile, BinarySearchAndPrint)
+TEST(DivisorFile, BinarySearch)
 {
     const int64_t a[] = {1, 2, 3, 6};
     EXPECT_EQ(binarySearch(a, 0, 3, 3), 2);
@@ -80,14 +92,6 @@ TEST(DivisorFile, BinarySearchAndPrint)
     EXPECT_EQ(binarySearch(a, 0, 3, 6), 3);
     EXPECT_EQ(binarySearch(a, 0, 3, 4), -1);
     EXPECT_EQ(binarySearch(a, 2, 1, 3), -1);
-
-    const int64_t b[] = {1, 2, 5, 10};
-    CaptureOutput cap;
-    cap.start();
-    stampaint(b, 4);
-    stampaint(b, 0);
-    cap.stop();
-    EXPECT_EQ(cap.out(), "1\n2\n5\n10\n");
 }
 
 TEST(NumberTheory, PrimesFactorsAndPrimitiveRoots)
@@ -129,7 +133,10 @@ TEST(RunInput, RefusesWhatMakesEveryResultWrong)
         {3037000507, 2, "q = 3037000507 is larger than 3037000499"},
         {7, 1, "g = 1 is not a primitive root modulo 7"},
         {7, 2, "g = 2 is not a primitive root modulo 7"},
-        {1009, 4611686018427387913, "does not stay below 2\\^63"},
+        // One name per residue class: 10 = 3 mod 7 is another run's g.
+        {7, 10, "g = 10 is not a primitive root modulo 7 \\(g must lie in 1 < g < q\\)"},
+        {7, 7, "g must lie in 1 < g < q"},
+        {1009, 4611686018427387913, "g must lie in 1 < g < q"},
     };
     for (const auto& c : bad) {
         const Status status = checkModulus(c.q, c.g);
@@ -138,7 +145,6 @@ TEST(RunInput, RefusesWhatMakesEveryResultWrong)
                     ::testing::MatchesRegex(std::string("runComputation\\(\\): .*") + c.message + ".*Giving up\n"));
     }
     EXPECT_TRUE(checkModulus(7, 3));
-    EXPECT_TRUE(checkModulus(7, 10));  // 10 = 3 mod 7
     EXPECT_TRUE(checkModulus(3037000493, 2));
 
     const struct {

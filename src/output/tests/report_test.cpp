@@ -53,7 +53,7 @@ Report report(int64_t q, const std::vector<int64_t>& divisors, const ResultRecor
 {
     CaptureOutput cap;
     cap.start();
-    Status status = printResults(q, (q - 1) / 2, divisors.size(), divisors.data(), O, V);
+    Status status = printResults(computeReport(q, (q - 1) / 2, divisors.size(), divisors.data(), O, V));
     cap.stop();
     return {std::move(status), cap.out(), cap.err()};
 }
@@ -410,31 +410,6 @@ TEST(PrintResults, FilesThatCannotBeOpened)
     EXPECT_THAT(negative.out, HasSubstr("[27] maxLprime_"));
 }
 
-// The short report of the extended build: EK, EK+ and EK - EK+ straight
-// from the two res, and the smallest |L'/L|.
-TEST(PrintResultsORIG, ConstantsFromRes)
-{
-    if constexpr (prof::isQuad) {
-        GTEST_SKIP() << "the short report exists in the extended build only";
-    } else {
-        ScratchDir dir;
-        Nested inside;
-        CaptureOutput cap;
-        cap.start();
-        const Status status = printResultsORIG(13, 6, oddRecord(), evenRecord());
-        cap.stop();
-        EXPECT_TRUE(status.ok()) << status.message();
-        const std::string& out = cap.out();
-        EXPECT_EQ(out.rfind("*** RESULTS:\n\nEK(13) = ", 0), 0u) << out;
-        EXPECT_SHOWN(out, "EK(13) = ", EK1res);
-        EXPECT_SHOWN(out, "EK(13)^+ = ", EKplus1res);
-        EXPECT_SHOWN(out, "EK(13) - EK(13)^+ = ", RL(12.9905563878652700650030293773618262645897257));
-        EXPECT_THAT(out, HasSubstr("\n--------------\nmin_even(13) = "));
-        EXPECT_SHOWN(out, "min_{chi neq chi_0}|L'/L(1,chi)|(13) = ", RL(0.5));
-        EXPECT_FALSE(fileExists("../negativeEK.txt"));
-    }
-}
-
 // The closed-form norms against the sums and maxima they predict
 // (apriori_reference.py): for q = 7 by summing over the residues, for
 // q = 1000003 from the closed forms (its N00Seven, -S(1/q), also shows that
@@ -470,7 +445,7 @@ TEST(Apriori, ClosedFormNorms)
         ASSERT_NE(f, nullptr);
         CaptureOutput cap;  // the coefficient table may announce itself
         cap.start();
-        apriori(c.q, prof::isQuad ? 128 : 64, f);
+        printApriori(aprioriNorms(c.q, prof::isQuad ? 128 : 64), f);
         cap.stop();
         std::rewind(f);
         std::string text;

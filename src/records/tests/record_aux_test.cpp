@@ -63,6 +63,12 @@ void expectSame(const ResultRecord& a, const ResultRecord& b)
         EXPECT_TRUE(std::memcmp(&a.divisorSums[i], &b.divisorSums[i], bytes) == 0) << i;
 }
 
+// The run the records of these tests belong to: g = 2, precision 64.
+RecordOwner owner(int64_t q, const std::vector<int64_t>& divisors)
+{
+    return {q, 2, 64, divisors.size(), divisors.data()};
+}
+
 struct Read {
     ResultRecord rec;
     std::string out, err;
@@ -73,7 +79,7 @@ Read readHalf(int64_t q, const std::vector<int64_t>& divisors)
     CaptureOutput cap;
     cap.start();
     ResultRecord r;
-    const bool read = said(readHalfRecord("base", "-oddresult", q, divisors.size(), divisors.data(), &r));
+    const bool read = said(readHalfRecord("base", "-oddresult", owner(q, divisors), &r));
     cap.stop();
     EXPECT_TRUE(read) << cap.err();
     return {r, cap.out(), cap.err()};
@@ -87,9 +93,10 @@ const char* const otherBuild = prof::isQuad ? "ext" : "quad";
 TEST(CompanionRecord, KeepsEveryMemberExactly)
 {
     ScratchDir dir;
-    ASSERT_TRUE(said(writeResultAux("base", "-oddresult", 13, divisors13.size(), divisors13.data(), sample())));
+    ASSERT_TRUE(said(writeHalfRecord("base", "-oddresult", owner(13, divisors13), sample())));
     const std::string text = readFile("base-oddresult.aux");
-    EXPECT_THAT(text, StartsWith("q 13\nbuild " + std::string(thisBuild) + "\nhalf odd\ndivisors 6 1 2 3 4 6 12\nres 0x"));
+    EXPECT_THAT(text, StartsWith("q 13\nbuild " + std::string(thisBuild) +
+                                 "\nhalf odd\ng 2\nprecision 64\ndivisors 6 1 2 3 4 6 12\nres 0x"));
     EXPECT_THAT(text, HasSubstr("\ndivisorSums 0x"));
     EXPECT_THAT(text, HasSubstr("\nkmin 1\nkmax 3\nkminL 5\nkmaxL 7\nkminLprime 9\nkmaxLprime 11\n"));
 
@@ -126,7 +133,7 @@ TEST(CompanionRecord, WithoutItTheRecordFileIsReadWithAWarning)
 // to the record file, which could belong to the same other run.
 TEST(CompanionRecord, AnotherRunsOrADamagedCompanionIsRefused)
 {
-    const std::string head = "q 13\nbuild " + std::string(thisBuild) + "\nhalf odd\n";
+    const std::string head = "q 13\nbuild " + std::string(thisBuild) + "\nhalf odd\ng 2\nprecision 64\n";
     const std::string list = "divisors 6 1 2 3 4 6 12\n";
     const std::string members =
         "res 0x1p+0\nmax 0x1p+1\nmin 0x1p-1\nKummer 0x1p+2\nlogh1 0x1p+3\nlogPi 0x1p+4\n"
@@ -142,10 +149,21 @@ TEST(CompanionRecord, AnotherRunsOrADamagedCompanionIsRefused)
         std::string why;
     } cases[] = {
         {"other prime", good, 11, {1, 2, 5, 10}, "belongs to q = 13, not to q = 11"},
-        {"other build", "q 13\nbuild " + std::string(otherBuild) + "\nhalf odd\n" + list + members + ks, 13,
-         divisors13, "was written by runsteps-" + std::string(otherBuild)},
-        {"other half", "q 13\nbuild " + std::string(thisBuild) + "\nhalf even\n" + list + members + ks, 13,
-         divisors13, "belongs to the even half, not to the odd half"},
+        {"other build", "q 13\nbuild " + std::string(otherBuild) + "\nhalf odd\ng 2\nprecision 64\n" + list + members + ks,
+         13, divisors13, "was written by runsteps-" + std::string(otherBuild)},
+        {"other half", "q 13\nbuild " + std::string(thisBuild) + "\nhalf even\ng 2\nprecision 64\n" + list + members + ks,
+         13, divisors13, "belongs to the even half, not to the odd half"},
+        // The indexes of the extremes belong to one primitive root, the
+        // even half of runsteps-ext to one precision.
+        {"other g", "q 13\nbuild " + std::string(thisBuild) + "\nhalf odd\ng 6\nprecision 64\n" + list + members + ks,
+         13, divisors13, "belongs to g = 6, not to g = 2"},
+        {"other precision",
+         "q 13\nbuild " + std::string(thisBuild) + "\nhalf odd\ng 2\nprecision 8\n" + list + members + ks, 13,
+         divisors13, "belongs to precision 8, not to precision 64"},
+        {"from before g and the precision", "q 13\nbuild " + std::string(thisBuild) + "\nhalf odd\n" + list + members + ks,
+         13, divisors13, "kept neither g nor the precision: it cannot be checked against g = 2 and precision 64"},
+        {"some extremes none", head + list + "res 0x1p+0\nmax none\n" + members.substr(members.find("min ")) + ks, 13,
+         divisors13, "\"none\" for some extremes and numbers for others"},
         {"other list", good, 13, {1, 2, 3, 6, 12}, "another divisor list"},
         {"other entries", good, 13, {1, 2, 3, 4, 6, 13}, "another divisor list"},
         // 12 has six divisors: a huge count is refused before any allocation.
@@ -169,7 +187,7 @@ TEST(CompanionRecord, AnotherRunsOrADamagedCompanionIsRefused)
         writeFile("base-oddresult.aux", c.aux);
         ResultRecord r;
         const std::string message =
-            readHalfRecord("base", "-oddresult", c.q, c.divisors.size(), c.divisors.data(), &r).message();
+            readHalfRecord("base", "-oddresult", owner(c.q, c.divisors), &r).message();
         EXPECT_THAT(message, StartsWith("readHalfRecord(): base-oddresult.aux ")) << c.what;
         EXPECT_THAT(message, HasSubstr(c.why)) << c.what;
         EXPECT_THAT(message, ::testing::EndsWith(". Giving up\n")) << c.what;
@@ -177,13 +195,58 @@ TEST(CompanionRecord, AnotherRunsOrADamagedCompanionIsRefused)
     ScratchDir dir;
     std::filesystem::create_directory("base-oddresult.aux");
     ResultRecord r;
-    EXPECT_EQ(readHalfRecord("base", "-oddresult", 13, divisors13.size(), divisors13.data(), &r).message(),
+    EXPECT_EQ(readHalfRecord("base", "-oddresult", owner(13, divisors13), &r).message(),
               "readHalfRecord(): base-oddresult.aux cannot be read: Is a directory. Giving up\n");
 }
 
-TEST(CompanionRecord, UnwritableFileIsAFailure)
+// A record is written as a pair, both under temporary names first: a
+// failure leaves neither a new file nor a temporary behind, and the two
+// files of a half never disagree on disk.
+TEST(CompanionRecord, BothFilesAreReplacedTogetherOrNotAtAll)
 {
     ScratchDir dir;
-    EXPECT_EQ(writeResultAux("nodir/base", "-evenresult", 13, divisors13.size(), divisors13.data(), sample()).message(),
-              "writeResultAux(): can't open nodir/base-evenresult.aux: No such file or directory\n");
+    EXPECT_EQ(writeHalfRecord("nodir/base", "-evenresult", owner(13, divisors13), sample()).message(),
+              "writeResultAux(): can't open nodir/base-evenresult.aux.tmp: No such file or directory\n");
+
+    // The companion's final name cannot take the new file (a directory is
+    // there): the record file keeps its earlier text, and no temporary is
+    // left.
+    writeFile("base-oddresult", "earlier\n");
+    std::filesystem::create_directory("base-oddresult.aux");
+    writeFile("base-oddresult.aux/x", "");
+    EXPECT_THAT(writeHalfRecord("base", "-oddresult", owner(13, divisors13), sample()).message(),
+                StartsWith("writeResultAux(): can't rename base-oddresult.aux.tmp to base-oddresult.aux: "));
+    EXPECT_EQ(readFile("base-oddresult"), "earlier\n");
+    EXPECT_FALSE(fileExists("base-oddresult.tmp"));
+    EXPECT_FALSE(fileExists("base-oddresult.aux.tmp"));
+
+    // A temporary name that is a symbolic link is not written through.
+    writeFile("elsewhere", "kept\n");
+    std::filesystem::create_symlink("elsewhere", "base-evenresult.aux.tmp");
+    EXPECT_THAT(writeHalfRecord("base", "-evenresult", owner(13, divisors13), sample()).message(),
+                HasSubstr("can't open base-evenresult.aux.tmp: Too many levels of symbolic links"));
+    EXPECT_EQ(readFile("elsewhere"), "kept\n");
+}
+
+// The even half of q = 3 has no character chi != chi_0: its extremes are
+// "none" in both files, and read back as such.
+TEST(CompanionRecord, ExtremesOverNoCharacterAreNone)
+{
+    ScratchDir dir;
+    ResultRecord empty;
+    empty.noCharacters = true;
+    const std::vector<int64_t> divisors3 = {1, 2};
+    empty.divisorSums = {0, 0};
+    ASSERT_TRUE(said(writeHalfRecord("base", "-oddresult", owner(3, divisors3), empty)));
+    EXPECT_EQ(readFile("base-oddresult"),
+              formatText(prof::recordFormat, 0) + "\nnone\nnone\n" + formatText(prof::recordFormat, 0) +
+                  "\nnone\nnone\nnone\nnone\n");
+    EXPECT_THAT(readFile("base-oddresult.aux"), HasSubstr("\nmax none\nmin none\n"));
+    const Read fromCompanion = readHalf(3, divisors3);
+    EXPECT_TRUE(fromCompanion.rec.noCharacters);
+    EXPECT_FALSE(fromCompanion.rec.fromRecordFile);
+    std::filesystem::remove("base-oddresult.aux");
+    const Read fromRecord = readHalf(3, divisors3);
+    EXPECT_TRUE(fromRecord.rec.noCharacters);
+    EXPECT_TRUE(fromRecord.rec.fromRecordFile);
 }

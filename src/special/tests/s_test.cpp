@@ -18,12 +18,7 @@ namespace {
 // 64 by default.
 constexpr int bits = prof::isQuad ? 128 : 64;
 
-Real readReal(const char* text)
-{
-    Real x;
-    prof::readReal(text, &x);
-    return x;
-}
+Real readReal(const char* text) { return prof::parseReal(text, nullptr); }
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "special/table.h"
 
-#include "support/scratch.h"
 #include "type/type.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +20,7 @@ const char* const reference[] = {
 std::vector<Real> builtIn()
 {
     std::vector<Real> t(1000);
-    populateTable1000(t.data());
+    loadTable(t.data(), 1000);
     return t;
 }
 
@@ -35,8 +34,7 @@ TEST(BuiltInTable, EveryEntryIsTheCoefficientRoundedToReal)
         // The C library converts decimal text with correct rounding, so the
         // reference read into Real (or double) is the value of that type
         // nearest to c_{i+2}, up to the reference's own 1e-62 relative error.
-        Real nearest;
-        prof::readReal(reference[i], &nearest);
+        const Real nearest = prof::parseReal(reference[i], nullptr);
         EXPECT_EQ(t[i], nearest) << "c_" << i + 2;
         EXPECT_EQ(static_cast<double>(t[i]), std::strtod(reference[i], nullptr)) << "c_" << i + 2;
     }
@@ -57,62 +55,22 @@ TEST(BuiltInTable, RoundsToThePublishedBinary64Values)
     for (const auto& r : rows) EXPECT_EQ(static_cast<double>(t[r.index]), r.stored) << "entry " << r.index;
 }
 
-TEST(BuiltInTable, LoadTableCopiesTheSmallestOfRequestDimensionAndTable)
+TEST(BuiltInTable, LoadTableCopiesTheSmallestOfRequestAndTable)
 {
     const std::vector<Real> t = builtIn();
     std::vector<Real> dest(1500, RL(-1.0));
 
     const struct {
-        unsigned long dim, count, expected;
+        unsigned long count, expected;
     } cases[] = {
-        {1000, 0, 0},     // nothing asked for
-        {5, 10, 5},       // tableDim limits
-        {10, 3, 3},       // count limits
-        {2000, 1500, 1000},  // the table itself limits
+        {0, 0},        // nothing asked for
+        {3, 3},        // the request limits
+        {1500, 1000},  // the table itself limits
     };
     for (const auto& c : cases) {
         std::fill(dest.begin(), dest.end(), RL(-1.0));
-        setTableDim(c.dim);
         EXPECT_EQ(loadTable(dest.data(), c.count), c.expected);
-        EXPECT_EQ(getTableDim(), c.expected);
         for (unsigned long i = 0; i < c.expected; ++i) ASSERT_EQ(dest[i], t[i]);
         EXPECT_EQ(dest[c.expected], RL(-1.0)) << "copied past " << c.expected;
     }
-}
-
-TEST(GammaTable, ReadsUpToCountAndCapacity)
-{
-    ScratchDir dir;
-    writeFile("tablegamma.txt", "1.5\n-2.25\n0.125\n");
-    Real dest[8] = {};
-    long read = -1;
-
-    setGammaTableDim(10);
-    ASSERT_TRUE(loadGammaTable(dest, 2, &read));
-    EXPECT_EQ(read, 2);  // count limits
-    EXPECT_EQ(dest[0], RL(1.5));
-    EXPECT_EQ(dest[1], RL(-2.25));
-    EXPECT_EQ(getGammaTableDim(), 2u);
-
-    setGammaTableDim(10);
-    ASSERT_TRUE(loadGammaTable(dest, 8, &read));
-    EXPECT_EQ(read, 3);  // end of file limits
-    EXPECT_EQ(dest[2], RL(0.125));
-
-    setGammaTableDim(0);  // no capacity: nothing is read
-    ASSERT_TRUE(loadGammaTable(dest, 8, &read));
-    EXPECT_EQ(read, 0);
-}
-
-TEST(GammaTable, MissingFileIsAFailureWithTheSystemsReason)
-{
-    ScratchDir dir;
-    Real dest[1] = {RL(7.0)};
-    long read = -1;
-    setGammaTableDim(1);
-    const Status status = loadGammaTable(dest, 1, &read);
-    EXPECT_FALSE(status);
-    EXPECT_EQ(status.message(), "Can't open tablegamma.txt: No such file or directory\n");
-    EXPECT_EQ(read, -1);
-    EXPECT_EQ(dest[0], RL(7.0));
 }

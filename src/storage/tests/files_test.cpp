@@ -24,6 +24,28 @@ constexpr uint64_t C = sizeof(Complex);
 
 uint64_t fileSize(const std::string& path) { return std::filesystem::file_size(path); }
 
+// The mapping of the given kind, or nullptr with the failure's message on
+// standard error, where the cases below read it.
+void* mapped(Mapping kind, const char* name, int* fd, uint64_t count, uint64_t typeSize)
+{
+    void* address = nullptr;
+    const Status s = mapArray(kind, name, count, typeSize, fd, &address);
+    if (!s) std::fputs(s.message().c_str(), stderr);
+    return address;
+}
+void* mapRO_File2Array(const char* name, int* fd, uint64_t count, uint64_t typeSize)
+{
+    return mapped(Mapping::ReadOnly, name, fd, count, typeSize);
+}
+void* mapRWCreate_File2Array(const char* name, int* fd, uint64_t count, uint64_t typeSize)
+{
+    return mapped(Mapping::Created, name, fd, count, typeSize);
+}
+void* mapRW_File2Array(const char* name, int* fd, uint64_t count, uint64_t typeSize)
+{
+    return mapped(Mapping::ReadWrite, name, fd, count, typeSize);
+}
+
 }  // namespace
 
 TEST(FileNames, JoinBaseAndSuffixUpTo255Characters)
@@ -38,26 +60,14 @@ TEST(FileNames, JoinBaseAndSuffixUpTo255Characters)
     } cases[] = {
         {"abc", "-IN.qd", true, "abc-IN.qd", ""},
         {b249.c_str(), "-IN.qd", true, b249 + "-IN.qd", ""},  // 255 characters
-        {b250.c_str(), "-IN.qd", false, "",
-         "mallocFilename(): ERROR: filename " + b250 + "-IN.qd too big\n"},
-        {nullptr, "-S.ld", true, "-S.ld", "mallocFilename(): WARNING: basename == NULL\n"},
-        {"run", nullptr, true, "run", "mallocFilename(): WARNING: suffix == NULL\n"},
-        {nullptr, nullptr, false, "",
-         "mallocFilename(): WARNING: basename == NULL\n"
-         "mallocFilename(): WARNING: suffix == NULL\n"
-         "mallocFilename(): ERROR: basename == NULL && suffix == NULL\n"},
+        {b250.c_str(), "-IN.qd", false, "", "mallocFilename(): ERROR: filename " + b250 + "-IN.qd too big\n"},
     };
     for (const auto& c : cases) {
-        CaptureOutput cap;
-        cap.start();
-        char* name = mallocFilename(c.basename, c.suffix);
-        cap.stop();
-        ASSERT_EQ(name != nullptr, c.formed) << c.name;
-        if (name) {
-            EXPECT_EQ(std::string(name), c.name);
-        }
-        EXPECT_EQ(cap.err(), c.err);
-        std::free(name);
+        std::string name = "untouched";
+        const Status s = joinFilename(c.basename, c.suffix, &name);
+        ASSERT_EQ(s.ok(), c.formed) << c.name;
+        EXPECT_EQ(name, c.formed ? c.name : "untouched");
+        EXPECT_EQ(s.message(), c.err);
     }
 }
 

@@ -13,13 +13,12 @@
 namespace {
 
 // The library's conversion of a decimal text to Real (strtoflt128 /
-// sscanf "%Lf"), correctly rounded, is the reference for the nearest Real.
-Real parse(const char* text)
-{
-    Real x = 0;
-    readf(text, &x);
-    return x;
-}
+// strtold), correctly rounded, is the reference for the nearest Real.
+Real parse(const char* text) { return prof::parseReal(text, nullptr); }
+
+// The fstr family: sign, integer digits, point, 28 decimals, padded right
+// to 42 columns and cut at 127 characters.
+std::string fstr(Real x) { return formatText(prof::fstrFormat, x); }
 
 }  // namespace
 
@@ -77,16 +76,6 @@ TEST(NumberText, TextsFromManyThreadsAtOnce)
         });
     for (std::thread& th : pool) th.join();
     for (int t = 0; t < threads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
-}
-
-TEST(NumberText, ReadfWithoutANumber)
-{
-    Real x = RL(7.0);
-    EXPECT_EQ(readf("no number", &x), 1);
-    // The quad build stores 0, the ext build keeps what was there.
-    EXPECT_EQ(x, prof::isQuad ? RL(0.0) : RL(7.0));
-    EXPECT_EQ(readf("-1.25", &x), 1);
-    EXPECT_EQ(x, RL(-1.25));
 }
 
 TEST(NumberText, HeadlineFamilyLeavesOutTooLongTextOnlyInQuad)

@@ -1,0 +1,36 @@
+// The forward plan made in the background.
+#pragma once
+
+#include "precision/profile.h"
+#include "type/status.h"
+
+#include <cstdint>
+#include <string>
+#include <thread>
+
+// The forward plan made on a thread of its own while the run goes on: a
+// run with several threads makes its odd sequences meanwhile (the plan of
+// n = 5000009 takes 0.6 s in the extended build and 6 s in binary128, on
+// one thread).  Its lines ("*** Reading ...", the plan's time) are printed
+// when it is taken, before the first transform.
+class PendingPlan {
+public:
+    PendingPlan() = default;
+    PendingPlan(const PendingPlan&) = delete;
+    PendingPlan& operator=(const PendingPlan&) = delete;
+    ~PendingPlan();
+    void start(Complex* fftin, Complex* fftout, int64_t n);
+    // Waits for the plan and prints its lines; *plan is left alone when
+    // none was started.
+    Status take(Plan* plan);
+    // Waits for a plan that is no longer wanted and destroys it, silently.
+    void discard();
+
+private:
+    std::thread thread_;
+    bool started_ = false;
+    Status status_;
+    Plan plan_ = nullptr;
+    std::string said_;
+    double start_ = 0, end_ = 0;
+};

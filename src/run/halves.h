@@ -1,0 +1,45 @@
+// The two halves of the computation, each from its two sequences through
+// their transforms to its result and record files.
+#pragma once
+
+#include "fft/transforms.h"
+#include "records/record.h"
+#include "run/run.h"
+#include "run/workarrays.h"
+#include "type/status.h"
+
+#include <functional>
+
+// One input sequence of a half: its keywords, its files and its two steps.
+struct Sequence {
+    const char* makeKeyword;
+    const char* forwardKeyword;
+    const char* sequenceSuffix;
+    const char* transformSuffix;
+    std::function<Status(const Run&, Complex* fftin, int* fd, Complex** sequence)> make;
+    Status (*forward)(Complex*, Complex*, Plan, int64_t, const char*, int*, Complex**, const SplitTransform*);
+};
+
+// One half of the computation: its two sequences and its result.
+struct Half {
+    const char* title;
+    const char* resultKeyword;
+    const char* recordSuffix;
+    bool announceMapping;  // the odd half names every stored file it maps
+    Pair pair;             // how its two forward transforms share one
+    Sequence first, second;
+    // result(first transform, second transform); the even result takes its
+    // second sequence's transform first.
+    std::function<ResultRecord(const Run&, const Complex* first, const Complex* second)> result;
+};
+
+extern const Half oddHalf;
+extern const Half evenHalf;
+
+// The half is computed in this run.
+bool halfRuns(const Run& run, const Half& half);
+// The half is computed, and at least one of its forward steps runs.
+bool forwardRuns(const Run& run, const Half& half);
+
+// Runs one half: its transforms, its result and its two record files.
+Status computeHalf(const Run& run, const Half& half, WorkArrays& work, ResultRecord* record);

@@ -1,0 +1,53 @@
+#include "run/inversephase.h"
+
+#include "fft/transforms.h"
+#include "run/workarrays.h"
+
+#include <cstdio>
+
+namespace {
+
+struct Inverse {
+    const char* header;
+    const char* source;
+    const char* result;
+    const char* keyword;
+};
+
+const Inverse inverses[] = {
+    {"INVERSE LGodd\n", ARRAY_SUFFIX("-fftLGodd"), ARRAY_SUFFIX("-fftLGodd_INV"), "ILGODD"},
+    {"INVERSE AK\n", ARRAY_SUFFIX("-fftAK"), ARRAY_SUFFIX("-fftAK_INV"), "IAK"},
+    {"INVERSE S\n", ARRAY_SUFFIX("-fftS"), ARRAY_SUFFIX("-fftS_INV"), "IS"},
+    {"INVERSE LGeven\n", ARRAY_SUFFIX("-fftLGeven"), ARRAY_SUFFIX("-fftLGeven_INV"), "ILGEVEN"},
+};
+
+bool inverseRuns(const Run& run, const Inverse& inv)
+{
+    return run.has("ALL") || run.has("INV") || run.has(inv.keyword);
+}
+
+}  // namespace
+
+bool anyInverseRuns(const Run& run)
+{
+    for (const Inverse& inv : inverses)
+        if (inverseRuns(run, inv)) return true;
+    return false;
+}
+
+Status inversePhase(const Run& run)
+{
+    if (!anyInverseRuns(run)) return {};
+    WorkArrays work;
+    if (Status s = makeWorkArrays(run, work); !s) return s;
+    if (Status s = mkinverseplan(work.fftin, work.fftout, run.n, &work.plan); !s) return s;
+    for (const Inverse& inv : inverses) {
+        if (!inverseRuns(run, inv)) continue;
+        std::fputs(inv.header, stdout);
+        int fd = -1;
+        if (Status s = fft_INV(work.fftin, work.fftout, work.plan, run.n, run.basename, inv.source, inv.result, &fd);
+            !s)
+            return s;
+    }
+    return work.releaseAll();
+}

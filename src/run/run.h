@@ -1,0 +1,38 @@
+// The run context: what a run is given and what it holds from its set-up
+// to its end.  The driver makes one and hands it to every stage; nothing
+// of a run lives in process-wide state.
+#pragma once
+
+#include "output/json.h"
+#include "records/record.h"
+#include "run/steps.h"
+
+#include <cstdint>
+
+struct Run {
+    Run(int64_t q, int64_t g, int precision, const char* basename, const char* steps)
+        : q(q), g(g), precision(precision), basename(basename), steps(steps), n((q - 1) / 2)
+    {
+    }
+
+    // The arguments.
+    int64_t q, g;
+    int precision;
+    const char* basename;
+    const char* steps;
+    // The length n = (q-1)/2 of every array, and the N divisors of q - 1.
+    int64_t n;
+    uint64_t N = 0;
+    int64_t* divisors = nullptr;
+    // ALL or COMPUTE: every forward stage runs.
+    bool computeAll = false;
+    // The threads that share the run's loops and transforms
+    // (RUNSTEPS_THREADS).
+    int threads = 1;
+    // What the run has shown, for its results file.
+    ResultsFile results;
+
+    bool has(const char* keyword) const { return dostep(keyword, steps) != 0; }
+    // What the run's records are tied to.
+    RecordOwner owner() const { return {q, g, precision, N, divisors}; }
+};
