@@ -57,9 +57,10 @@ bool SplitTransform::takes(int64_t n) { return n >= minLength || (n >= 1 && libr
 
 int64_t SplitTransform::workElements(int64_t n)
 {
-    if (n < minLength || splitFactor(n)) return 0;
+    if (n < minThreaded || splitFactor(n)) return 0;
     const int64_t p = static_cast<int64_t>(findPrimeFactors(static_cast<uint64_t>(n)).back());
-    return p == n ? 2 * (n - 1) + workElements(n - 1) : 2 * p + workElements(p);
+    if (p == n) return 2 * (n - 1) + workElements(n - 1);
+    return p < minThreaded ? 0 : 2 * p + workElements(p);
 }
 
 Status SplitTransform::make(int64_t n, std::unique_ptr<SplitTransform>* made)
@@ -69,7 +70,8 @@ Status SplitTransform::make(int64_t n, std::unique_ptr<SplitTransform>* made)
     std::unique_ptr<SplitTransform> t(new SplitTransform());
     t->n_ = n;
     Status status;
-    if (n < minLength) {
+    const int64_t n1 = splitFactor(n);
+    if (n < minLength || (!n1 && n < minThreaded)) {
         t->kind_ = Kind::single;
         t->n1_ = 1;
         t->n2_ = n;
@@ -78,7 +80,7 @@ Status SplitTransform::make(int64_t n, std::unique_ptr<SplitTransform>* made)
         status = ShortTransform::make(n, false, &t->rows_);
         X(plan_with_nthreads)(threads);
         if (status) status = t->makeBuffers(1, t->rows_->scratchElements());
-    } else if (const int64_t n1 = splitFactor(n)) {
+    } else if (n1) {
         status = t->makeSplit(n1);
     } else {
         const int64_t p = static_cast<int64_t>(findPrimeFactors(static_cast<uint64_t>(n)).back());
@@ -141,11 +143,13 @@ Status SplitTransform::makeSplit(int64_t n1)
     return makeColumns(n1, n_ / n1, true);
 }
 
-// n = c p: the columns of length c, and c rows of length p through the
-// transform of p, each in turn on all the threads.
+// n = c p: the columns of length c, and c rows of length p: a short
+// transform of each on a thread of its own below minThreaded, and above
+// it the transform of p, each row in turn on all the threads.
 Status SplitTransform::makePrimeRows(int64_t p)
 {
     kind_ = Kind::primeRows;
+    if (p < minThreaded) return makeColumns(n_ / p, p, true);
     if (Status s = makeColumns(n_ / p, p, false); !s) return s;
     if (Status s = make(p, &inner_); !s) return s;
     work_ = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(2 * p)));
@@ -203,7 +207,7 @@ std::string SplitTransform::describe() const
         return "rader(" + n + ": " + inner_->describe() + ")";
     case Kind::primeRows:
         return "rows(" + n + " = " + std::to_string(n1_) + " x " + std::to_string(n2_) + ": " + columns_->describe() +
-               ", " + inner_->describe() + ")";
+               ", " + (inner_ ? inner_->describe() : rows_->describe()) + ")";
     case Kind::single:
         return "short(" + rows_->describe() + ")";
     }
@@ -263,6 +267,7 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
         executeRader(in, out);
         return;
     case Kind::primeRows: {
+        if (!inner_) break;  // short rows: as a split's
         columns(in, out);
         // Row k1, the elements n1 apart from k1, in place through work_:
         // out[k1 + n1 k2] = sum_j2 out[j2 n1 + k1] w_p^(j2 k2).
@@ -282,13 +287,15 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
     }
     columns(in, out);
     // The rows k1, in place: X[k1 + n1 k2] = sum_j2 out[j2 n1 + k1] w_n2^(j2 k2).
+    // The few rows of a prime go one to a thread.
+    const int64_t rowsTogether = kind_ == Kind::split ? w : 1;
 #pragma omp parallel num_threads(static_cast<int>(buffers_.size()))
     {
         Complex* const buffer = buffers_[static_cast<size_t>(omp_get_thread_num())];
         Complex* const scratch = buffer + w * n2;
 #pragma omp for schedule(dynamic, 1)
-        for (int64_t first = 0; first < n1; first += w) {
-            const int64_t count = smaller(w, n1 - first);
+        for (int64_t first = 0; first < n1; first += rowsTogether) {
+            const int64_t count = smaller(rowsTogether, n1 - first);
             gather(out + first, n1, n2, count, buffer);
             for (int64_t k = 0; k < count; ++k) rows_->execute(buffer + k * n2, buffer + k * n2, scratch);
             scatter(buffer, n1, n2, count, out + first);

@@ -51,6 +51,13 @@ public:
     // is below minFactor (a split into many tiny transforms would be slow).
     static constexpr int64_t minLength = int64_t{1} << 12;
     static constexpr int64_t minFactor = 16;
+    // A length without a split below this is one thread's short transform
+    // (shorttransform.h), as are rows of a prime below it, the rows taken
+    // in parallel: the threads of Rader's steps and of rows of a prime
+    // meet at a barrier several times a transform, and for short lengths
+    // nested inside each other (500145 = 15 33343, 33342 = 6 5557, 5556 =
+    // 12 463) those barriers, thousands of them, took the time.
+    static constexpr int64_t minThreaded = int64_t{1} << 17;
 
     // The divisor n1 <= sqrt(n) of n nearest to sqrt(n) when the split is
     // worth making, 0 otherwise.
