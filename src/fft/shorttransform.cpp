@@ -1,7 +1,7 @@
 #include "fft/shorttransform.h"
 
 #include "numtheory/checks.h"
-#include "sequences/sequences.h"
+#include "special/twiddletable.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "arith/arith.h"
 #include "numtheory/checks.h"
-#include "sequences/sequences.h"
+#include "special/twiddletable.h"
 
 #include <omp.h>
 

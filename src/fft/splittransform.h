@@ -31,7 +31,7 @@
 //
 // Every twiddle w_n^r, r = j2 k1 < n, is the product of two table entries,
 // w_n^(r - b) w_n^b with b the low bits of r, each from an exactly reduced
-// angle (sequences.h, twiddle): within about one unit of the last place,
+// angle (special/twiddletable.h, twiddle): within about one unit of the last place,
 // and without a common lean.
 #pragma once
 

@@ -37,8 +37,3 @@ Status mkfftout(int64_t n, const char* basename, int* fd, Complex** array)
 {
     return mkWorkArray("mkfftout()", n, basename, ARRAY_SUFFIX("-OUT"), fd, array);
 }
-
-Status mkfftinverse(int64_t n, const char* basename, int* fd, Complex** array)
-{
-    return mkWorkArray("mkfftinverse()", n, basename, ARRAY_SUFFIX("-INVERSE"), fd, array);
-}

@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-// The work arrays: n Complex over the new, empty file basename + "-IN",
-// "-OUT" or "-INVERSE" (the last one no stage uses), in *array.
+// The work arrays: n Complex over the new, empty file basename + "-IN" or
+// "-OUT", in *array.
 Status mkfftin(int64_t n, const char* basename, int* fd, Complex** array);
 Status mkfftout(int64_t n, const char* basename, int* fd, Complex** array);
-Status mkfftinverse(int64_t n, const char* basename, int* fd, Complex** array);

@@ -89,16 +89,6 @@ Status makeSequence(const char* label, const char* suffix, Complex* fftin, int64
 
 }  // namespace
 
-void twiddle(int64_t m, int64_t n, Real* c, Real* s)
-{
-    const TwiddleReduction r = reduceTwiddle(m, n);
-    // The angle pi b/(2n), correctly rounded (its head as a double word).
-    Real sn, cs;
-    prof::rsincos(piTimes(static_cast<Real>(r.b) / static_cast<Real>(2 * n)).hi, &sn, &cs);
-    *c = r.negate ? -(r.swap ? sn : cs) : (r.swap ? sn : cs);
-    *s = r.swap ? cs : sn;
-}
-
 namespace {
 
 // Calls f(m, e_m, element) for m = 0 ... n-1 in parallel blocks, element

@@ -22,9 +22,3 @@ Status mkS(Complex* fftin, int64_t n, int64_t q, int64_t g, int bits, const char
 // -log sin(pi x_m)
 Status mkLGeven(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basename, int* fd,
               Complex** sequence);
-
-// cos and sin of pi m/n, 0 <= m < n, from an exact reduction of m/n to an
-// argument of at most pi/4 (pi - a and pi/2 - a are taken on the
-// integers), so that each is as good as the library's sine and cosine of a
-// correctly rounded angle.
-void twiddle(int64_t m, int64_t n, Real* c, Real* s);

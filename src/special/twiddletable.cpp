@@ -1,6 +1,7 @@
 #include "special/twiddletable.h"
 
 #include "arith/expansion.h"
+#include "special/elementvalues.h"
 
 namespace {
 
@@ -145,6 +146,14 @@ void TwiddleTable::at(int64_t m, Real* c, Real* s) const
     const TwiddleReduction r = reduceTwiddle(m, n_);
     Real cs, sn;
     ofQuarter(r.b, &cs, &sn);
-    *c = r.negate ? -(r.swap ? sn : cs) : (r.swap ? sn : cs);
-    *s = r.swap ? cs : sn;
+    r.apply(cs, sn, c, s);
+}
+
+void twiddle(int64_t m, int64_t n, Real* c, Real* s)
+{
+    const TwiddleReduction r = reduceTwiddle(m, n);
+    // The angle pi b/(2n), correctly rounded (its head as a double word).
+    Real sn, cs;
+    prof::rsincos(piTimes(static_cast<Real>(r.b) / static_cast<Real>(2 * n)).hi, &sn, &cs);
+    r.apply(cs, sn, c, s);
 }

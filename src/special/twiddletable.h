@@ -3,7 +3,7 @@
 // Each odd maker multiplies its n real values by them, so their cost per
 // element is a maker's own, and the library's sine and cosine cost more
 // than the rest of an element (0.8 us in binary128).  Both builds reduce
-// m/n exactly, as twiddle does (sequences.h): pi m/n becomes pi b/(2n)
+// m/n exactly, as twiddle does (below): pi m/n becomes pi b/(2n)
 // with 0 <= b <= n/2, an angle of at most pi/4, whose cosine and sine are
 // then exchanged or negated.  With b = b1 T + b0 (0 <= b0 < T, T about
 // sqrt(n/2)) the angle is the sum of pi b1 T/(2n) and pi b0/(2n), and
@@ -59,6 +59,13 @@ private:
 struct TwiddleReduction {
     int64_t b;
     bool swap, negate;
+
+    // cos(pi m/n) and sin(pi m/n) from cs and sn, those of pi b/(2n).
+    void apply(Real cs, Real sn, Real* c, Real* s) const
+    {
+        *c = negate ? -(swap ? sn : cs) : (swap ? sn : cs);
+        *s = swap ? cs : sn;
+    }
 };
 inline TwiddleReduction reduceTwiddle(int64_t m, int64_t n)
 {
@@ -70,3 +77,9 @@ inline TwiddleReduction reduceTwiddle(int64_t m, int64_t n)
     const bool swap = 4 * a > n;
     return {swap ? n - 2 * a : 2 * a, swap, negate};
 }
+
+// cos and sin of pi m/n, 0 <= m < n, from an exact reduction of m/n to an
+// argument of at most pi/4 (pi - a and pi/2 - a are taken on the
+// integers), so that each is as good as the library's sine and cosine of a
+// correctly rounded angle.
+void twiddle(int64_t m, int64_t n, Real* c, Real* s);

@@ -48,7 +48,8 @@ ArrayWriter::Buffer takeBuffer(size_t size)
 
 }  // namespace
 
-ArrayWriter::ArrayWriter(int fd, std::string name, int64_t elements) : fd_(fd), name_(std::move(name))
+ArrayWriter::ArrayWriter(int fd, std::string name, int64_t elements)
+    : fd_(fd), name_(std::move(name)), elements_(elements)
 {
     const auto threads = static_cast<size_t>(omp_get_max_threads());
     buffers_.reserve(threads);
@@ -60,11 +61,19 @@ ArrayWriter::~ArrayWriter()
     SparePool& pool = sparePool();
     const std::lock_guard<std::mutex> held(pool.lock);
     for (Buffer& b : buffers_) pool.spare.push_back(std::move(b));
+    for (auto& entry : extra_) pool.spare.push_back(std::move(entry.second));
 }
 
 Complex* ArrayWriter::buffer()
 {
-    return reinterpret_cast<Complex*>(buffers_[static_cast<size_t>(omp_get_thread_num())].reals.get());
+    const auto thread = static_cast<size_t>(omp_get_thread_num());
+    if (thread < buffers_.size()) return reinterpret_cast<Complex*>(buffers_[thread].reals.get());
+    // A map's elements stay where they are as others are added, so the
+    // pointer handed out stays valid while other threads take theirs.
+    const std::lock_guard<std::mutex> held(extraLock_);
+    auto found = extra_.find(thread);
+    if (found == extra_.end()) found = extra_.emplace(thread, takeBuffer(static_cast<size_t>(2 * elements_))).first;
+    return reinterpret_cast<Complex*>(found->second.reals.get());
 }
 
 void ArrayWriter::write(Complex* from, int64_t first, int64_t count)

@@ -28,7 +28,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,15 +46,17 @@ public:
     };
 
     // For the array file `name` open for writing on fd, with a buffer of
-    // `elements` Complex for each of the run's threads (made here, before
-    // any parallel loop).
+    // `elements` Complex for each of the threads a parallel loop would have
+    // now (made here, before any loop).
     ArrayWriter(int fd, std::string name, int64_t elements);
     ArrayWriter(const ArrayWriter&) = delete;
     ArrayWriter& operator=(const ArrayWriter&) = delete;
     // The buffers go back to the process's spare ones, for the next writer.
     ~ArrayWriter();
 
-    // The calling thread's buffer.
+    // The calling thread's buffer.  A thread whose number lies beyond the
+    // buffers made at construction (the thread count was raised since)
+    // gets one of its own on its first call, under a lock.
     Complex* buffer();
 
     // Elements [first, first + count) of the file from from[0 .. count),
@@ -70,6 +74,9 @@ private:
     std::string name_;
     // 2 Real an element, not initialised: every element is written before
     // it is handed on.
-    std::vector<Buffer> buffers_;
+    int64_t elements_;
+    std::vector<Buffer> buffers_;             // by thread number, never resized
+    std::mutex extraLock_;
+    std::map<size_t, Buffer> extra_;          // threads beyond buffers_
     std::atomic<int> error_{0};               // errno of the first failure
 };

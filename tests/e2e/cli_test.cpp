@@ -19,17 +19,14 @@ std::string stepList(const Build& b)
 {
     const std::string e = b.ext;
     std::string t = "List of steps that can be requested\n";
-    if (b.quad) t += " All the following: ALL\n";
+    t += b.describeAll;
     t += "ODDRESULT: compute oddresult \n";
     t += "  MKLGODD: compute the values of lngamma [(odd) decimated in frequencies] Output: basename-LGodd" + e + "\n";
     t += "  FFTLGODD: compute the fft. Input: basename-LGodd" + e + ", Output: basename-fftLGodd" + e + "\n";
     t += "  MKAK: compute the values of akvalues [(odd) decimated in frequencies] Output: basename-ak" + e + "\n";
     t += "  FFTAK: compute the fft. Input: basename-ak" + e + ", Output: basename-fftAK" + e + "\n";
     t += "EVENRESULT: compute evenresult \n";
-    if (b.quad)
-        t += "  MKS: compute the S values [(even) decimated in frequencies]. Output: basename-S.qd\n";
-    else
-        t += "  MKS: compute the S value from 0 to q-1. Output: basename-S.ld\n";
+    t += b.describeMKS;
     t += "  FFTS: compute the fft of S. Input: basename-S" + e + ", Output: basename-fftS" + e + "\n";
     t += "  MKLGEVEN: compute the values of lngamma [(even) decimated in frequencies] Output: basename-LGeven" + e + "\n";
     t += "  FFTLGEVEN: compute the fft. Input: basename-LGeven" + e + ", Output: basename-fftLGeven" + e + "\n";
@@ -106,9 +103,7 @@ TEST(CommandLine, MissingDivisorFileFailsAfterTheStepsLine)
         ScratchDir dir;
         const RunResult r = runProgram(b.program, {"7", "3", "64", "base", "COMPUTE"});
         EXPECT_EQ(r.status, 1);
-        const std::string steps = b.quad ? "runComputation: steps: COMPUTE\n" : "runComputation(): steps: COMPUTE\n";
-        const std::string banner = b.quad ? "*****  Quadruple precision version: precision forced to 128 bits\n" : "";
-        EXPECT_EQ(r.out, banner + "main steps: COMPUTE\n" + steps);
+        EXPECT_EQ(r.out, std::string(b.banner) + "main steps: COMPUTE\n" + b.driver + ": steps: COMPUTE\n");
         EXPECT_EQ(r.err, "runComputation(): ERROR: File divfile.res doesn't exist\n");
         EXPECT_TRUE(filesIn(dir.path()).empty());
     }
@@ -153,9 +148,9 @@ TEST(CommandLine, ARunPrintsItsFrameInOrder)
         const RunResult r = runProgram(b.program, {"7", "3", "64", "base", "COMPUTE"});
         ASSERT_EQ(r.status, 0) << r.err;
         std::vector<std::string> marks;
-        if (b.quad) marks.push_back("*****  Quadruple precision version: precision forced to 128 bits\n");
+        marks.push_back(b.banner);
         marks.push_back("main steps: COMPUTE\n");
-        marks.push_back(b.quad ? "runComputation: steps: COMPUTE\n" : "runComputation(): steps: COMPUTE\n");
+        marks.push_back(std::string(b.driver) + ": steps: COMPUTE\n");
         marks.push_back("\n ******  DIVISORS \n");
         marks.push_back("COMPUTE ODD\n");
         marks.push_back("COMPUTE EVEN\n");
@@ -169,9 +164,7 @@ TEST(CommandLine, ARunPrintsItsFrameInOrder)
         // The report of TOTAL TIME is the last thing printed.
         EXPECT_THAT(r.out.substr(r.out.rfind("TOTAL TIME\n")),
                     ::testing::MatchesRegex("TOTAL TIME\n[0-9.]+ min\\. [0-9.]+ sec\\. [0-9.]+ millisec\\. \n\n"));
-        if (b.quad) {
-            EXPECT_EQ(r.out.find(marks[0]), 0u);  // the banner comes first
-        }
+        EXPECT_TRUE(r.out.starts_with(std::string(b.banner) + "main steps: COMPUTE\n"));
     }
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -68,8 +69,20 @@ const Reference references[] = {
 };
 
 
-// The accuracy each build must reach in these checks.
-double tolerance(const Build& b) { return b.quad ? 1e-25 : 1e-13; }
+// The accuracy goal at q: every printed value v lies within
+// goal(b, q) max(1, |v|) of the exact one, 100 eps sqrt(n) with n =
+// (q - 1)/2 and eps the build's unit roundoff.  Both builds print 30
+// decimals, whose rounding adds up to half a unit of the last.
+double goal(const Build& b, long q) { return 100 * b.epsilon * std::sqrt(static_cast<double>(q - 1) / 2); }
+constexpr double lastDecimal = 0.5e-30;
+
+// The error that a value of about v at q may have: goal(b, q) max(1, |v|)
+// and the rounding of its printed text.
+double allowed(const Build& b, long q, const F128& v)
+{
+    const double size = std::fabs(static_cast<double>(v));
+    return goal(b, q) * (size > 1 ? size : 1) + lastDecimal;
+}
 
 std::string divfile(const std::vector<long>& divisors)
 {
@@ -162,15 +175,16 @@ TEST(Compute, AgreesWithTheLFunctions)
             const std::string q = std::to_string(ref.q);
             const std::string where = std::string(b.name) + " q = " + q + ": ";
 
-            // value: absolute (constants) or relative (extremes, ratios)
-            auto check = [&](const std::string& label, const char* expected, bool relative) {
+            // Each value within the goal of the independent one; the
+            // deviation is noted in units of what it may be.
+            auto check = [&](const std::string& label, const char* expected) {
                 bool found = false;
                 const F128 v = after(r.out, label, &found);
                 ASSERT_TRUE(found) << where << "no number after " << label;
                 const F128 e = parseNumber(expected);
-                const double d = static_cast<double>(absq(v - e) / (relative ? absq(e) : 1));
-                dev.note(d, where + label);
-                EXPECT_LE(d, tolerance(b)) << where << label << static_cast<double>(v) << ", expected " << expected;
+                const double d = static_cast<double>(absq(v - e)), limit = allowed(b, ref.q, e);
+                dev.note(d / limit, where + label);
+                EXPECT_LE(d, limit) << where << label << static_cast<double>(v) << ", expected " << expected;
             };
             // Both builds name the smaller member of the conjugate pair.
             auto checkIndex = [&](const std::string& label, long expected) {
@@ -178,66 +192,77 @@ TEST(Compute, AgreesWithTheLFunctions)
                 EXPECT_EQ(k, std::min(expected, ref.q - 1 - expected)) << where << label;
             };
 
-            check("[1] EK(" + q + ") = ", ref.EK, false);
-            check("[2] EKplus(" + q + ") = ", ref.EKplus, false);
-            check("[3] EK(" + q + ")diff = ", ref.diff, false);
+            check("[1] EK(" + q + ") = ", ref.EK);
+            check("[2] EKplus(" + q + ") = ", ref.EKplus);
+            check("[3] EK(" + q + ")diff = ", ref.diff);
             for (std::size_t i = 0; i < ref.divisors.size(); ++i) {
                 const std::string d = std::to_string(ref.divisors[i]);
-                check("gammaK_" + d + "(" + q + ") = ", ref.E[i], false);
-                check("gammaKplus_" + d + "(" + q + ") = ", ref.Eplus[i], false);
+                check("gammaK_" + d + "(" + q + ") = ", ref.E[i]);
+                check("gammaKplus_" + d + "(" + q + ") = ", ref.Eplus[i]);
             }
-            check("[10] Kummer_ratio(" + q + ") = ", ref.kummer, true);
-            check("[11] log(Kummer) = log r(" + q + ") = ", ref.logr, false);
-            check("[12] logh_1(" + q + ") = ", ref.logh1, false);
-            check(b.quad ? "[13] Pi(" + q + ",1.0Q) = " : "[13] Pi(" + q + ",1) = ", ref.P1, true);
-            check("c_{-1} = Pi(q,1)^(-1" + std::string(b.quad ? ".0Q" : "") + ") = ", ref.Cm1, true);
-            check("[15] c_{0} = c_{-1} * EK = ", ref.c0, true);
+            check("[10] Kummer_ratio(" + q + ") = ", ref.kummer);
+            check("[11] log(Kummer) = log r(" + q + ") = ", ref.logr);
+            check("[12] logh_1(" + q + ") = ", ref.logh1);
+            check("[13] Pi(" + q + "," + b.one + ") = ", ref.P1);
+            check(std::string("c_{-1} = Pi(q,1)^(-") + b.one + ") = ", ref.Cm1);
+            check("[15] c_{0} = c_{-1} * EK = ", ref.c0);
             if (ref.h) {
                 // exp(log h1) is the class number h (the reference's log h1
                 // is log h): its relative error is the absolute error of
                 // log h1.
                 bool found = false;
                 const F128 logh1 = after(r.out, "[12] logh_1(" + q + ") = ", &found);
-                const double d = static_cast<double>(absq(logh1 - parseNumber(ref.logh1)));
-                EXPECT_LE(d, b.quad ? 1e-20 : 1e-13) << where << "class number " << ref.h;
+                const F128 exact = parseNumber(ref.logh1);
+                EXPECT_LE(static_cast<double>(absq(logh1 - exact)), allowed(b, ref.q, exact))
+                    << where << "class number " << ref.h;
             }
 
-            checkIndex("chiminodd index = ", ref.oddLL.kmin);
-            checkIndex("chimaxodd index = ", ref.oddLL.kmax);
-            checkIndex("chiminoddL index = ", ref.oddL.kmin);
-            checkIndex("chimaxoddL index = ", ref.oddL.kmax);
-            checkIndex("chiminoddLprime index = ", ref.oddLp.kmin);
-            checkIndex("chimaxoddLprime index = ", ref.oddLp.kmax);
-            check("[5] min_odd(" + q + ") = ", ref.oddLL.min, true);
-            check("[8] max_odd(" + q + ") = ", ref.oddLL.max, true);
-            check("[17] minL_odd(" + q + ") = ", ref.oddL.min, true);
-            check("[20] maxL_odd(" + q + ") = ", ref.oddL.max, true);
-            check("[23] minLprime_odd(" + q + ") = ", ref.oddLp.min, true);
-            check("[26] maxLprime_odd(" + q + ") = ", ref.oddLp.max, true);
+            // One half's extremes: the report's lines [first], [first + 3]
+            // (|L'/L|), [first + 12], [first + 15] (|L|) and [first + 18],
+            // [first + 21] (|L'|), and the indexes of its diagnostic block.
+            auto checkHalf = [&](const std::string& half, int first, const Extreme& ll, const Extreme& l,
+                                 const Extreme& lp) {
+                const struct {
+                    const char* stem;  // of the report's labels
+                    const char* chi;   // of the indexes' labels
+                    int line;
+                    const Extreme& value;
+                } rows[] = {{"min", "", first, ll}, {"minL", "L", first + 12, l}, {"minLprime", "Lprime", first + 18, lp}};
+                // "[line] stem_half(q) = ", built piece by piece.
+                auto label = [&](int line, const std::string& stem) {
+                    std::string t = "[";
+                    t += std::to_string(line);
+                    t += "] ";
+                    t += stem;
+                    t += "_";
+                    t += half;
+                    t += "(";
+                    t += q;
+                    t += ") = ";
+                    return t;
+                };
+                for (const auto& row : rows) {
+                    const std::string min = row.stem, max = "max" + min.substr(3);
+                    checkIndex("chimin" + half + row.chi + " index = ", row.value.kmin);
+                    checkIndex("chimax" + half + row.chi + " index = ", row.value.kmax);
+                    check(label(row.line, min), row.value.min);
+                    check(label(row.line + 3, max), row.value.max);
+                }
+            };
+            checkHalf("odd", 5, ref.oddLL, ref.oddL, ref.oddLp);
 
             auto lesser = [](const char* a, const char* b) { return parseNumber(a) < parseNumber(b) ? a : b; };
             auto greater = [](const char* a, const char* b) { return parseNumber(a) > parseNumber(b) ? a : b; };
             if (ref.evenLL.kmin < 0) continue;  // q = 3: see SentinelsOfQ3
-            checkIndex("chimineven index = ", ref.evenLL.kmin);
-            checkIndex("chimaxeven index = ", ref.evenLL.kmax);
-            checkIndex("chiminevenL index = ", ref.evenL.kmin);
-            checkIndex("chimaxevenL index = ", ref.evenL.kmax);
-            checkIndex("chiminevenLprime index = ", ref.evenLp.kmin);
-            checkIndex("chimaxevenLprime index = ", ref.evenLp.kmax);
-            check("[4] min_even(" + q + ") = ", ref.evenLL.min, true);
-            check("[7] max_even(" + q + ") = ", ref.evenLL.max, true);
-            check("[16] minL_even(" + q + ") = ", ref.evenL.min, true);
-            check("[19] maxL_even(" + q + ") = ", ref.evenL.max, true);
-            check("[22] minLprime_even(" + q + ") = ", ref.evenLp.min, true);
-            check("[25] maxLprime_even(" + q + ") = ", ref.evenLp.max, true);
-            check("[6] min_{chi neq chi_0}|L'/L(1,chi)|(" + q + ") = ", lesser(ref.oddLL.min, ref.evenLL.min), true);
-            check("[9] max_{chi neq chi_0}|L'/L(1,chi)|(" + q + ") = ", greater(ref.oddLL.max, ref.evenLL.max), true);
-            check("[18] minL_{chi neq chi_0}|L(1,chi)|(" + q + ") = ", lesser(ref.oddL.min, ref.evenL.min), true);
-            check("[21] maxL_{chi neq chi_0}|L(1,chi)|(" + q + ") = ", greater(ref.oddL.max, ref.evenL.max), true);
+            checkHalf("even", 4, ref.evenLL, ref.evenL, ref.evenLp);
+            check("[6] min_{chi neq chi_0}|L'/L(1,chi)|(" + q + ") = ", lesser(ref.oddLL.min, ref.evenLL.min));
+            check("[9] max_{chi neq chi_0}|L'/L(1,chi)|(" + q + ") = ", greater(ref.oddLL.max, ref.evenLL.max));
+            check("[18] minL_{chi neq chi_0}|L(1,chi)|(" + q + ") = ", lesser(ref.oddL.min, ref.evenL.min));
+            check("[21] maxL_{chi neq chi_0}|L(1,chi)|(" + q + ") = ", greater(ref.oddL.max, ref.evenL.max));
             check("[24] minLprime_{chi neq chi_0}|Lprime(1,chi)|(" + q + ") = ",
-                  lesser(ref.oddLp.min, ref.evenLp.min), true);
+                  lesser(ref.oddLp.min, ref.evenLp.min));
             check("[27] maxLprime_{chi neq chi_0}|L'(1,chi)|(" + q + ") = ",
-                  greater(ref.oddLp.max, ref.evenLp.max), true);
+                  greater(ref.oddLp.max, ref.evenLp.max));
 
             // The per-prime file holds one line per divisor; EK is
             // positive for these primes, so no negative-constants file.
@@ -326,9 +351,9 @@ TEST(Compute, NoEvenExtremesAtQ3)
               std::pair{"[18] minL_{chi neq chi_0}|L(1,chi)|(3) = ", ref.oddL.min},
               std::pair{"[27] maxLprime_{chi neq chi_0}|L'(1,chi)|(3) = ", ref.oddLp.max}}) {
             bool found = false;
-            const F128 overall = after(r.out, label, &found);
+            const F128 overall = after(r.out, label, &found), exact = parseNumber(value);
             EXPECT_TRUE(found) << label;
-            EXPECT_LT(static_cast<double>(absq(overall / parseNumber(value) - 1)), tolerance(b)) << label;
+            EXPECT_LE(static_cast<double>(absq(overall - exact)), allowed(b, ref.q, exact)) << label;
         }
         // A later report reads the "none" back from the companion and from
         // the record file alone.
@@ -389,7 +414,9 @@ TEST(Compute, StepByStep)
         EXPECT_THAT(r.out, Not(HasSubstr(" - Mapping -ak")));
         EXPECT_TRUE(fileExists(dir + "/t-ak" + e));
         EXPECT_TRUE(fileExists(dir + "/t-fftAK" + e));
-        expectReportsAgree(reportOf(r.out), report, tolerance(b), std::string(b.name) + ": ODDRESULT,MKAK,FFTAK");
+        // Two runs, each within the goal, and each value rounded to 30 decimals.
+        expectReportsAgree(reportOf(r.out), report, 2 * (goal(b, ref.q) + lastDecimal),
+                           std::string(b.name) + ": ODDRESULT,MKAK,FFTAK");
         report = reportOf(r.out);  // what the records hold from now on
 
         // A make or transform keyword without its result keyword runs no
@@ -421,7 +448,9 @@ TEST(Compute, StepByStep)
         bool a = false, c = false;
         const F128 ek = after(r.out, "[1] EK(101) = ", &a), full = after(whole.out, "[1] EK(101) = ", &c);
         EXPECT_TRUE(a && c);
-        EXPECT_LT(static_cast<double>(absq(ek - full)), b.quad ? 1e-26 : 1e-5);
+        // EK adds up the two records' rounded values: ten units of their last
+        // decimal bound what the rounding can move it by.
+        EXPECT_LE(static_cast<double>(absq(ek - full)), std::pow(10.0, 1 - b.recordDecimals));
     }
 }
 

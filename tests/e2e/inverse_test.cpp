@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -20,12 +21,10 @@ using ::testing::Not;
 
 namespace {
 
-// binary128 keeps ~34 digits and x87 extended ~19: the round trip through
-// two transforms of a few hundred points loses a few of them.  The
-// closed-form norms are checked to this relative tolerance, and every
-// printed inverse precision to this bound.
-double normTolerance(const Build& b) { return b.quad ? 1e-25 : 1e-15; }
-double inverseBound(const Build& b) { return b.quad ? 1e-30 : 1e-17; }
+// The round trip through two transforms of a few hundred points loses a
+// few units of the last place: every printed inverse precision (a relative
+// difference) stays below 64 eps (about 5 eps measured in both builds).
+double inverseBound(const Build& b) { return 64 * b.epsilon; }
 
 struct Prime {
     int64_t q, g;  // g: the least primitive root, PARI/GP znprimroot(q)
@@ -128,6 +127,14 @@ double relative(const std::string& got, const std::string& want)
     return static_cast<double>(e < 0 ? -e : e);
 }
 
+// A closed-form norm is a sum of n rounded values: the printed one lies
+// within 16 eps of it, relative, beside the rounding of its text (the quad
+// build prints norms to 28 decimals, the extended build to 31 digits).
+double normTolerance(const Build& b, const std::string& want)
+{
+    return 16 * b.epsilon + 0.5e-28 / std::fabs(static_cast<double>(parseDecimal(want)));
+}
+
 // The printed measures: {sequence label, line name} -> number text.
 using Measures = std::map<std::pair<std::string, std::string>, std::string>;
 
@@ -199,7 +206,7 @@ TEST(Inverse, AllRunsEveryStageAndTheRoundTripsAreExactToRounding)
         for (const auto& [key, want] : closed) {
             const auto it = m.find(key);
             ASSERT_NE(it, m.end()) << key.first << " " << key.second;
-            EXPECT_LT(relative(it->second, want), normTolerance(b))
+            EXPECT_LT(relative(it->second, want), normTolerance(b, want))
                 << key.first << " " << key.second << ": " << it->second << " vs " << want;
         }
     }
@@ -243,7 +250,7 @@ TEST(Inverse, OneKeywordRunsOnlyItsInverseOverFreshWorkArrays)
         ScratchDir dir;
         computeIn(b, q101);
         const std::string inverseWisdom =
-            std::string("wisdom-outplace-inverse-") + (b.quad ? "fftwq" : "fftwl") + "-estimate.txt";
+            std::string("wisdom-outplace-inverse-") + b.fftw + "-estimate.txt";
         std::filesystem::remove(inverseWisdom);
         const RunResult r = run(b, q101, "IS");
         ASSERT_EQ(r.status, 0) << r.err;
@@ -269,7 +276,7 @@ TEST(Inverse, NormsAloneMeasureTheFilesOnDisk)
         computeIn(b, q101);
         ASSERT_EQ(run(b, q101, "INV").status, 0);
         const std::string inverseWisdom =
-            std::string("wisdom-outplace-inverse-") + (b.quad ? "fftwq" : "fftwl") + "-estimate.txt";
+            std::string("wisdom-outplace-inverse-") + b.fftw + "-estimate.txt";
         std::filesystem::remove(inverseWisdom);
 
         const RunResult r = run(b, q101, "NORMS");

@@ -111,11 +111,11 @@ TEST(ResultsFile, HoldsWhatTheRunPrinted)
         EXPECT_EQ(j["g"], g);
         EXPECT_EQ(j["build"], b.name);
         EXPECT_EQ(j["program"], std::string("runsteps-") + b.name);
-        EXPECT_EQ(j["precision"], b.quad ? 128 : 64);
+        EXPECT_EQ(j["precision"], b.bits);
         EXPECT_EQ(j["steps"], "ALL");
         const RunResult v = runProgram(b.program, {"--version"});
         EXPECT_EQ(v.out, std::string("runsteps-") + b.name + " " + j["version"].get<std::string>() + " (" +
-                             (b.quad ? "binary128" : "x87 extended") + ")\n");
+                             b.realType + ")\n");
 
         // The 27 numbered lines, label and value as printed.
         ASSERT_EQ(j["report"].size(), 27u);

@@ -37,6 +37,7 @@ check "sweep --help" helps scripts/sweep "sweep \[options\] FROM TO"
 check "sweep --version" versions scripts/sweep sweep
 check "sweep refuses an unknown option" refuses scripts/sweep --frobnicate
 check "bench/run --help" helps bench/run "bench/run \[--q Q\]"
+check "  ... whole, to its last line" helps bench/run "the least of several rounds, companion and runs taking turns"
 check "bench/run refuses an unknown option" refuses bench/run --frobnicate
 check "scripts/version names the release" grep -q "^$release" <("$src/scripts/version")
 

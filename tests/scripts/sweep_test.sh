@@ -175,6 +175,15 @@ check "the plot is a PNG" is_png "$out/ek.png"
 check "no negative constant among these primes" test ! -e "$out/negativeEK.txt"
 check "nothing failed" test ! -s "$out/failed.txt"
 
+# The summary comes from the results files and the per-prime files, not
+# from the report text: a copy of the folder without the reports gives the
+# same summary, byte for byte.
+cp -r "$out" "$work/noreport"
+rm "$work/noreport"/*/run.out
+"$sweep" --report --out "$work/noreport" >"$work/noreport.log" 2>&1
+check "the summary of a folder without its reports succeeds" test $? -eq 0
+check "  ... and is the same" cmp -s "$out/summary.csv" "$work/noreport/summary.csv"
+
 # Run again: everything finished, so nothing runs.
 before=$(cat "$out/joblog" "$out"/*/run.out | md5sum)
 "$sweep" --build ext --jobs 4 --bin "$bin" --out "$out" 3 60 >"$work/again.log" 2>&1
@@ -217,6 +226,8 @@ mkdir -p "$fake"
 ln -s "$bin/runsteps-prep" "$fake/runsteps-prep"
 cat >"$fake/runsteps-ext" <<EOF
 #!/usr/bin/env bash
+# q = 0: the sweep's check of its options, before the first prime.
+[ "\$1" = 0 ] && exec "$bin/runsteps-ext" "\$@"
 echo "\$1" >>"$work/attempts"
 # (The pause does not keep the sweep's and the prime's locks, descriptors
 # 9 and 8: a real run is one process, which ends with its stand-in.)
@@ -383,7 +394,13 @@ check "refuses --transfer without machines" refused "--transfer needs --sshlogin
 check "refuses a shard beyond its count" refused "--shard = 2/2 needs 0 <= I < K" --shard 2/2 3 10
 check "refuses a thread count that is not a whole number" refused '--threads = "-1" is not a whole number' --threads -1 3 10
 check "refuses a thread count above 1024" refused '--threads = "2000" is not a whole number' --threads 2000 3 10
+# What the program refuses is found before the first prime, once.
+check "refuses a precision the ext build cannot carry" refused "runsteps-ext refuses these options: main(): precision = 5000 is outside 1" --build ext --precision 5000 3 10
+check "refuses steps that name no step" refused 'main(): the steps "NOSTEP" name no step' --build ext --steps NOSTEP 3 10
 check "a refused sweep makes no folder" test ! -e "$work/refused"
+# A folder below a plain file cannot be made, by root either.
+touch "$work/plain"
+check "refuses a sweep folder that cannot be made" refused "unable to make the sweep folder $work/plain/sweep" --out "$work/plain/sweep" 3 10
 
 echo "$((checks - failures)) passed, $failures failed"
 # What the sweeps printed, to tell a failure's cause from the test's log.

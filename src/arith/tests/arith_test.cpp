@@ -27,7 +27,7 @@ TEST(Sums, RunningSumCompensatesInBothBuilds)
     EXPECT_EQ(RunningSum{}.sum, RL(0.0));
     // The tiny addend sits just below half an ulp of 1 in each build, so a
     // plain sum loses all of them.
-    const Real tiny = prof::isQuad ? RL(0x1p-120) : RL(0x1p-70);
+    const Real tiny = prof::epsilon / 256;
     RunningSum sum;
     sum.add(1);
     for (int i = 0; i < 1000; ++i) sum.add(tiny);
@@ -40,7 +40,7 @@ TEST(Sums, RunningSumCompensatesInBothBuilds)
 // the cancellation of the 1, and the merge of two blocks keeps both.
 TEST(Sums, CompensatedSumKeepsItsLowWord)
 {
-    const Real big = prof::isQuad ? RL(0x1p113) : RL(0x1p64);
+    const Real big = 2 / prof::epsilon;
     CompensatedSum a;
     a.add(big);
     for (int i = 0; i < 1001; ++i) a.add(1);

@@ -4,6 +4,8 @@
 
 #include "fftarrays.h"
 
+#include "support/threads.h"
+
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -83,14 +85,12 @@ TEST(SplitTransform, AgreesWithTheWholePlanAndDoesNotDependOnTheThreadCount)
         X(execute)(plan);
         X(destroy_plan)(plan);
 
-        const int saved = omp_get_max_threads();
         for (auto [threads, out] : {std::pair{1, one.data}, std::pair{3, three.data}}) {
-            omp_set_num_threads(threads);
+            const ThreadCount count(threads);
             std::unique_ptr<SplitTransform> split;
             ASSERT_TRUE(SplitTransform::make(n, &split).ok()) << n;
             split->execute(in.data, out);
         }
-        omp_set_num_threads(saved);
 
         for (int64_t k = 0; k < n; ++k)
             for (int c = 0; c < 2; ++c)

@@ -29,7 +29,7 @@ long long fileSize(const std::string& path)
     return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
-const std::string variant = prof::isQuad ? "fftwq" : "fftwl";
+const std::string variant = prof::fftwVariant;
 const std::string otherVariant = prof::isQuad ? "fftwl" : "fftwq";
 
 // Both work arrays of a test over files in the current directory.
@@ -76,7 +76,6 @@ TEST(WorkArrays, MadeOverNewFiles)
     } makers[] = {
         {"mkfftin()", mkfftin, ARRAY_SUFFIX("-IN")},
         {"mkfftout()", mkfftout, ARRAY_SUFFIX("-OUT")},
-        {"mkfftinverse()", mkfftinverse, ARRAY_SUFFIX("-INVERSE")},
     };
     for (const auto& m : makers) {
         const std::string file = std::string("w") + m.suffix;
@@ -326,7 +325,7 @@ TEST(InverseStep, ReturnsSavedTransformToItsSequence)
     int fdBack = -1;
     Complex* file = nullptr;
     ASSERT_TRUE(said(mapfile(ARRAY_SUFFIX("-fftLGodd_INV"), "r", n, &fdBack, &file)));
-    const double limit = prof::isQuad ? 1e-30 : 1e-17;
+    const double limit = 32 * static_cast<double>(prof::epsilon);
     EXPECT_LT(num(relativeDifference(file, seq, n)), limit);
     EXPECT_EQ(std::memcmp(file, work.out, n * sizeof(Complex)), 0);
     said(unmap_File2Array(file, n, fdBack));

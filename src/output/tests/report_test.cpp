@@ -7,6 +7,7 @@
 #include "output/report.h"
 #include "type/type.h"
 
+#include "support/precision.h"
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
@@ -27,7 +28,7 @@ using ::testing::Not;
 namespace {
 
 // The report prints 30 decimals of values made by a few operations.
-const Real tol = prof::isQuad ? RL(1e-29) : RL(1e-17);
+const Real tol = 32 * prof::epsilon + RL(1e-30);
 
 bool near(Real actual, Real expected)
 {
@@ -438,14 +439,16 @@ TEST(Apriori, ClosedFormNorms)
     };
     // s is accurate to about 1e-32 (quad) and 1e-18 (extended) relative;
     // lgamma and the logarithms to a few units in the last place.
-    const Real rel = prof::isQuad ? RL(1e-30) : RL(1e-17);
-    const Real printedAbs = prof::isQuad ? RL(1e-28) : 0;
+    // The quad build prints these norms to 28 decimals, the extended build
+    // to 31 digits: half a unit of the 28th decimal bounds either's text.
+    const Real rel = 128 * prof::epsilon;
+    const Real printedAbs = RL(1e-28);
     for (const auto& c : cases) {
         std::FILE* f = std::tmpfile();
         ASSERT_NE(f, nullptr);
         CaptureOutput cap;  // the coefficient table may announce itself
         cap.start();
-        printApriori(aprioriNorms(c.q, prof::isQuad ? 128 : 64), f);
+        printApriori(aprioriNorms(c.q, runBits), f);
         cap.stop();
         std::rewind(f);
         std::string text;

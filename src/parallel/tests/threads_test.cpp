@@ -5,7 +5,9 @@
 #include "results/results.h"
 #include "sequences/sequences.h"
 
+#include "support/precision.h"
 #include "support/scratch.h"
+#include "support/threads.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -32,13 +34,11 @@ bool sameBits(const Real& a, const Real& b) { return std::memcmp(&a, &b, 10) == 
 template <class F>
 auto withThreads(int threads, F f)
 {
-    const int saved = omp_get_max_threads();
-    omp_set_num_threads(threads);
+    const ThreadCount count(threads);
     CaptureOutput cap;
     cap.start();
     auto r = f();
     cap.stop();
-    omp_set_num_threads(saved);
     return r;
 }
 
@@ -84,7 +84,7 @@ void expectSameRecords(const ResultRecord& a, const ResultRecord& b, const char*
 
 TEST(Threads, MakersGiveTheSameBitsForAnyThreadCount)
 {
-    const int bits = prof::isQuad ? 128 : 64;
+    const int bits = runBits;
     const struct {
         const char* name;
         Maker m;

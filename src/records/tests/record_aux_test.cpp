@@ -50,7 +50,7 @@ ResultRecord sample()
 // Bitwise: the significant bytes of a Real (16, or the 10 of x87 extended).
 void expectSame(const ResultRecord& a, const ResultRecord& b)
 {
-    const std::size_t bytes = prof::isQuad ? 16 : 10;
+    const std::size_t bytes = prof::slotValueBytes;
     const Real ResultRecord::*members[] = {&ResultRecord::res,    &ResultRecord::max,  &ResultRecord::min,
                                            &ResultRecord::Kummer, &ResultRecord::logh1, &ResultRecord::logPi,
                                            &ResultRecord::maxL,   &ResultRecord::minL, &ResultRecord::maxLprime,
@@ -87,7 +87,7 @@ Read readHalf(int64_t q, const std::vector<int64_t>& divisors)
 
 }  // namespace
 
-const char* const thisBuild = prof::isQuad ? "quad" : "ext";
+const char* const thisBuild = prof::buildName;
 const char* const otherBuild = prof::isQuad ? "ext" : "quad";
 
 TEST(CompanionRecord, KeepsEveryMemberExactly)

@@ -4,6 +4,7 @@
 
 #include "support/scratch.h"
 #include "support/status.h"
+#include "support/threads.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ std::vector<Real> members(const Norms& m)
 // Every comparison here is exact or one correctly rounded operation away
 // from the closed form; the tolerance is a few units of the build's last
 // place (binary128: 2^-112 ~ 1.9e-34, x87: 2^-63 ~ 1.1e-19).
-const Real tol = prof::isQuad ? RL(1e-32) : RL(1e-18);
+const Real tol = 16 * prof::epsilon;
 
 void expectNear(Real got, Real want, const char* what)
 {
@@ -136,12 +137,11 @@ TEST(Norms, BlocksGiveTheSameBitsForEveryThreadCount)
     std::vector<Real> byCount[2];
     const int counts[2] = {1, 4};
     for (int k = 0; k < 2; ++k) {
-        omp_set_num_threads(counts[k]);
+        const ThreadCount count(counts[k]);
         Norms m{};
         ASSERT_TRUE(said(computenormskahan(base, suffixA, suffixB, n, &m, 1)));
         byCount[k] = members(m);
     }
-    omp_set_num_threads(1);
     for (size_t k = 0; k < byCount[0].size(); ++k)
         EXPECT_TRUE(byCount[0][k] == byCount[1][k]) << "member " << k;
     const std::vector<Real>& m = byCount[0];

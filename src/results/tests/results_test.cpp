@@ -24,7 +24,7 @@ namespace {
 
 // Relative accuracy of a handful of operations in the build's Real (113 or
 // 64 significant bits), with room for the rounding of the inputs.
-const double tol = prof::isQuad ? 1e-31 : 1e-17;
+const double tol = 64 * static_cast<double>(prof::epsilon);
 
 #define EXPECT_REAL(actual, expected)                                                              \
     do {                                                                                           \

@@ -3,6 +3,7 @@
 #include "storage/mmap.h"
 #include "type/type.h"
 
+#include "support/precision.h"
 #include "support/scratch.h"
 #include "support/status.h"
 
@@ -21,7 +22,7 @@ Real epsilon() { return prof::epsilon; }
 
 double num(Real x) { return static_cast<double>(x); }
 
-const int bits = prof::isQuad ? 128 : 64;
+const int bits = runBits;
 
 using MakerFn = std::function<Complex*(Complex*, int64_t, int64_t, int64_t, const char*, int*)>;
 

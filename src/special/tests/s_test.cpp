@@ -1,5 +1,6 @@
 #include "special/s.h"
 
+#include "support/precision.h"
 #include "support/scratch.h"
 #include "special/table.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 // The precision each program passes: runsteps-quad always 128, runsteps-ext
 // 64 by default.
-constexpr int bits = prof::isQuad ? 128 : 64;
+constexpr int bits = runBits;
 
 Real readReal(const char* text) { return prof::parseReal(text, nullptr); }
 
@@ -45,7 +46,7 @@ TEST(SeriesS, MatchesHurwitzZetaReference)
          "-190.868414870171751556898834451250863393667249"},
     };
     // A few units of rounding in the 2^-113 or 2^-64 working precision.
-    const Real tolerance = prof::isQuad ? RL(1e-32) : RL(1e-18);
+    const Real tolerance = 16 * prof::epsilon;
     for (const auto& c : cases) {
         const Real x = static_cast<Real>(c.p) / c.q;  // correctly rounded
         const Real expected = readReal(prof::isQuad ? c.quad : c.ext);
@@ -58,7 +59,7 @@ TEST(SeriesS, MatchesHurwitzZetaReference)
 
 TEST(SeriesS, NegativeAcrossTheInterval)
 {
-    const Real ulp = prof::isQuad ? RL(0x1p-112) : RL(0x1p-63);
+    const Real ulp = prof::epsilon;
     const Real edges[] = {RL(1e-30), ulp, RL(0.5) - ulp / 2, RL(0.5) + ulp, 1 - ulp / 2, 1 - ulp};
     for (const Real x : edges) EXPECT_LT(s(bits, 0, x), 0) << static_cast<double>(x);
     for (int k = 1; k < 256; ++k) {
@@ -71,7 +72,7 @@ TEST(SeriesS, SymmetricPointsSumTheSameSeries)
 {
     // For x' >= 1/2 the difference x = 1 - x' is exact, so x and x' reach the
     // series with the same u and the same log u: the results agree exactly.
-    const Real ulp = prof::isQuad ? RL(0x1p-112) : RL(0x1p-63);
+    const Real ulp = prof::epsilon;
     const Real upper[] = {RL(0.5), RL(0.5) + ulp, RL(0.7), RL(0.9), RL(0.99), 1 - RL(1e-6), 1 - ulp};
     for (const Real xp : upper) {
         const Real x = 1 - xp;
@@ -87,7 +88,7 @@ TEST(SeriesS, TheSumKeepsTermsBelowHalfAnUlp)
     // 1 + 2^-61 (ext), in both builds.  count = bits + 10, as s uses.
     const unsigned long count = bits + 10;
     std::vector<Real> c(count, 0);
-    const Real tiny = prof::isQuad ? RL(0x1p-115) : RL(0x1p-66);
+    const Real tiny = prof::epsilon / 8;
     c[0] = 4;  // c_2 (1/4) = 1
     Real scale = 16;
     for (unsigned long m = 4; m <= 66; m += 2, scale *= 4) c[m - 2] = tiny * scale;  // c_m 4^(-m/2) = tiny
@@ -187,7 +188,7 @@ TEST(SeriesSDeathTest, MoreThanTheTableWarnsOnEveryCall)
             cap.stop();
             // Exact value, mpmath as above: S(1/2) = -0.98442128430412589735865...
             const Real expected = readReal("-0.984421284304125897358650932739608759940802303");
-            const Real tolerance = prof::isQuad ? RL(1e-32) : RL(1e-18);
+            const Real tolerance = 16 * prof::epsilon;
             const bool close = prof::rfabs(first - expected) < tolerance && first == second;
             std::fprintf(stderr, "out[%s]err[%s]%s", cap.out().c_str(), cap.err().c_str(),
                          close ? "close" : "wrong");

@@ -3,6 +3,7 @@
 
 #include "arrays.h"
 #include "support/scratch.h"
+#include "support/threads.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -15,7 +16,8 @@
 // Blocks written by several threads, in any order, land at their own
 // offsets, and the file holds the values' bytes alone: the spare bytes of
 // the extended build's slots, filled with garbage in the buffer, come out
-// zero.
+// zero.  The writer is made while one thread is in force and used by
+// three, so the threads numbered beyond its first buffers need their own.
 TEST(ArrayWriter, BlocksFromThreadsLandAtTheirOffsetsWithCleanSlots)
 {
     ScratchDir dir;
@@ -24,9 +26,9 @@ TEST(ArrayWriter, BlocksFromThreadsLandAtTheirOffsetsWithCleanSlots)
     ASSERT_GE(fd, 0);
     std::vector<arrays::Value> expected(n);
     for (int64_t m = 0; m < n; ++m) expected[static_cast<size_t>(m)] = {static_cast<Real>(m) + RL(0.25), -static_cast<Real>(m)};
+    const ThreadCount one(1);
     ArrayWriter writer(fd, "a.ld", block);
-    const int saved = omp_get_max_threads();
-    omp_set_num_threads(3);
+    const ThreadCount three(3);
 #pragma omp parallel for schedule(dynamic, 1)
     for (int64_t b = (n + block - 1) / block - 1; b >= 0; --b) {
         Complex* place = writer.buffer();
@@ -38,7 +40,6 @@ TEST(ArrayWriter, BlocksFromThreadsLandAtTheirOffsetsWithCleanSlots)
         }
         writer.write(place, m0, m1 - m0);
     }
-    omp_set_num_threads(saved);
     close(fd);
     EXPECT_TRUE(writer.status().ok());
     EXPECT_EQ(readFile("a.ld"), arrays::elementBytes(expected));

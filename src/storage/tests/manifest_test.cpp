@@ -5,6 +5,7 @@
 
 #include "support/scratch.h"
 #include "support/status.h"
+#include "support/threads.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -40,11 +41,8 @@ std::vector<uint64_t> patternWords(std::size_t count)
 
 uint64_t chunkedHashOn(int threads, const void* data, uint64_t bytes)
 {
-    const int saved = omp_get_max_threads();
-    omp_set_num_threads(threads);
-    const uint64_t h = chunkedHash(data, bytes);
-    omp_set_num_threads(saved);
-    return h;
+    const ThreadCount count(threads);
+    return chunkedHash(data, bytes);
 }
 
 struct Checked {
@@ -146,8 +144,8 @@ TEST(Manifest, ARecordedArrayIsCheckedWhenMapped)
     // Files under another base name are not this run's.
     ASSERT_TRUE(said(manifestRecord("c", ARRAY_SUFFIX("-ak"), a.data(), bytes)));
     const std::string text = readFile("b.manifest");
-    EXPECT_THAT(text, ::testing::MatchesRegex(std::string("-S") + (prof::isQuad ? "\\.qd" : "\\.ld") + " q 11 build " +
-                                              (prof::isQuad ? "quad" : "ext") + " n 5 chunkhash [0-9a-f]{16}\n"));
+    EXPECT_THAT(text, ::testing::MatchesRegex(std::string("-S\\") + prof::extension + " q 11 build " +
+                                              prof::buildName + " n 5 chunkhash [0-9a-f]{16}\n"));
     EXPECT_FALSE(fileExists("b.manifest.tmp"));
 
     // A later run of the same prime reads the manifest back.

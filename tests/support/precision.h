@@ -1,0 +1,9 @@
+// What the unit tests need of this build beyond the profile's own names,
+// derived from them, so that a test holds one expectation for both builds.
+#pragma once
+
+#include "precision/profile.h"
+
+// The precision of the series at which a run of this build works: the one
+// it forces whatever it is given, else the whole significand of Real.
+inline constexpr int runBits = prof::forcedPrecision != 0 ? prof::forcedPrecision : prof::mantissaBits;
