@@ -60,7 +60,7 @@ int64_t SplitTransform::workElements(int64_t n)
     if (n < minThreaded || splitFactor(n)) return 0;
     const int64_t p = static_cast<int64_t>(findPrimeFactors(static_cast<uint64_t>(n)).back());
     if (p == n) return 2 * (n - 1) + workElements(n - 1);
-    return p < minThreaded ? 0 : 2 * p + workElements(p);
+    return p < minThreaded || (p < maxShortRow && n / p >= 8) ? 0 : 2 * p + workElements(p);
 }
 
 Status SplitTransform::make(int64_t n, std::unique_ptr<SplitTransform>* made)
@@ -144,12 +144,18 @@ Status SplitTransform::makeSplit(int64_t n1)
 }
 
 // n = c p: the columns of length c, and c rows of length p: a short
-// transform of each on a thread of its own below minThreaded, and above
-// it the transform of p, each row in turn on all the threads.
+// transform of each on a thread of its own below minThreaded (or below
+// maxShortRow where there are rows enough for the threads), and above it
+// the transform of p, each row in turn on all the threads.  Each row on
+// all the threads meets the threads at Rader's barriers (seven a row, and
+// more inside): at q = 5000011 (15 rows of 166667) on 8 threads of a
+// heavily loaded machine that took 14.6 s a transform, against 4.5 s on
+// one thread.
 Status SplitTransform::makePrimeRows(int64_t p)
 {
     kind_ = Kind::primeRows;
-    if (p < minThreaded) return makeColumns(n_ / p, p, true);
+    const int64_t c = n_ / p;
+    if (p < minThreaded || (p < maxShortRow && c >= 8)) return makeColumns(c, p, true);
     if (Status s = makeColumns(n_ / p, p, false); !s) return s;
     if (Status s = make(p, &inner_); !s) return s;
     work_ = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(2 * p)));

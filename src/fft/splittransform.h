@@ -58,6 +58,9 @@ public:
     // nested inside each other (500145 = 15 33343, 33342 = 6 5557, 5556 =
     // 12 463) those barriers, thousands of them, took the time.
     static constexpr int64_t minThreaded = int64_t{1} << 17;
+    // The longest row of a prime taken one to a thread, each thread with
+    // a few rows of buffer (some 30 MiB at 2^20).
+    static constexpr int64_t maxShortRow = int64_t{1} << 20;
 
     // The divisor n1 <= sqrt(n) of n nearest to sqrt(n) when the split is
     // worth making, 0 otherwise.
