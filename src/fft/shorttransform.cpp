@@ -1,5 +1,6 @@
 #include "fft/shorttransform.h"
 
+#include "arith/dword.h"
 #include "numtheory/checks.h"
 #include "special/twiddletable.h"
 
@@ -86,6 +87,7 @@ Status ShortTransform::make(int64_t length, bool inPlace, std::unique_ptr<ShortT
     made->reset();
     std::unique_ptr<ShortTransform> t(new ShortTransform());
     t->length_ = length;
+    t->inPlace_ = inPlace;
     const bool prime = length > 1 && isPrime(static_cast<uint64_t>(length));
     // (Rader's index tables hold 32 bits.)
     const bool raderFits = prime && length < (int64_t{1} << 32);
@@ -95,12 +97,14 @@ Status ShortTransform::make(int64_t length, bool inPlace, std::unique_ptr<ShortT
     if (raderFits && length > minRader && findPrimeFactors(static_cast<uint64_t>(length - 1)).back() <= maxFactor) {
         t->kind_ = Kind::rader;
         if (Status s = t->makeRader(); !s) return s;
+        t->calibrate();
         *made = std::move(t);
         return {};
     }
     Plan probe = nullptr;
     if (Status s = t->makeLibrary(inPlace, batch, &probe); !s) return s;
     if (!probe) {
+        t->calibrate();
         *made = std::move(t);
         return {};
     }
@@ -119,6 +123,7 @@ Status ShortTransform::make(int64_t length, bool inPlace, std::unique_ptr<ShortT
         const auto largest = static_cast<int64_t>(findPrimeFactors(static_cast<uint64_t>(length)).back());
         if (Status s = t->makeSplit(length / largest); !s) return s;
     }
+    t->calibrate();
     *made = std::move(t);
     return {};
 }
@@ -200,6 +205,64 @@ Status ShortTransform::makeSplit(int64_t a)
     return {};
 }
 
+// Measured on random input: the gain of X[0] against its exact value
+// sum x[j], and that of the other outputs together against theirs,
+// L sum |x|^2 - |sum x|^2 by Parseval's identity, each sum in double
+// words.  rounds inputs give some 2^15 outputs or more, so that the
+// measured gains carry less than a tenth of an eps of noise.
+void ShortTransform::calibrate()
+{
+    const int64_t L = length_;
+    if (L < 2) return;
+    const int64_t rounds = std::clamp<int64_t>((int64_t{1} << 15) / L, 8, 512);
+    PlanningArray x(L), y(L), s(scratch_ + 1);
+    if (!x.data || !y.data || !s.data) return;
+    uint64_t state = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(L);
+    CompensatedSum restComputed, restExact, dcError, dcSquare;
+    for (int64_t round = 0; round < rounds; ++round) {
+        CompensatedSum re, im, energy;
+        for (int64_t j = 0; j < L; ++j)
+            for (int k = 0; k < 2; ++k) {
+                state = state * 6364136223846793005ull + 1442695040888963407ull;
+                x.data[j][k] = static_cast<Real>(static_cast<double>(state >> 11) * 0x1p-53 - 0.5);
+                (k == 0 ? re : im).add(x.data[j][k]);
+                const DWord square = twoProd(x.data[j][k], x.data[j][k]);
+                energy.add(square.hi);
+                energy.add(square.lo);
+            }
+        if (inPlace_) {
+            std::memcpy(y.data, x.data, sizeof(Complex) * static_cast<size_t>(L));
+            executeOnce(y.data, y.data, s.data);
+        } else {
+            executeOnce(x.data, y.data, s.data);
+        }
+        for (int64_t k = 1; k < L; ++k)
+            for (int p = 0; p < 2; ++p) {
+                const DWord square = twoProd(y.data[k][p], y.data[k][p]);
+                restComputed.add(square.hi);
+                restComputed.add(square.lo);
+            }
+        const DWord sr = re.value(), si = im.value();
+        const DWord dc = sr * sr + si * si;
+        const DWord total = energy.value() * static_cast<Real>(L);
+        restExact.add(total.hi);
+        restExact.add(total.lo);
+        restExact.add(-dc.hi);
+        restExact.add(-dc.lo);
+        // Re((X[0] - S) conj S) and |S|^2.
+        const DWord er = DWord{y.data[0][0], 0} - sr, ei = DWord{y.data[0][1], 0} - si;
+        const DWord cross = er * sr + ei * si;
+        dcError.add(cross.hi);
+        dcError.add(cross.lo);
+        dcSquare.add(dc.hi);
+        dcSquare.add(dc.lo);
+    }
+    const DWord restExcess = restComputed.value() - restExact.value();
+    const double restGain = static_cast<double>(restExcess.hi / restExact.value().hi) / 2;
+    const double dcGain = static_cast<double>(dcError.value().hi / dcSquare.value().hi);
+    dcCorrection_ = static_cast<Real>(restGain - dcGain);
+}
+
 ShortTransform::~ShortTransform()
 {
     for (Plan p : {plan_, batchPlan_, backward_})
@@ -225,12 +288,19 @@ void ShortTransform::executeMany(const Complex* in, Complex* out, int64_t count,
 {
     if (batchPlan_ && count == batch_) {
         X(execute_dft)(batchPlan_, const_cast<Complex*>(in), out);
+        for (int64_t k = 0; k < count; ++k) matchDc(out[k * length_]);
         return;
     }
     for (int64_t k = 0; k < count; ++k) execute(in + k * length_, out + k * length_, scratch);
 }
 
 void ShortTransform::execute(const Complex* in, Complex* out, Complex* scratch) const
+{
+    executeOnce(in, out, scratch);
+    matchDc(out[0]);
+}
+
+void ShortTransform::executeOnce(const Complex* in, Complex* out, Complex* scratch) const
 {
     switch (kind_) {
     case Kind::library:

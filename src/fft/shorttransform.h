@@ -49,6 +49,15 @@
 // columns of 337 left Pi(q,1) 1.76 goals off in the extended build, rows
 // of 337 0.17; at 10000189 and 10000261 the longer rows gave 0.18 and
 // 0.41 against 0.37 and 0.43.  So the last round is the longest prime.
+//
+// And X[0] is given the gain of the other outputs: every transform, once
+// made, is measured on random input (calibrate: the gain of X[0] against
+// sum x, and that of the others by Parseval's identity, in double words)
+// and X[0] multiplied by 1 + their difference (a few eps: 131's Rader
+// 0.6, 263's 0.9) at every execution.  FFTW's plans need it too, where
+// their twiddles and constants lean and X[0], a plain sum, does not
+// (130: 0.18 eps, 3: 0.13).  At q = 1000453 (n = 634 789, 789 = 3 263,
+// Rader's 263 the last round) Pi(q,1) went from 1.05 goals to 0.14.
 #pragma once
 
 #include "precision/profile.h"
@@ -113,11 +122,23 @@ private:
     Status makeLibrary(bool inPlace, int64_t batch, Plan* probe);
     Status makeRader();
     Status makeSplit(int64_t a);
+    void calibrate();
+    void executeOnce(const Complex* in, Complex* out, Complex* scratch) const;
+    // X[0] given the gain of the other outputs (calibrate): a correction
+    // of a few eps, formed apart and added.
+    void matchDc(Complex& x0) const
+    {
+        x0[0] += x0[0] * dcCorrection_;
+        x0[1] += x0[1] * dcCorrection_;
+    }
     void executeRader(const Complex* in, Complex* out, Complex* scratch) const;
     void executeSplit(const Complex* in, Complex* out, Complex* scratch) const;
 
     int64_t length_ = 0;
     Kind kind_ = Kind::library;
+    bool inPlace_ = false;
+    // The gain of the outputs other than X[0] less that of X[0].
+    Real dcCorrection_ = 0;
     int64_t scratch_ = 0;
     // FFTW's plan of length L, and of batch_ of them (or none).
     Plan plan_ = nullptr;

@@ -169,6 +169,55 @@ TEST(ShortTransform, AgreesWithThePlainTransformAndItsProperties)
     }
 }
 
+// X[0] carries the gain of the other outputs.  Rader's X[0] = x[0] + U[0]
+// skips the kernel and the second transform, so uncorrected its gain
+// differs from the others' by about twice that of the transform of L - 1
+// (131: 0.59 eps, 263: 1.6, 1543: 2.7, 1967 = 7 281: 0.43, each measured
+// with the correction taken out); measured here on inputs other
+// than the ones the transform was calibrated on, both gains in double
+// words: the gain of X[0] against sum x, the others' by Parseval's
+// identity.
+TEST(ShortTransform, TheFirstOutputHasTheGainOfTheOthers)
+{
+    for (const int64_t L : {int64_t{131}, int64_t{263}, int64_t{1543}, int64_t{1967}}) {
+        auto t = made(L, false);
+        ASSERT_TRUE(t) << L;
+        std::vector<Complex> scratch(static_cast<size_t>(t->scratchElements() + 1));
+        const int64_t rounds = std::max<int64_t>(16, (int64_t{1} << 16) / L);
+        CompensatedSum restComputed, restExact, dcError, dcSquare;
+        Array x(L), tx(L);
+        for (int64_t round = 0; round < rounds; ++round) {
+            fillInput(x.data, L, 0xD1B54A32D192ED03ull + static_cast<uint64_t>(round));
+            t->execute(x.data, tx.data, scratch.data());
+            CompensatedSum re, im, energy;
+            for (int64_t j = 0; j < L; ++j)
+                for (int p = 0; p < 2; ++p) {
+                    (p == 0 ? re : im).add(x.data[j][p]);
+                    const DWord square = twoProd(x.data[j][p], x.data[j][p]);
+                    energy.add(square.hi);
+                    energy.add(square.lo);
+                    if (j > 0) {
+                        const DWord out = twoProd(tx.data[j][p], tx.data[j][p]);
+                        restComputed.add(out.hi);
+                        restComputed.add(out.lo);
+                    }
+                }
+            const DWord sr = re.value(), si = im.value();
+            const DWord dc = sr * sr + si * si, total = energy.value() * static_cast<Real>(L);
+            for (const Real part : {total.hi, total.lo, -dc.hi, -dc.lo}) restExact.add(part);
+            const DWord cross = (DWord{tx.data[0][0], 0} - sr) * sr + (DWord{tx.data[0][1], 0} - si) * si;
+            dcError.add(cross.hi);
+            dcError.add(cross.lo);
+            dcSquare.add(dc.hi);
+            dcSquare.add(dc.lo);
+        }
+        const double eps = num(prof::epsilon);
+        const double rest = num((restComputed.value() - restExact.value()).hi / restExact.value().hi) / 2 / eps;
+        const double first = num(dcError.value().hi / dcSquare.value().hi) / eps;
+        EXPECT_LT(std::fabs(first - rest), 0.25) << t->describe() << ": X[0] " << first << " eps, the others " << rest;
+    }
+}
+
 // A batch of neighbouring sequences, a full one (one plan of all of them)
 // and a shorter last one (each on its own), gives every sequence its own
 // transform, for FFTW's lengths and the others alike; a batch read or
