@@ -65,9 +65,11 @@
 // before timing: a stage of the run that costs more than these pays either
 // for its file-backed mappings or for its own code, and fftmap1 / fftmap
 // tell the two apart for the transforms.
+#include "output/texts.h"
 #include "results/results.h"
 #include "parallel/threads.h"
 #include "arith/arith.h"
+#include "arith/fixeddivisor.h"
 #include "precision/profile.h"
 #include "special/s.h"
 #include "type/type.h"
@@ -265,7 +267,7 @@ int main(int argc, char** argv)
         std::fputs("unavoidable: q must be a prime of at least 5 and g a primitive root\n", stderr);
         return 1;
     }
-    std::printf("# %s n = %" PRId64 ", bits %d, least of %d\n", prof::name, n, bits, repeats);
+    std::printf("# %s n = %" PRId64 ", bits %d, least of %d\n", texts.program, n, bits, repeats);
 
     if (argc > 7 && std::strcmp(argv[6], "threads") == 0) {
         if (!X(init_threads)()) {
@@ -358,7 +360,7 @@ int main(int argc, char** argv)
         const Real rq = static_cast<Real>(q);
         report("walk", timeLeast(repeats, [] {}, [&] {
                    int64_t e = 1;
-                   const prof::FixedDivisor byQ(rq);
+                   const FixedDivisor byQ(rq);
                    for (int64_t m = 0; m < n; ++m) {
                        x[m] = byQ.divide(static_cast<Real>(e));
                        e = (g * e) % q;
@@ -428,7 +430,7 @@ int main(int argc, char** argv)
     {
         const Real rn = static_cast<Real>(n);
         report("scale", timeLeast(repeats, [] {}, [&] {
-                   const prof::FixedDivisor byN(rn);
+                   const FixedDivisor byN(rn);
                    for (int64_t i = 0; i < n; ++i) {
                        out[i][0] = byN.divide(in[i][0]);
                        out[i][1] = byN.divide(in[i][1]);

@@ -5,7 +5,8 @@ usage: scripts/accuracy/compare-builds.py [--bin DIR] [--keep DIR] Q
 
 Runs runsteps-prep, then COMPUTE with runsteps-quad and runsteps-ext, each in
 a scratch directory of its own, and prints, for every number of the report
-([1] ... [27]) and of the per-divisor section, the difference of the two in
+([1] ... [27]) and of the per-divisor section (their printed digits, from
+each run's results file), the difference of the two in
 units of the extended build's accuracy goal 100 eps sqrt(n) max(1, |v|),
 eps = 2^-64, n = (q-1)/2.  The quad build's own goal is 2^49 times smaller,
 so the difference is the extended build's error (for the quad build's own
@@ -14,7 +15,7 @@ whether both builds name the same character for every extreme.
 RUNSTEPS_THREADS is passed through (it sets the threads of both runs).
 Exit status 1 when a number misses the goal or an index differs.
 """
-import argparse, os, re, shutil, subprocess, sys, tempfile
+import argparse, json, os, re, shutil, subprocess, sys, tempfile
 from mpmath import mp, mpf, sqrt
 
 mp.dps = 50
@@ -27,7 +28,6 @@ a = ap.parse_args()
 q, n = a.q, (a.q - 1) // 2
 goal = 100 * mpf(2) ** -64 * sqrt(n)
 top = a.keep or tempfile.mkdtemp(prefix='compare-builds.')
-num = r'([-+]?[0-9.]+(?:[eE][-+]?\d+)?)'
 
 
 def run(build, precision):
@@ -39,12 +39,25 @@ def run(build, precision):
                        cwd=d, capture_output=True, text=True)
     if r.returncode != 0:
         sys.exit('%s failed (%d): %s' % (build, r.returncode, r.stderr))
+    # The printed digits of every value, from the run's results file, named
+    # as the report names them.
+    results = json.load(open(os.path.join(d, 'cmp-results.json')))
     values = {}
-    for m in re.finditer(r'^\[(\d+)\][^\n]*?= *%s *$' % num, r.stdout, re.M):
-        values['[%s]' % m.group(1)] = mpf(m.group(2))
-    for m in re.finditer(r'^(gammaK(?:plus)?_\d+)\(\d+\) = *%s' % num, r.stdout, re.M):
-        values[m.group(1)] = mpf(m.group(2))
-    indexes = dict(re.findall(r'(chi\w+) index = (\d+)', r.stdout))
+    for line in results['report']:
+        if line['value'] is not None:
+            values['[%d]' % line['line']] = mpf(line['value'])
+    for field in results['fields'] or []:
+        for column in ('gammaK', 'gammaKplus'):
+            if field[column] is not None:
+                values['%s_%d' % (column, field['d'])] = mpf(field[column])
+    indexes = {}
+    extremes = {e['of']: e for e in results['extremes']}
+    for half in ('odd', 'even'):
+        for of, stem in (("|L'/L(1,chi)|", ''), ('|L(1,chi)|', 'L'), ("|L'(1,chi)|", 'Lprime')):
+            for side in ('min', 'max'):
+                k = ((extremes.get(of) or {}).get(side) or {}).get(half, {}).get('k')
+                if k is not None:
+                    indexes['chi%s%s%s' % (side, half, stem)] = k
     return values, indexes
 
 

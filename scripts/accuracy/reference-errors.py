@@ -6,8 +6,9 @@ usage: scripts/accuracy/reference-errors.py [--build quad|ext] [--bin DIR] [--ke
 REFERENCE is a file of `key = value` lines (q, g, EK, E_d, log_kummer, ...;
 the keys of the certified reference values).  The program of the build runs
 COMPUTE for that q and g in a scratch directory (runsteps-prep writes its
-divisor list); each result -- the headline report, both columns of the
-per-divisor section and of the per-prime csv file -- is compared with the
+divisor list); each result -- the headline report and both constants of
+every divisor, as the run's results file holds their printed digits, and
+the per-prime csv file -- is compared with the
 reference value v, and its error is printed in units of the accuracy goal
 100 eps sqrt(n) max(1, |v|) (eps = 2^-113 quad, 2^-64 ext, n = (q-1)/2): a
 number above 1 misses the goal.  The character index of every extreme is
@@ -15,7 +16,7 @@ checked to be the smaller member of the reference's conjugate pair.
 Exit status 1 when a quantity misses the goal or an index differs, 2 when
 the run fails.  OMP_NUM_THREADS (or RUNSTEPS_THREADS) is passed through.
 """
-import argparse, os, re, shutil, subprocess, sys, tempfile
+import argparse, json, os, shutil, subprocess, sys, tempfile
 from mpmath import mp, mpf, exp, sqrt
 
 mp.dps = 60
@@ -50,16 +51,16 @@ try:
     if r.returncode != 0:
         print(r.stderr, file=sys.stderr)
         sys.exit(2)
-    out = r.stdout
+    results = json.load(open(os.path.join(work, 'ref-results.json')))
     csv = open(os.path.join(work, 'gammaKrResults-%d.csv' % q)).read()
 finally:
     if not a.keep:
         shutil.rmtree(work, ignore_errors=True)
 
-num = r'([-+]?[0-9.]+(?:[eE][-+]?\d+)?)'
+# The run's values as the report printed them, from its results file.
+report = {line['line']: line['value'] for line in results['report']}
 def headline(i):
-    m = re.search(r'^\[%d\].*= *%s *$' % (i, num), out, re.M)
-    return mpf(m.group(1)) if m else None
+    return mpf(report[i]) if report.get(i) is not None else None
 
 V = lambda k: mpf(ref[k])
 logP = V('log_Pi_odd') + V('log_Pi_even')
@@ -79,9 +80,10 @@ rows = []
 for i in sorted(exact):
     name, v = exact[i]
     rows.append(('[%d] %s' % (i, name), headline(i), v))
-for m in re.finditer(r'^gammaK(plus)?_(\d+)\(\d+\) = *%s' % num, out, re.M):
-    key = ('Eplus_' if m.group(1) else 'E_') + m.group(2)
-    rows.append((key, mpf(m.group(3)), V(key)))
+for field in results['fields'] or []:
+    for column, stem in (('gammaK', 'E_'), ('gammaKplus', 'Eplus_')):
+        key = stem + str(field['d'])
+        rows.append((key, mpf(field[column]) if field[column] is not None else None, V(key)))
 for line in csv.splitlines():
     f = [x.strip() for x in line.split(';')]
     if len(f) == 5:
@@ -104,16 +106,18 @@ for name, got, v in rows:
     print('  %-24s %9.3g' % (name, float(e)))
 print('  worst: %s %.3g' % (worst[1], float(worst[0])))
 
-idx = {'chiminodd': 'odd_min_abs_LpL', 'chimaxodd': 'odd_max_abs_LpL', 'chiminoddL': 'odd_min_abs_L',
-       'chimaxoddL': 'odd_max_abs_L', 'chiminoddLprime': 'odd_min_abs_Lp', 'chimaxoddLprime': 'odd_max_abs_Lp',
-       'chimineven': 'even_min_abs_LpL', 'chimaxeven': 'even_max_abs_LpL', 'chiminevenL': 'even_min_abs_L',
-       'chimaxevenL': 'even_max_abs_L', 'chiminevenLprime': 'even_min_abs_Lp',
-       'chimaxevenLprime': 'even_max_abs_Lp'}
+# Each extreme's character index, named as the report's diagnostic block
+# names it ("chiminodd index = ..."), from the results file's "k".
+quantity = {"|L'/L(1,chi)|": ('', 'LpL'), '|L(1,chi)|': ('L', 'L'), "|L'(1,chi)|": ('Lprime', 'Lp')}
+extremes = {e['of']: e for e in results['extremes']}
 wrong = []
-for label, key in idx.items():
-    m = re.search(r'%s index = (\d+)' % label, out)
-    want = min(int(x) for x in ref[key + '_k'].split())
-    if not m or int(m.group(1)) != want:
-        wrong.append('%s %s (reference %d)' % (label, m.group(1) if m else 'missing', want))
+for half in ('odd', 'even'):
+    for of, (stem, key) in quantity.items():
+        for side in ('min', 'max'):
+            label = 'chi%s%s%s' % (side, half, stem)
+            k = ((extremes.get(of) or {}).get(side) or {}).get(half, {}).get('k')
+            want = min(int(x) for x in ref['%s_%s_abs_%s_k' % (half, side, key)].split())
+            if k is None or k != want:
+                wrong.append('%s %s (reference %d)' % (label, k if k is not None else 'missing', want))
 print('  indexes: ' + ('all the smaller of each pair' if not wrong else '; '.join(wrong)))
 sys.exit(1 if bad or wrong else 0)

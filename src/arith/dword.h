@@ -79,7 +79,7 @@ inline DWord logDW(Real x)
 // shrink at least fourfold, and past the first few they lie far below the
 // working precision: a term of size 2^-k needs only 113 - k bits of its
 // own for a result good to 2^-113.  binary128 emulates each operation in
-// software (some 45 ns), so those terms are summed in narrower types that
+// software, so those terms are summed in narrower types that
 // the processor has: pairs of binary64 (106 bits, with the fused
 // multiply-add) for terms below 2^-17, long double (64 bits) below 2^-56.
 // Each tier's error is below 2^-103 resp. 3 2^-64 of a sum that is itself
@@ -127,8 +127,7 @@ inline Pair64 mulAdd(Pair64 a, Pair64 b, Pair64 c)
 // reaches the sum with a relative error of a few 2^-64, as with Horner's
 // rule.  Fewer than 8 terms, Horner's rule.  (In the extended build,
 // where long double is Real, the tier takes the terms below 2^-16 only for
-// this speed: measured at q = 100003, the log Gamma quotient 12% faster
-// and S 7%, with the leading terms' roundings as they were.)
+// this speed, with the leading terms' roundings as they were.)
 inline long double interleavedHorner(const long double* c, long from, long top, long step, long double x)
 {
     const long n = (top - from) / step + 1;

@@ -16,9 +16,9 @@ PairMoments expectedMoments(const Complex* a, const Complex* b, int64_t n, Real 
     // the fixed blocks.  Each stretch of a block is read once for every
     // sum or two, from the cache: all seven at once would want more than
     // the eight registers of the extended build's x87 stack, and its
-    // 80-bit spills and reloads took most of the time (1.4-2.2 ms a pair
-    // at n = 50001, against 0.8-1.2 ms this way).  Every sum still takes its
-    // terms in index order, so its bits are those of a single pass.
+    // 80-bit spills and reloads would take most of the time.  Every sum
+    // still takes its terms in index order, so its bits are those of a
+    // single pass.
     struct Part {
         CompensatedSum aa, bb, ab, aRe, aIm, bRe, bIm;
     };

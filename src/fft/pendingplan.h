@@ -10,9 +10,10 @@
 
 // The forward plan made on a thread of its own while the run goes on: a
 // run with several threads makes its odd sequences meanwhile (the plan of
-// n = 5000009 takes 0.6 s in the extended build and 6 s in binary128, on
-// one thread).  Its lines ("*** Reading ...", the plan's time) are printed
-// when it is taken, before the first transform.
+// a large n takes long, on one thread, and longest in binary128, which
+// computes its twiddles in emulated arithmetic).  Its lines ("*** Reading
+// ...", the plan's time) are printed when it is taken, before the first
+// transform.
 class PendingPlan {
 public:
     PendingPlan() = default;

@@ -104,9 +104,8 @@ public:
 
     // The same for count neighbouring sequences: out + k L from in + k L,
     // k < count.  A full batch of FFTW's length goes through one plan of
-    // all of them, whose loop over the batch runs inside the library:
-    // for the split's columns of 21 in the extended build, 0.65 us a
-    // transform against 0.93 us one call at a time.
+    // all of them, whose loop over the batch runs inside the library, a
+    // third cheaper for the split's short columns than one call at a time.
     void executeMany(const Complex* in, Complex* out, int64_t count, Complex* scratch) const;
 
     int64_t length() const { return length_; }

@@ -2,7 +2,6 @@
 
 #include "arith/arith.h"
 #include "numtheory/checks.h"
-#include "special/twiddletable.h"
 
 #include <omp.h>
 
@@ -91,18 +90,10 @@ Status SplitTransform::make(int64_t n, std::unique_ptr<SplitTransform>* made)
     return {};
 }
 
-// The twiddle tables: w_n^b for b < 2^lowBits >= sqrt(n), and
-// w_n^(a 2^lowBits) for every a that r < n can reach.
-void SplitTransform::makeRootTables()
+int64_t SplitTransform::batchWidth(int64_t n2)
 {
-    const int64_t n = n_;
-    while ((int64_t{1} << (2 * lowBits_)) < n) ++lowBits_;
-    const int64_t lowCount = int64_t{1} << lowBits_;
-    const int64_t highCount = ((n - 1) >> lowBits_) + 1;
-    low_.resize(static_cast<size_t>(2 * lowCount));
-    high_.resize(static_cast<size_t>(2 * highCount));
-    for (int64_t b = 0; b < lowCount; ++b) forwardRoot(b % n, n, &low_[2 * b], &low_[2 * b + 1]);
-    for (int64_t a = 0; a < highCount; ++a) forwardRoot(a << lowBits_, n, &high_[2 * a], &high_[2 * a + 1]);
+    const int64_t w = batchElements / n2;
+    return w < 2 ? 2 : w > 16 ? 16 : w;
 }
 
 // A gathering buffer of elements for each of count threads, made here so
@@ -125,8 +116,8 @@ Status SplitTransform::makeColumns(int64_t n1, int64_t n2, bool withRows)
     n1_ = n1;
     n2_ = n2;
     const int64_t gathered = withRows ? n2 : n1;  // the longest sequence a buffer gathers
-    width_ = std::clamp<int64_t>(batchElements / gathered, 2, 16);
-    makeRootTables();
+    width_ = batchWidth(gathered);
+    twiddles_ = std::make_unique<SplitTwiddles>(n_);
     const int threads = omp_get_max_threads();
     X(plan_with_nthreads)(1);
     Status status = ShortTransform::make(n1, false, &columns_, width_);
@@ -148,9 +139,8 @@ Status SplitTransform::makeSplit(int64_t n1)
 // maxShortRow where there are rows enough for the threads), and above it
 // the transform of p, each row in turn on all the threads.  Each row on
 // all the threads meets the threads at Rader's barriers (seven a row, and
-// more inside): at q = 5000011 (15 rows of 166667) on 8 threads of a
-// heavily loaded machine that took 14.6 s a transform, against 4.5 s on
-// one thread.
+// more inside): on a loaded machine, where a thread may wait long for a
+// core, at q = 5000011 (15 rows of 166667) 8 threads took longer than one.
 Status SplitTransform::makePrimeRows(int64_t p)
 {
     kind_ = Kind::primeRows;
@@ -220,14 +210,6 @@ std::string SplitTransform::describe() const
     return {};
 }
 
-inline void SplitTransform::root(int64_t r, Real* c, Real* s) const
-{
-    const Real* h = &high_[static_cast<size_t>(2 * (r >> lowBits_))];
-    const Real* l = &low_[static_cast<size_t>(2 * (r & ((int64_t{1} << lowBits_) - 1)))];
-    *c = h[0] * l[0] - h[1] * l[1];
-    *s = h[0] * l[1] + h[1] * l[0];
-}
-
 void SplitTransform::columns(const Complex* in, Complex* out) const
 {
     const int64_t n1 = n1_, n2 = n2_, w = width_;
@@ -245,19 +227,7 @@ void SplitTransform::columns(const Complex* in, Complex* out) const
             const int64_t count = smaller(w, n2 - first);
             gather(in + first, n2, n1, count, buffer);
             columns_->executeMany(buffer, out + first * n1, count, scratch);
-            for (int64_t k = 0; k < count; ++k) {
-                const int64_t j2 = first + k;
-                Complex* column = out + j2 * n1;
-                // r = j2 k1 < n1 n2: never reduced.
-                int64_t r = j2;
-                for (int64_t k1 = 1; k1 < n1; ++k1, r += j2) {
-                    Real c, s;
-                    root(r, &c, &s);
-                    const Real a = column[k1][0], b = column[k1][1];
-                    column[k1][0] = a * c - b * s;
-                    column[k1][1] = a * s + b * c;
-                }
-            }
+            for (int64_t k = 0; k < count; ++k) twiddles_->applyToColumn(first + k, n1, out + (first + k) * n1);
         }
     }
 }

@@ -16,9 +16,9 @@
 // goals off with FFTW's plan of the whole length and 0.012 with this one;
 // at n = 5000009 and 10^6 their rms errors against binary128 agree.
 // FFTW's plan for the whole length instead computes n twiddles on one
-// thread before the first transform (0.6 s in the extended build and 6 s
-// in binary128 at n = 5000009, 72 s in binary128 at n = 50000003) and
-// keeps them, n 32-byte elements, for the whole run.
+// thread before the first transform (in binary128 in emulated arithmetic,
+// the longest wait of a large run) and keeps them, n 32-byte elements, for
+// the whole run.
 //
 // An n with no such split (n prime, or c times a prime p with c < 16) is
 // taken by Rader's algorithm instead of FFTW's plan of the whole length,
@@ -29,13 +29,11 @@
 // transformed once; every step on the run's threads.  An n below
 // minLength is one short transform (shorttransform.h) on one thread.
 //
-// Every twiddle w_n^r, r = j2 k1 < n, is the product of two table entries,
-// w_n^(r - b) w_n^b with b the low bits of r, each from an exactly reduced
-// angle (special/twiddletable.h, twiddle): within about one unit of the last place,
-// and without a common lean.
+// The twiddles w_n^(j2 k1) come from two short tables (splittwiddles.h).
 #pragma once
 
 #include "fft/shorttransform.h"
+#include "fft/splittwiddles.h"
 #include "precision/profile.h"
 #include "type/status.h"
 
@@ -82,6 +80,11 @@ public:
     // OpenMP has now.
     static Status make(int64_t n, std::unique_ptr<SplitTransform>* made);
 
+    // Columns (rows) gathered and transformed together for rows of length
+    // n2: neighbours enough to fill cache lines, few enough that a batch
+    // stays in cache.  The column batches start at multiples of it.
+    static int64_t batchWidth(int64_t n2);
+
     SplitTransform(const SplitTransform&) = delete;
     SplitTransform& operator=(const SplitTransform&) = delete;
     ~SplitTransform();
@@ -104,10 +107,7 @@ private:
     Status makeRader();
     Status makePrimeRows(int64_t p);
     Status makeColumns(int64_t n1, int64_t n2, bool withRows);
-    void makeRootTables();
     Status makeBuffers(int count, int64_t elements);
-    // w_n^r for 0 <= r < n, from the two tables.
-    void root(int64_t r, Real* c, Real* s) const;
     // The columns j2 < n2 of length n1 (the first round), twiddled.
     void columns(const Complex* in, Complex* out) const;
     void executeRader(const Complex* in, Complex* out) const;
@@ -117,9 +117,7 @@ private:
     int64_t width_ = 1;  // columns (rows) gathered and transformed together
     std::unique_ptr<ShortTransform> columns_, rows_;
     int64_t scratch_ = 0;  // elements of a buffer past its batch: the short transforms' scratch
-    int lowBits_ = 0;
-    // w_n^(a 2^lowBits) and w_n^b, re and im interleaved.
-    std::vector<Real> high_, low_;
+    std::unique_ptr<SplitTwiddles> twiddles_;  // a split's, or rows of a prime's
     std::vector<Complex*> buffers_;  // one per thread
     // Rader's algorithm (a prime n): the convolution's transform, its
     // kernel V and a generator h of the units modulo n; or the rows of

@@ -37,3 +37,8 @@ Status mkfftout(int64_t n, const char* basename, int* fd, Complex** array)
 {
     return mkWorkArray("mkfftout()", n, basename, ARRAY_SUFFIX("-OUT"), fd, array);
 }
+
+Status mkfftwork(bool input, int64_t n, const char* basename, const char* suffix, int* fd, Complex** array)
+{
+    return mkWorkArray(input ? "mkfftin()" : "mkfftout()", n, basename, suffix, fd, array);
+}

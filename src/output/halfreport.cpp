@@ -1,16 +1,17 @@
 #include "output/halfreport.h"
 
+#include "output/texts.h"
 #include "type/type.h"
 
 #include <cstdio>
 
 namespace {
 
-void printValue(const char* label, Real x) { std::printf("%s%s\n", label, formatText(prof::diagFormat, x).c_str()); }
+void printValue(const char* label, Real x) { std::printf("%s%s\n", label, formatText(texts.diag, x).c_str()); }
 
 // One number of a result line; a text the quad build leaves out is not
 // printed.
-void printNumber(const prof::RealFormat& f, Real x)
+void printNumber(const RealFormat& f, Real x)
 {
     std::fputs(formatText(f, x).c_str(), stdout);
 }
@@ -19,9 +20,9 @@ void printNumber(const prof::RealFormat& f, Real x)
 void printResultLine(const char* head, Real value, Real rawSum)
 {
     std::fputs(head, stdout);
-    printNumber(prof::resultFormat, value);
-    std::fputs(prof::rawSumOpening, stdout);
-    printNumber(prof::rawSumFormat, rawSum);
+    printNumber(texts.result, value);
+    std::fputs(texts.rawSumOpening, stdout);
+    printNumber(texts.rawSum, rawSum);
     std::fputs(")\n", stdout);
 }
 

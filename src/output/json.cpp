@@ -1,5 +1,6 @@
 #include "output/json.h"
 
+#include "output/texts.h"
 #include "type/type.h"
 #include "version/version.h"
 
@@ -22,7 +23,7 @@ using Json = ResultsFile::Json;
 
 // The text of x in one of the profile's families, without the blanks that
 // pad it to its field; null for a text the quad build leaves out.
-Json trimText(const prof::RealFormat& format, Real x)
+Json trimText(const RealFormat& format, Real x)
 {
     const std::string s = ::formatText(format, x);
     if (s.empty()) return nullptr;
@@ -31,7 +32,7 @@ Json trimText(const prof::RealFormat& format, Real x)
     return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
 }
 
-Json formatReportValue(Real x) { return trimText(prof::reportFormat, x); }
+Json formatReportValue(Real x) { return trimText(texts.report, x); }
 
 // A character index as the record holds it.  k = 0 is chi_0, which is no
 // extreme (the scans run over chi != chi_0): a record read back without
@@ -72,9 +73,9 @@ void ResultsFile::noteRun(int64_t q, int64_t g, int precision, const char* steps
 {
     run_ = Json{{"q", q},
                        {"g", g},
-                       {"program", prof::name},
+                       {"program", texts.program},
                        {"build", prof::buildName},
-                       {"real", prof::realName},
+                       {"real", texts.realName},
                        {"precision", precision},
                        {"version", programVersion()},
                        {"steps", steps}};
@@ -112,7 +113,7 @@ void ResultsFile::noteReport(const ReportValues& v)
 
 void ResultsFile::noteApriori(std::span<const AprioriNorm> norms)
 {
-    for (const AprioriNorm& norm : norms) apriori_[stripLabel(norm.label)] = trimText(prof::normFormat, norm.value);
+    for (const AprioriNorm& norm : norms) apriori_[stripLabel(norm.label)] = trimText(texts.norm, norm.value);
 }
 
 void ResultsFile::noteNorms(const char* sequence, const Norms& m)
@@ -121,8 +122,8 @@ void ResultsFile::noteNorms(const char* sequence, const Norms& m)
     if (norms.is_null()) norms = Json::object();
     // The texts of the printed lines: norms in the norm family, inverse
     // precisions in the exponent form they are printed in.
-    auto t = [](Real x) { return trimText(prof::normFormat, x); };
-    auto p = [](Real x) { return trimText(prof::precisionFormat, x); };
+    auto t = [](Real x) { return trimText(texts.norm, x); };
+    auto p = [](Real x) { return trimText(texts.precision, x); };
     norms[sequence] = Json{{"NDIFF_2", t(m.NDIFF_2)}, {"NBASE_2", t(m.NBASE_2)}, {"invprec2", p(m.invprec2)},
                            {"NDIFF_1", t(m.NDIFF_1)}, {"NBASE_1", t(m.NBASE_1)}, {"invprec1", p(m.invprec1)},
                            {"NDIFF_0", t(m.NDIFF_0)}, {"NBASE_0", t(m.NBASE_0)}, {"invprec0", p(m.invprec0)}};
@@ -181,8 +182,8 @@ Status ResultsFile::write(const char* basename) const
     // machine, then leaves either the old file or the whole new one, on any
     // file system.  fdatasync also commits the file system's journal, and
     // with it the pages the run's mapped array files dirtied since the last
-    // commit (measured at q = 10000019: 0.5 to 0.9 s at the end of a 2.5 s
-    // run); without it the replacement is safe only where the file system
+    // commit, which at large q is a noticeable wait at the end of a run;
+    // without it the replacement is safe only where the file system
     // writes a renamed file's data first (ext4's ordered journal).
     if (ok && fdatasync(fd) != 0) {
         ok = false;

@@ -1,5 +1,6 @@
 #include "output/normsreport.h"
 
+#include "output/texts.h"
 #include "type/type.h"
 
 #include <string>
@@ -7,10 +8,10 @@
 namespace {
 
 // The text of one measure in the norm lines of this build.
-std::string normText(Real x) { return formatText(prof::normFormat, x); }
+std::string normText(Real x) { return formatText(texts.norm, x); }
 
 // The text of an inverse precision (a ratio near eps) in this build.
-std::string precisionText(Real x) { return formatText(prof::precisionFormat, x); }
+std::string precisionText(Real x) { return formatText(texts.precision, x); }
 
 }  // namespace
 

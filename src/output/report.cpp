@@ -17,8 +17,10 @@
 // written from that value, and the writers only format.
 #include "output/report.h"
 
+#include "output/texts.h"
 #include "special/logconst.h"
 #include "arith/dword.h"
+#include "arith/fixeddivisor.h"
 #include "special/s.h"
 #include "type/type.h"
 
@@ -42,7 +44,7 @@ void printReportValue(Real x)
 {
     // The line end is printed either way: without it the next numbered
     // line would run on into this one.
-    std::printf("%s", formatText(prof::reportFormat, x).c_str());
+    std::printf("%s", formatText(texts.report, x).c_str());
     std::putchar('\n');
 }
 
@@ -51,7 +53,7 @@ void printReportValue(Real x)
 // the later cells keep their columns.
 std::string formatCell(Real x, const char* sep)
 {
-    return formatText(prof::cellFormat, x) + sep;
+    return formatText(texts.cell, x) + sep;
 }
 
 Status failWrite(const char* name, int error)
@@ -290,8 +292,8 @@ ReportValues computeReport(int64_t q, int64_t n, uint64_t N, const int64_t* divi
         {"[10] Kummer_ratio(", ") = ", O.Kummer, false},
         {"[11] log(Kummer) = log r(", ") = ", O.logPi, true},
         {"[12] logh_1(", ") = ", O.logh1, true},
-        {"[13] Pi(", prof::residueAfterQ, P1, true},
-        {prof::residueInverseLabel, nullptr, Cm1, true},
+        {"[13] Pi(", texts.residueAfterQ, P1, true},
+        {texts.residueInverseLabel, nullptr, Cm1, true},
         {"[15] c_{0} = c_{-1} * EK = ", nullptr, v.ek * Cm1, true},
         {"[16] minL_even(", ") = ", V.minL, false, en},
         {"[17] minL_odd(", ") = ", O.minL, false, on},
@@ -347,10 +349,14 @@ AprioriNorms aprioriNorms(int64_t q, int p)
     const Real N1Seven = qm1 * C - logq * logTwoPi() - RL(0.5) * logq * logq;
     const Real N00Seven = -s1;
     // The AK sequence has magnitudes |2a/q - 1| over half the residues.
-    const prof::FixedDivisor byQ(qr);
+    const FixedDivisor byQ(qr);
     const Real N1AKodd = byQ.divide(RL(0.25) * qm1 * qm1);
     const Real N00AKodd = byQ.divide(qm2);
-    const Real N2AKodd = prof::akTwoNorm(qr);
+    // sqrt((q-2)(q-1)/(6q)): in the relaxed form of the quad build the
+    // division by 6 is a multiplication by 1/6; the extended build divides
+    // the exact product (q-2)(q-1) once.
+    const Real N2AKodd = prof::relaxed ? prof::rsqrt((qr - 2) * (RL(1.0) / RL(6.0)) * ((qr - 1) / qr))
+                                       : prof::rsqrt((qr - 2) * (qr - 1) / (6 * qr));
 
     return {{
         {"N1LGeven  = ", N1LGeven},
@@ -360,12 +366,12 @@ AprioriNorms aprioriNorms(int64_t q, int p)
         {"N00Seven  = ", N00Seven},
         {"N1AKodd   = ", N1AKodd},
         {"N00AKodd  = ", N00AKodd},
-        {prof::n2AKoddLabel, N2AKodd},
+        {texts.n2AKoddLabel, N2AKodd},
     }};
 }
 
 void printApriori(const AprioriNorms& norms, FILE* stream)
 {
     std::fprintf(stream, "*** A priori (closed formulas) norms ***\n");
-    for (const AprioriNorm& v : norms) std::fprintf(stream, "%s%s\n", v.label, formatText(prof::normFormat, v.value).c_str());
+    for (const AprioriNorm& v : norms) std::fprintf(stream, "%s%s\n", v.label, formatText(texts.norm, v.value).c_str());
 }

@@ -11,10 +11,7 @@
 // The blocks go to the threads one at a time as each becomes free
 // (OpenMP's dynamic schedule), which no result depends on: on a shared
 // machine a core that another process slows down would otherwise hold up
-// every stage with its fixed share.  At q = 10^7 in the extended build the
-// dynamic schedule took 1.19-1.41 s on 15 threads where the static one
-// took 1.47-1.61 s, and 1.88-2.19 s on 8 where it took 2.47-2.74 s (under
-// the same load, runs taking turns).
+// every stage with its fixed share.
 #pragma once
 
 #include "type/status.h"

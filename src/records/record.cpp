@@ -5,6 +5,8 @@
 // extended build's six decimals are both accepted by either.
 #include "records/record.h"
 
+#include "records/recordformats.h"
+
 #include "storage/mmap.h"
 #include "type/type.h"
 
@@ -54,7 +56,7 @@ bool readValue(std::FILE* f, bool extreme, Real* out, bool* none, std::string* w
 
 }  // namespace
 
-std::string recordText(const prof::RealFormat& format, const ResultRecord& record, const RecordMember& member)
+std::string recordText(const RealFormat& format, const ResultRecord& record, const RecordMember& member)
 {
     if (member.extreme && record.noCharacters) return "none";
     return formatText(format, record.*member.value);
@@ -70,7 +72,7 @@ Status writeRecordFile(const char* who, const std::string& name, const ResultRec
     errno = 0;
     bool ok = true;
     for (const RecordMember& m : recordMembers)
-        if (m.inRecordFile) ok = ok && std::fprintf(f, "%s\n", recordText(prof::recordFormat, record, m).c_str()) >= 0;
+        if (m.inRecordFile) ok = ok && std::fprintf(f, "%s\n", recordText(recordFormat, record, m).c_str()) >= 0;
     if (const int error = finishWrite(f, ok)) {
         std::remove(name.c_str());
         return failure("%s: can't write %s: %s\n", who, name.c_str(), std::strerror(error));
@@ -94,7 +96,7 @@ void printRecordRead(const ResultRecord& record, const char* file)
     const char* separator = "";
     for (const RecordMember& m : recordMembers) {
         if (!m.inRecordFile) continue;
-        std::printf("%s%s", separator, recordText(prof::recordFormat, record, m).c_str());
+        std::printf("%s%s", separator, recordText(recordFormat, record, m).c_str());
         separator = ", ";
     }
     std::printf(" from %s\n", file);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "precision/profile.h"
+#include "type/type.h"
 #include "type/status.h"
 
 #include <cstdint>
@@ -78,7 +79,7 @@ bool recordIsFinite(const ResultRecord& record);
 
 // The text of a record's number in its files: "none" for an extreme of a
 // half without characters, otherwise x in the given format.
-std::string recordText(const prof::RealFormat& format, const ResultRecord& record, const RecordMember& member);
+std::string recordText(const RealFormat& format, const ResultRecord& record, const RecordMember& member);
 
 // The two steps of a replacement, for both files of a record: the record
 // file's eight lines written to exactly name (a failure removes it), and

@@ -33,6 +33,8 @@
 // computing the half again is the one way to know.
 #include "records/record.h"
 
+#include "records/recordformats.h"
+
 #include "numtheory/checks.h"
 #include "storage/mmap.h"
 #include "type/type.h"
@@ -237,12 +239,12 @@ Status writeCompanionFile(const char* who, const std::string& name, const char* 
     for (const RecordMember& m : recordMembers) {
         ok = ok && std::fputs(m.name, f) >= 0;
         if (m.value) {
-            ok = ok && std::fprintf(f, " %s", recordText(prof::exactFormat, record, m).c_str()) >= 0;
+            ok = ok && std::fprintf(f, " %s", recordText(exactFormat, record, m).c_str()) >= 0;
         } else {
             // A record without its N sums is written as it is: a reader
             // then finds the sums short and does not take the file.
             for (std::size_t i = 0; ok && i < record.divisorSums.size(); ++i)
-                ok = std::fprintf(f, " %s", formatText(prof::exactFormat, record.divisorSums[i]).c_str()) >= 0;
+                ok = std::fprintf(f, " %s", formatText(exactFormat, record.divisorSums[i]).c_str()) >= 0;
         }
         ok = ok && std::fputc('\n', f) != EOF;
     }

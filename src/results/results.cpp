@@ -280,9 +280,9 @@ struct EvenHalf {
     // |L(1,chi)|^2 = c G, c = 4/q: the factors are c.hi G.
     DWord c;
     Real lScale, lDivisor, lPrimeScale;
-    // The minima of this half start at the largest extended value in both
-    // builds.
-    Real sentinel = prof::extendedMax;
+    // The minima of this half start at the largest finite x87 extended
+    // value in both builds (widened exactly in binary128).
+    Real sentinel = RL(0x1.fffffffffffffffep+16383);
     int64_t first = 1;
     int64_t unlisted = everyCharacter;
 

@@ -2,6 +2,7 @@
 // transforms at one character, and the running extremes.
 #pragma once
 
+#include "arith/fixeddivisor.h"
 #include "precision/profile.h"
 
 // Running minimum and maximum of one quantity over the characters, with the
@@ -36,7 +37,7 @@ inline OddQuotients oddQuotients(const Complex& x, const Complex& y, Real q)
 {
     const Real a = q * y[0], b = q * y[1];
     const Real I = a * a + b * b;
-    const prof::FixedDivisor byI(I);
+    const FixedDivisor byI(I);
     return {I, byI.divide(a * x[0] + b * x[1]), byI.divide(q * (a * x[1] - b * x[0]))};
 }
 
@@ -48,6 +49,6 @@ struct EvenQuotients {
 inline EvenQuotients evenQuotients(const Complex& x, const Complex& y)
 {
     const Real G = x[0] * x[0] + x[1] * x[1];
-    const prof::FixedDivisor byG(G);
+    const FixedDivisor byG(G);
     return {G, byG.divide(x[0] * y[0] + x[1] * y[1]), byG.divide((x[0] * y[1] - x[1] * y[0]) * RL(0.5))};
 }

@@ -7,6 +7,7 @@
 
 #include "output/json.h"
 #include "output/report.h"
+#include "output/texts.h"
 #include "parallel/threads.h"
 #include "records/record.h"
 #include "run/divfile.h"
@@ -48,7 +49,7 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     *begun = false;
     Run run(q, g, precision, basename, steps);
     if (Status s = startThreads(&run.threads); !s) return s;
-    std::printf("%s: steps: %s\n", prof::driverName, steps);
+    std::printf("%s: steps: %s\n", texts.driverName, steps);
     if (Status s = readDivisorCount(&run.N); !s) return s;
     if (Status s = loadDivisors(run, &run.divisors); !s) return s;
     // The divisor list is released on every way out of the run.
@@ -57,6 +58,8 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
         ~Release() { X(free)(list); }
     } releaseDivisors{run.divisors};
     run.computeAll = run.has("ALL") || run.has("COMPUTE");
+    const bool odd = halfRuns(run, oddHalf), even = halfRuns(run, evenHalf);
+    if (odd != even && !anyInverseRuns(run) && !anyNormRuns(run)) run.lone = odd ? "odd" : "even";
     run.results.noteRun(q, g, precision, steps);
     *begun = true;
     if (Status s = namesUsable(run); !s) return s;
@@ -71,16 +74,26 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
 
     // The first half of a split run: this run computes one half, and the
     // other has no record yet.  Its report follows once that half exists.
+    // The other half may be running beside this one: whether its record
+    // exists is asked again once this half's record is written, so that of
+    // two halves that run at once the one that ends last reports.
     const Half* waitingFor = nullptr;
-    ResultRecord odd, even;
-    for (auto [half, record] : {std::pair{&oddHalf, &odd}, std::pair{&evenHalf, &even}}) {
+    ResultRecord oddRecord, evenRecord;
+    const auto readOther = [&](const Half& half, ResultRecord* record) {
+        return readHalfRecord(basename, half.recordSuffix, run.owner(), record);
+    };
+    for (auto [half, record] : {std::pair{&oddHalf, &oddRecord}, std::pair{&evenHalf, &evenRecord}}) {
         if (halfRuns(run, *half)) {
             if (Status s = computeHalf(run, *half, work, record); !s) return s;
         } else if (waitsFor(run, *half)) {
             waitingFor = half;
-        } else if (Status s = readHalfRecord(basename, half->recordSuffix, run.owner(), record); !s) {
+        } else if (Status s = readOther(*half, record); !s) {
             return s;
         }
+    }
+    if (waitingFor && !waitsFor(run, *waitingFor)) {
+        if (Status s = readOther(*waitingFor, waitingFor == &oddHalf ? &oddRecord : &evenRecord); !s) return s;
+        waitingFor = nullptr;
     }
 
     if (Status s = work.releaseAll(); !s) return s;
@@ -93,9 +106,9 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
         splitHalfDone(run, *waitingFor);
         return {};
     }
-    if (Status s = recordFinite(odd, "odd"); !s) return s;
-    if (Status s = recordFinite(even, "even"); !s) return s;
-    const ReportValues report = computeReport(q, run.n, run.N, run.divisors, odd, even);
+    if (Status s = recordFinite(oddRecord, "odd"); !s) return s;
+    if (Status s = recordFinite(evenRecord, "even"); !s) return s;
+    const ReportValues report = computeReport(q, run.n, run.N, run.divisors, oddRecord, evenRecord);
     const Status reported = printResults(report);
     run.results.noteReport(report);
     const AprioriNorms expected = aprioriNorms(q, precision);

@@ -3,6 +3,7 @@
 #include "fft/shorttransform.h"
 #include "fft/splittransform.h"
 #include "numtheory/checks.h"
+#include "output/texts.h"
 #include "precision/profile.h"
 
 #include <nlohmann/json.hpp>
@@ -132,7 +133,7 @@ Status calibrate(const char* program, int64_t q, Calibration* c)
     }
     const std::string qText = std::to_string(q);
     const std::string gText = std::to_string(findLeastPrimitiveRoot(static_cast<uint64_t>(q)));
-    const std::string precision = std::to_string(prof::forcedPrecision ? prof::forcedPrecision : 64);
+    const std::string precision = std::to_string(texts.forcedPrecision ? texts.forcedPrecision : 64);
     std::fflush(nullptr);
     const double start = now();
     const pid_t pid = fork();
@@ -185,7 +186,7 @@ Status estimateSeconds(int64_t q, const char* program, double* seconds)
     const int64_t n = (q - 1) / 2;
     const bool split = SplitTransform::splitFactor(n) != 0;
     // About a second of work on one thread in either build.
-    const int64_t qc = calibrationPrime(prof::forcedPrecision ? 100000 : 1000000, split);
+    const int64_t qc = calibrationPrime(texts.forcedPrecision ? 100000 : 1000000, split);
     const int64_t nc = (qc - 1) / 2;
     Calibration c;
     if (Status s = calibrate(program, qc, &c); !s) return s;

@@ -1,5 +1,6 @@
 #include "run/names.h"
 
+#include "fft/wisdom.h"
 #include "precision/profile.h"
 #include "storage/mmap.h"
 
@@ -21,6 +22,10 @@ const char* const madeSuffixes[] = {
     // results file are written under before they are renamed.
     "-oddresult.tmp",           "-evenresult.tmp",             "-oddresult.aux.tmp", "-evenresult.aux.tmp",
     "-results.json",            "-results.json.XXXXXX",
+    // A half computed on its own: its work arrays and its lock, and the
+    // short lock of the manifest both halves rewrite.
+    ARRAY_SUFFIX("-odd-IN"),    ARRAY_SUFFIX("-odd-OUT"),      ARRAY_SUFFIX("-even-IN"), ARRAY_SUFFIX("-even-OUT"),
+    "-odd.lock",                "-even.lock",                  ".manifest.lock",
 };
 
 // A file the run may make is a symbolic link: refused, since the run would
@@ -46,7 +51,7 @@ Status namesUsable(const Run& run)
         if (Status s = noLink(std::string(run.basename) + suffix); !s) return s;
     }
     const std::string csv = "gammaKrResults-" + std::to_string(run.q) + ".csv";
-    for (const std::string& name : {csv, std::string(prof::forwardWisdom), std::string(prof::inverseWisdom)})
+    for (const std::string& name : {csv, std::string(forwardPlans.wisdomFile), std::string(inversePlans.wisdomFile)})
         if (Status s = noLink(name); !s) return s;
     return {};
 }

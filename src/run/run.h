@@ -26,6 +26,10 @@ struct Run {
     int64_t* divisors = nullptr;
     // ALL or COMPUTE: every forward stage runs.
     bool computeAll = false;
+    // "odd" or "even" when the run computes that half and nothing else (no
+    // other half, inverse or norm): a half of a split run, which may run
+    // beside the other half in the same folder.  nullptr otherwise.
+    const char* lone = nullptr;
     // The threads that share the run's loops and transforms
     // (RUNSTEPS_THREADS).
     int threads = 1;

@@ -1,6 +1,7 @@
 #include "run/splitrun.h"
 
 #include "run/names.h"
+#include "run/workarrays.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -32,7 +33,7 @@ bool waitsFor(const Run& run, const Half& half)
 
 void splitHalfDone(const Run& run, const Half& waitingFor)
 {
-    for (const char* suffix : {ARRAY_SUFFIX("-IN"), ARRAY_SUFFIX("-OUT")}) {
+    for (const char* suffix : {workSuffix(run, true), workSuffix(run, false)}) {
         const std::string name = nameFile(run, suffix);
         if (std::remove(name.c_str()) != 0 && errno != ENOENT)
             std::fprintf(stderr, "runComputation(): WARNING: can't remove %s: %s\n", name.c_str(),

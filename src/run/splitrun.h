@@ -11,6 +11,6 @@
 bool waitsFor(const Run& run, const Half& half);
 
 // The end of the first half of a split run, which succeeded: it says that
-// the report waits for the other half, and removes the work files "-IN" and
-// "-OUT", which hold nothing a later run takes up.
+// the report waits for the other half, and removes its two work files,
+// which hold nothing a later run takes up.
 void splitHalfDone(const Run& run, const Half& waitingFor);

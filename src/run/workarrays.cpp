@@ -2,6 +2,8 @@
 
 #include "storage/mmap.h"
 
+#include <cstring>
+
 Status release(Complex* array, int64_t n, int fd)
 {
     if (!array) return {};
@@ -27,11 +29,18 @@ Status WorkArrays::releaseAll()
     return released;
 }
 
+const char* workSuffix(const Run& run, bool input)
+{
+    if (!run.lone) return input ? ARRAY_SUFFIX("-IN") : ARRAY_SUFFIX("-OUT");
+    if (std::strcmp(run.lone, "odd") == 0) return input ? ARRAY_SUFFIX("-odd-IN") : ARRAY_SUFFIX("-odd-OUT");
+    return input ? ARRAY_SUFFIX("-even-IN") : ARRAY_SUFFIX("-even-OUT");
+}
+
 Status makeWorkArrays(const Run& run, WorkArrays& work)
 {
     work.n = run.n;
-    const Status in = mkfftin(run.n, run.basename, &work.fdIn, &work.fftin);
-    const Status out = mkfftout(run.n, run.basename, &work.fdOut, &work.fftout);
+    const Status in = mkfftwork(true, run.n, run.basename, workSuffix(run, true), &work.fdIn, &work.fftin);
+    const Status out = mkfftwork(false, run.n, run.basename, workSuffix(run, false), &work.fdOut, &work.fftout);
     if (!in && !out) return joined(in, out);
     return in ? out : in;
 }

@@ -40,6 +40,11 @@ struct WorkArrays {
     Status releaseAll();
 };
 
+// The suffix of the run's input (or output) work array: "-IN" and "-OUT",
+// or for a half computed on its own "-odd-IN", "-even-OUT" and so on, so
+// that the two halves of a split run can run at once in one folder.
+const char* workSuffix(const Run& run, bool input);
+
 // Both work arrays are made even when the first fails (each says what
 // went wrong with it).
 Status makeWorkArrays(const Run& run, WorkArrays& work);

@@ -1,5 +1,7 @@
-// The entry of both programs: argument count, usage text, step list, the
-// numeric arguments and the processor time of the whole run.
+// The entry of both programs: the single arguments, the numeric arguments
+// and the processor time of the whole run.
+#include "output/texts.h"
+#include "output/usage.h"
 #include "run/driver.h"
 #include "run/estimate.h"
 #include "run/needs.h"
@@ -22,57 +24,6 @@
 #include <cstring>
 #include <ctime>
 #include <utility>
-
-static void usage(const char* prog, std::FILE* stream = stderr)
-{
-    std::fprintf(stream, "USAGE: %s q g precision basename [step[,step[,step[...]]]]\n", prog);
-    std::fprintf(stream, "     where: <q> is a prime number\n");
-    std::fprintf(stream, "            <g> is the output of Prigen (primroot.res)\n");
-    std::fprintf(stream, "            <precision> is the needed precision digits\n");
-    std::fprintf(stream, "            <basename> is the radix name of the various output and temporary files \n");
-    std::fprintf(stream, "            <step,step,....,step> list of steps to perform, Use \"%s --describe\" for explanations)\n", prog);
-}
-
-// Asked for: the usage text and the other single arguments, on standard
-// output.
-static void help(const char* prog)
-{
-    usage(prog, stdout);
-    std::printf("       %s --describe   the list of steps\n", prog);
-    std::printf("       %s --help       this text\n", prog);
-    std::printf("       %s --version    the version of the program\n", prog);
-    std::printf("       %s --estimate q the memory, disk and time COMPUTE of q will take\n", prog);
-    std::printf("Results: standard output, gammaKrResults-<q>.csv, <basename>-results.json\n");
-}
-
-static void describe()
-{
-    const char* fft = "  %s: compute the fft. Input: basename%s, Output: basename%s\n";
-    std::puts("List of steps that can be requested");
-    if (*prof::describeAll) std::puts(prof::describeAll);
-    std::printf("%s: compute oddresult \n", "ODDRESULT");
-    std::printf("  %s: compute the values of lngamma [(odd) decimated in frequencies] Output: basename%s\n",
-                "MKLGODD", ARRAY_SUFFIX("-LGodd"));
-    std::printf(fft, "FFTLGODD", ARRAY_SUFFIX("-LGodd"), ARRAY_SUFFIX("-fftLGodd"));
-    std::printf("  %s: compute the values of akvalues [(odd) decimated in frequencies] Output: basename%s\n",
-                "MKAK", ARRAY_SUFFIX("-ak"));
-    std::printf(fft, "FFTAK", ARRAY_SUFFIX("-ak"), ARRAY_SUFFIX("-fftAK"));
-    std::printf("%s: compute evenresult \n", "EVENRESULT");
-    std::printf("  %s: %s Output: basename%s\n", "MKS", prof::describeMKS, ARRAY_SUFFIX("-S"));
-    std::printf("  %s: compute the fft of S. Input: basename%s, Output: basename%s\n", "FFTS",
-                ARRAY_SUFFIX("-S"), ARRAY_SUFFIX("-fftS"));
-    std::printf("  %s: compute the values of lngamma [(even) decimated in frequencies] Output: basename%s\n",
-                "MKLGEVEN", ARRAY_SUFFIX("-LGeven"));
-    std::printf(fft, "FFTLGEVEN", ARRAY_SUFFIX("-LGeven"), ARRAY_SUFFIX("-fftLGeven"));
-    std::printf("%s: compute all steps \n", "ALL");
-    std::printf("%s: perform all computation steps and stops (%s, %s)\n", "COMPUTE", "ODDRESULT", "EVENRESULT");
-    std::printf("%s: compute the inverse of the FFTs (prerequisite: %s) \n", "INV", "COMPUTE");
-    std::printf("%s: compute the inverse of the LGODD  FFT (prerequisite: %s) \n", "ILGODD", "COMPUTE");
-    std::printf("%s: compute the inverse of the AK     FFT (prerequisite: %s) \n", "IAK", "COMPUTE");
-    std::printf("%s: compute the inverse of the S      FFT (prerequisite: %s) \n", "IS", "COMPUTE");
-    std::printf("%s: compute the inverse of the LGEVEN FFT (prerequisite: %s) \n", "ILGEVEN", "COMPUTE");
-    std::printf("%s: compute all the norms (prerequisite: %s, %s)\n", "NORMS", "COMPUTE", "INV");
-}
 
 // The largest precision the series of S can be summed to: it takes
 // precision + 10 terms, and the table holds that many coefficients.
@@ -158,14 +109,12 @@ int main(int argc, char** argv)
         answered();
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("%s %s (%s)\n", prof::name, programVersion(), prof::typeName);
+        std::printf("%s %s (%s)\n", texts.program, programVersion(), texts.typeName);
         answered();
     }
     if (argc == 3 && std::strcmp(argv[1], "--estimate") == 0) {
         if (Status s = estimate(argv[2]); !s) giveUp(s);
-        if (std::fflush(stdout) != 0 || std::ferror(stdout))
-            giveUp(failure("main(): unable to write the standard output: %s. Giving up\n", std::strerror(errno)));
-        std::exit(0);
+        answered();
     }
     if (argc == 2 && std::strncmp(argv[1], "--describe", 10) == 0) {
         describe();
@@ -189,7 +138,7 @@ int main(int argc, char** argv)
     // runsteps-quad always works at 128 bits.  runsteps-ext sums the series
     // of S to the bits asked for: none is no series at all, and more than
     // the table holds would silently stop at its end.
-    const bool asAsked = prof::forcedPrecision == 0;
+    const bool asAsked = texts.forcedPrecision == 0;
     if (asAsked && (precisionArg < 1 || precisionArg > static_cast<uint64_t>(maxPrecision)))
         giveUp(failure("main(): precision = %s is outside 1 ... %ld, the bits the series of S can carry. Giving up\n",
                        argv[3], maxPrecision));
@@ -202,13 +151,13 @@ int main(int argc, char** argv)
             giveUp(failure("main(): the %s holds bytes that are not UTF-8 text; the results file cannot carry them. "
                            "Giving up\n",
                            what));
-    const int precision = asAsked ? static_cast<int>(precisionArg) : prof::forcedPrecision;
+    const int precision = asAsked ? static_cast<int>(precisionArg) : texts.forcedPrecision;
     if (asAsked && precision < 64)
         std::fprintf(stderr,
                      "main(): WARNING: precision = %d: the series of S carries %d bits, fewer than the "
                      "64 of this build; the even half is right to about 2^-%d only\n",
                      precision, precision, precision);
-    if (*prof::banner) std::puts(prof::banner);
+    if (*texts.banner) std::puts(texts.banner);
     std::printf("main steps: %s\n", argv[5]);
     bool begun = false;
     const Status run =

@@ -61,8 +61,9 @@ long ceilOf(double x)
 
 // With x = f 2^E, f in [1, 2), -log2 x = -E - log2 f, and log2 f lies
 // below both of its tangents at f = 1 and f = 2 (it is concave), the
-// lesser of the two at most 0.086 above it.  The library's log2 cost some
-// 5 ns of the extended build's log Gamma quotient of 90-135 ns.
+// lesser of the two at most 0.086 above it: a bound that needs no call of
+// the library's log2, whose cost the extended build would feel in every
+// element.
 double minusLog2FromBelow(double x)
 {
     const auto bits = std::bit_cast<uint64_t>(x);
@@ -73,11 +74,12 @@ double minusLog2FromBelow(double x)
 }
 
 // The binary digits below which a term a_k u^(2k+1) < u^(2k+1) is summed
-// in binary64 pairs and in long double (see logGammaQuotient); in the
-// extended build every term in long double, those below 2^-16 by the
-// interleaved recurrences of its tier.
-constexpr int pairBelowBits = prof::gammaSeriesPairBits;
-constexpr int narrowBelowBits = prof::gammaSeriesNarrowBits;
+// in cheaper types than Real (see logGammaQuotient): in binary128 in
+// binary64 pairs (106 bits) from 2^-17 on and in long double (64 bits)
+// from 2^-56 on; in the extended build every term in long double, its
+// Real, those below 2^-16 by the interleaved recurrences of its tier.
+constexpr int pairBelowBits = prof::isQuad ? 17 : 16;
+constexpr int narrowBelowBits = prof::isQuad ? 56 : 16;
 
 Real logGammaQuotient(int64_t p, int64_t q)
 {
@@ -92,7 +94,7 @@ Real logGammaQuotient(int64_t p, int64_t q)
     // those below 2^-56 in long double (horner3; a_k < 1 for k >= 1): they
     // add less than 2^-117 to the value, 1/32 eps of binary128 against its
     // max(1, |v|), and no lean.  At u near 1/2 that leaves a_0 ... a_8 to
-    // binary128, whose operations are emulated at some 45 ns each, out of
+    // binary128, whose operations are emulated in software, out of
     // 58 terms, and ever fewer below.  In the extended build every term
     // from a_2 on is summed in long double, which is Real (the terms below
     // 2^-16 in the tier's interleaved recurrences, for speed).

@@ -11,7 +11,7 @@
 
 // pi t as Dekker's exact product of t and pi's head, with t times pi's
 // tail joining its error.  The x87 operations are the processor's own, and
-// here Dekker's product (25 ns) beats the integer path of the binary128
+// here Dekker's product beats the integer path of the binary128
 // build, whose conversions of 128-bit integers are library calls; it gives
 // the same head (checked over a million t).
 DWord piTimes(Real t)

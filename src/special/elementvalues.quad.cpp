@@ -38,8 +38,8 @@ U128 bitsAt(const uint64_t* r, int pos)
 // unit in R is 2^191 or more, the head is pi t correctly rounded unless
 // pi t lies within 2^-78 of its ulp of a midpoint, and the tail is pi t -
 // head to the same 2^-78 ulp (rounded to Real once).  A handful of
-// 64-bit multiplications: Dekker's product costs some 17 emulated
-// binary128 operations (400 ns against 40 here).
+// 64-bit multiplications, where Dekker's product costs some 17 emulated
+// binary128 operations.
 DWord piTimes(Real t)
 {
     if (t == 0) return {0, 0};

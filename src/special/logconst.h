@@ -16,12 +16,34 @@
 inline Real logTwoPi() { return RL(1.8378770664093454835606594728112352797227949472756); }
 inline Real logTwo() { return RL(0.69314718055994530941723212145817656807550013436026); }
 
-// The constants as double words, for the sums that meet them n times; the
-// profile holds each build's head and tail.
-inline DWord sharedRdw() { return {prof::sharedRWord[0], prof::sharedRWord[1]}; }
-inline DWord logPiDW() { return {prof::logPiWord[0], prof::logPiWord[1]}; }
-inline DWord logTwoDW() { return {prof::logTwoWord[0], prof::logTwoWord[1]}; }
-inline DWord piDW() { return {prof::piWord[0], prof::piWord[1]}; }
+// The constants as double words, for the sums that meet them n times: head
+// and tail of each, the exact value rounded to the build's Real (113 or
+// 64 bits) and what is left rounded again (mpmath at 400 bits).
+// R = gamma + log(2 pi).
+namespace logconst {
+struct Word {
+    __float128 quad[2];
+    long double ext[2];
+};
+inline constexpr Word sharedR{{0x1.3521c234e4ce0906fd9bafc1c4c3p+1Q, -0x1.e8c37da02955c63052966cddb54ap-113Q},
+                              {0x1.3521c234e4ce0906p+1L, 0x1.fb375f8389850b9ep-64L}};
+inline constexpr Word logPi{{0x1.250d048e7a1bd0bd5f956c6a843fp+0Q, 0x1.266179b76fcecfc981b8ce00bb2cp-114Q},
+                            {0x1.250d048e7a1bd0bep+0L, -0x1.40d5272af7816cd0p-65L}};
+inline constexpr Word logTwo{{0x1.62e42fefa39ef35793c7673007e6p-1Q, -0x1.2a17e1979b31ace93a4ebe5d148fp-117Q},
+                             {0x1.62e42fefa39ef358p-1L, -0x1.b0e2633fe0684a86p-67L}};
+inline constexpr Word pi{{0x1.921fb54442d18469898cc51701b8p+1Q, 0x1.cd129024e088a67cc74020bbea64p-114Q},
+                         {0x1.921fb54442d1846ap+1L, -0x1.d9cceba3f91f1976p-65L}};
+inline DWord asDWord(const Word& w)
+{
+    const auto& v = prof::select(w.quad, w.ext);
+    return {static_cast<Real>(v[0]), static_cast<Real>(v[1])};
+}
+}  // namespace logconst
+
+inline DWord sharedRdw() { return logconst::asDWord(logconst::sharedR); }
+inline DWord logPiDW() { return logconst::asDWord(logconst::logPi); }
+inline DWord logTwoDW() { return logconst::asDWord(logconst::logTwo); }
+inline DWord piDW() { return logconst::asDWord(logconst::pi); }
 
 // log x as a double word, for an integer 1 <= x < 2^62 (the prime q).
 // With x = 2^k m, m in [1/sqrt 2, sqrt 2), log x = k log 2 + 2 atanh t,

@@ -73,11 +73,15 @@ unsigned long countTerms(int bits)
 unsigned long init(unsigned long n, int verbose)
 {
     SeriesTable& t = seriesTable;
-    // The request, not the size, is what the caller gets back.
-    if (t.built.load(std::memory_order_acquire) && t.size.load(std::memory_order_acquire) >= n) return n;
+    // Both ways out give the caller the terms it may use: the request, or
+    // fewer when the table holds fewer (the short table's count is kept
+    // even, below), never the table's size when that is larger.
+    const auto granted = [n](unsigned long size) { return size < n ? size : n; };
+    if (t.built.load(std::memory_order_acquire) && t.size.load(std::memory_order_acquire) >= n)
+        return granted(t.size.load(std::memory_order_acquire));
     const std::lock_guard<std::mutex> lock(t.building);
     const unsigned long held = t.size.load(std::memory_order_relaxed);
-    if (t.built.load(std::memory_order_relaxed) && held >= n) return n;
+    if (t.built.load(std::memory_order_relaxed) && held >= n) return granted(held);
 
     const clock_t start = std::clock();
     // At most the built-in entries are copied, so they fit in the table
@@ -101,7 +105,7 @@ unsigned long init(unsigned long n, int verbose)
     std::printf("INFO: precomputed table allocated %1lu elements\n", size);
     const clock_t end = std::clock();
     std::printf("INFO: init() time (seconds) = %lf\n", static_cast<double>(end - start) / 1000000.0);
-    return size;
+    return granted(size);
 }
 
 Real evaluateSeries(const Real* coefficients, unsigned long count, Real u, Real L)
@@ -131,8 +135,8 @@ namespace {
 // two so that 4 c_m u^m <= 2 u^m is below 2^-17 resp. 2^-56 from there on
 // (every c_m <= 1/2): against an S of size >= 0.98 the two tiers add less
 // than 2^-117, 1/32 eps of binary128 at worst, and no lean.  At u = 1/2
-// that leaves c_2 ... c_16 to binary128 (whose operations are emulated at
-// some 45 ns each) out of 68 terms, and ever fewer below; in the extended
+// that leaves c_2 ... c_16 to binary128 (whose operations are emulated in
+// software) out of 68 terms, and ever fewer below; in the extended
 // build every term is summed in long double, which is Real.
 Real evaluateWithoutBias(const SeriesTable& table, unsigned long count, unsigned long pairs, unsigned long narrow,
                          Real u)
@@ -161,12 +165,14 @@ Real evaluateWithoutBias(const SeriesTable& table, unsigned long count, unsigned
 }
 
 // The binary digits below which the terms of the series, 4 c_m u^m <=
-// 2 u^m, are summed in binary64 pairs and in long double: u^m below 2^-18
-// and 2^-57 (see evaluateWithoutBias), as the profile says; in the
-// extended build every term in long double, those below 2^-16 by the
-// interleaved recurrences of its tier.
-constexpr double pairBelowBits = prof::sSeriesPairBits;
-constexpr double narrowBelowBits = prof::sSeriesNarrowBits;
+// 2 u^m, are summed in cheaper types than Real.  In binary128: in binary64
+// pairs (106 bits) from u^m below 2^-18 on, in long double (64 bits) from
+// 2^-57 on (see evaluateWithoutBias).  The extended build sums every term
+// in long double, which is its Real: those below 2^-16 by the interleaved
+// recurrences of its tier (interleavedHorner), which wait less on each
+// other than Horner's rule; the leading terms keep its one rounding a step.
+constexpr double pairBelowBits = prof::isQuad ? 18 : 16;
+constexpr double narrowBelowBits = prof::isQuad ? 57 : 16;
 
 }  // namespace
 

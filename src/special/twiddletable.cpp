@@ -5,10 +5,9 @@
 
 namespace {
 
-// The build's expansion (prof::twiddleParts binary64 numbers) and its
-// width.
-using Number = Expansion<prof::twiddleParts>;
-constexpr int parts = prof::twiddleParts;
+// The build's expansion (twiddleParts binary64 numbers) and its width.
+using Number = Expansion<twiddleParts>;
+constexpr int parts = twiddleParts;
 
 // Terms of the two series in u = x^2, alternating and falling at least
 // sixfold: x^(2k) / (2k)! and x^(2k+1) / (2k+1)! for k <= 19 reach below
@@ -84,9 +83,9 @@ void fill(std::vector<double>& table, int64_t count, int64_t stride, int64_t n, 
 // head's product split exactly as p + e by p = a0 b0, e = fma(a0, b0, -p)
 // instead of Dekker's 17 operations, and the rest as operator* has it.
 // Both splits are exact, and nothing else differs (the build contracts no
-// a b + c of its own: -ffp-contract=off), so the bits are the same.  Of
-// the extended build's odd makers, the twiddles took 2.2 ms of their
-// 13 ms at n = 50001 with Dekker's products.
+// a b + c of its own: -ffp-contract=off), so the bits are the same.  The
+// twiddles are a sizeable share of the extended build's odd makers, and
+// Dekker's products most of the twiddles' cost.
 [[maybe_unused]] __attribute__((target("fma"))) Expansion<2> fusedTimes(Expansion<2> a, Expansion<2> b)
 {
     const double p = a.x[0] * b.x[0];

@@ -2,7 +2,7 @@
 //
 // Each odd maker multiplies its n real values by them, so their cost per
 // element is a maker's own, and the library's sine and cosine cost more
-// than the rest of an element (0.8 us in binary128).  Both builds reduce
+// than the rest of an element (in binary128 above all).  Both builds reduce
 // m/n exactly, as twiddle does (below): pi m/n becomes pi b/(2n)
 // with 0 <= b <= n/2, an angle of at most pi/4, whose cosine and sine are
 // then exchanged or negated.  With b = b1 T + b0 (0 <= b0 < T, T about
@@ -24,6 +24,11 @@
 
 #include <cstdint>
 #include <vector>
+
+// The parts of the binary64 expansions the twiddles are formed in before
+// their one rounding to Real: triples (159 bits) against binary128's 113,
+// pairs (106 bits) against the extended build's 64.
+inline constexpr int twiddleParts = prof::isQuad ? 3 : 2;
 
 class TwiddleTable {
 public:

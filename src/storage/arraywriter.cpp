@@ -14,9 +14,9 @@ namespace {
 // The buffers of the writers that have ended, kept for the next ones.  A
 // run makes some ten writers one after another, and each new buffer of
 // 128-512 KiB would be a fresh mapping of the allocator's, every page of
-// it faulted in and cleared by the kernel, then unmapped again: measured,
-// 3 ms of the 90 of an extended run at q = 100003.  The pool holds no more
-// buffers than were ever in use at once.
+// it faulted in and cleared by the kernel, then unmapped again, a cost
+// that shows in the runs of small q.  The pool holds no more buffers than
+// were ever in use at once.
 struct SparePool {
     std::mutex lock;
     std::vector<ArrayWriter::Buffer> spare;

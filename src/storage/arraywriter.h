@@ -5,22 +5,19 @@
 // The first store to each page of a new file through a shared mapping is a
 // page fault, and on a file system with per-block bookkeeping (ext4 here)
 // every such fault also marks the page's blocks dirty and stamps the file's
-// change time: measured on one thread, about 1 ms of system time per MiB of
-// new file at q = 10^5 and at q = 10^7 alike, more than the separation of a
-// pair costs in the extended build.  A write call of a buffer does the same
-// bookkeeping once per call, at about 0.3 ms per MiB.  The separation of a
-// pair at q = 10000019 (two files of 160 MB) took 0.45-0.48 s on one thread
-// through the mapping, and 0.18 s from buffers; on 15 threads 52-60 ms
-// either way.  The mapping stays the file's view for everything that reads
-// it afterwards: the kernel keeps one page cache for both.
+// change time, at every size of q, and on one thread that costs more than
+// the separation of a pair does in the extended build.  A write call of a
+// buffer does the same bookkeeping once per call, at a fraction of the
+// cost; on many threads the two ways cost about the same.  The mapping
+// stays the file's view for everything that reads it afterwards: the
+// kernel keeps one page cache for both.
 //
 // On several threads the write calls to one file take the file's lock in
 // turn, and where the page cache has to reclaim memory for the new pages
-// (at q = 100000007 on this machine) the threads waiting on the lock spin:
-// on 15 threads the extended build's run took 21 s with 94 s of system
-// time this way, 13-15 s with 28 s through the mappings, whose faults on
-// different pages proceed side by side.  A run therefore fills its new
-// files by write calls on one thread only (fillByWrites).
+// (large q) the threads waiting on the lock spin, several times the system
+// time of the faults through the mappings, which on different pages
+// proceed side by side.  A run therefore fills its new files by write
+// calls on one thread only (fillByWrites).
 #pragma once
 
 #include "precision/profile.h"

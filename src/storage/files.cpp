@@ -174,9 +174,9 @@ Status mapShared(Mapping kind, const char* name, uint64_t count, uint64_t typeSi
     // Pages of the page cache in 2 MiB folios where the file system and
     // the kernel allow it: a run fills its new files through the mapping,
     // and with 4 KiB pages every page is a fault and an insertion into the
-    // file's page cache, which threads filling one file take in turn (at
-    // q = 10^7 on 15 threads the faults took as much system time as the
-    // transforms took wall time).  Only advice: refused, it changes nothing.
+    // file's page cache, which threads filling one file take in turn; with
+    // many threads the faults alone can cost as much system time as the
+    // transforms take.  Only advice: refused, it changes nothing.
     (void)madvise(*address, total, MADV_HUGEPAGE);
     *fd = d;
     return {};

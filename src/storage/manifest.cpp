@@ -10,8 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,7 +46,68 @@ struct Manifest {
     std::string basename, name;
     int64_t q = 0, n = 0;
     std::map<std::string, Entry> entries;
+    std::set<std::string> written;  // the suffixes this run has noted
 } manifest;
+
+// The lines of the manifest file name into *entries (none when the file
+// does not exist).  false with *line the number of the line that cannot
+// be read (0: the file cannot be opened or read).
+bool readEntries(const std::string& name, std::map<std::string, Entry>* entries, int* line)
+{
+    *line = 0;
+    std::FILE* f = std::fopen(name.c_str(), "r");
+    if (!f) return errno == ENOENT;
+    char text[512];
+    int number = 0;
+    bool ok = true;
+    while (ok && std::fgets(text, sizeof text, f)) {
+        ++number;
+        char suffix[300], build[16], field[16];
+        Entry e;
+        char tail = 0;
+        ok = std::sscanf(text, "%299s q %" SCNd64 " build %15s n %" SCNd64 " %15s %16" SCNx64 "%c", suffix, &e.q,
+                         build, &e.n, field, &e.hash, &tail) == 7 &&
+             tail == '\n';
+        if (ok && std::strcmp(field, fieldName(HashKind::Chunked)) == 0)
+            e.kind = HashKind::Chunked;
+        else if (ok && std::strcmp(field, fieldName(HashKind::Serial)) == 0)
+            e.kind = HashKind::Serial;
+        else
+            ok = false;
+        if (ok) {
+            e.build = build;
+            (*entries)[suffix] = e;
+        }
+    }
+    if (ok && std::ferror(f)) ok = false;
+    std::fclose(f);
+    if (!ok) *line = number;
+    return ok;
+}
+
+// The short lock of the manifest's rewrites, basename".manifest.lock":
+// the two halves of a split run may run at once and both rewrite it.
+// Held from the constructor to the destructor; fd is -1 when it could not
+// be taken (error says why).
+struct RewriteLock {
+    int fd = -1;
+    int error = 0;
+    explicit RewriteLock(const std::string& name)
+    {
+        fd = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd != -1 && flock(fd, LOCK_EX) != 0) {
+            error = errno;
+            close(fd);
+            fd = -1;
+        } else if (fd == -1) {
+            error = errno;
+        }
+    }
+    ~RewriteLock()
+    {
+        if (fd != -1) close(fd);
+    }
+};
 
 // One step of a lane: the word is mixed in by xor, spread upward by the odd
 // multiplier and the high half folded back down, so that a change in any
@@ -54,11 +120,24 @@ inline uint64_t mix(uint64_t h, uint64_t w)
     return h ^ (h >> 32);
 }
 
-// Rewrites the manifest: a temporary file, then a rename.
+// Rewrites the manifest: a temporary file, then a rename, under the short
+// lock.  The lines on disk of files this run did not write (the other
+// half's, written meanwhile) are taken in first, so that neither half's
+// rewrite drops the other's lines.
 Status rewrite(const char* who)
 {
-    std::string tmp;
+    std::string tmp, lockName;
     if (Status s = joinFilename(manifest.name.c_str(), ".tmp", &tmp); !s) return s;
+    if (Status s = joinFilename(manifest.name.c_str(), ".lock", &lockName); !s) return s;
+    const RewriteLock lock(lockName);
+    if (lock.fd == -1) return failure("%s: can't lock %s: %s\n", who, lockName.c_str(), std::strerror(lock.error));
+    std::map<std::string, Entry> onDisk;
+    int line = 0;
+    if (!readEntries(manifest.name, &onDisk, &line))
+        return failure("%s: %s changed under this run and cannot be read (line %d). Giving up\n", who,
+                       manifest.name.c_str(), line);
+    for (const auto& [suffix, e] : onDisk)
+        if (!manifest.written.count(suffix)) manifest.entries[suffix] = e;
     std::FILE* f = createNoLink(tmp.c_str());
     if (!f) return failure("%s: can't open %s: %s\n", who, tmp.c_str(), std::strerror(errno));
     errno = 0;
@@ -135,40 +214,13 @@ Status manifestBegin(const char* basename, int64_t q, int64_t n)
     if (Status s = joinFilename(basename, ".manifest", &manifest.name); !s) return s;
     manifest.q = q;
     manifest.n = n;
-    std::FILE* f = std::fopen(manifest.name.c_str(), "r");
-    if (!f) {
-        if (errno != ENOENT)
+    int line = 0;
+    if (!readEntries(manifest.name, &manifest.entries, &line)) {
+        if (line == 0)
             return failure("%s: can't open %s: %s. Giving up\n", who, manifest.name.c_str(), std::strerror(errno));
-        manifest.begun = true;
-        return {};
-    }
-    char line[512];
-    int number = 0;
-    bool ok = true;
-    while (ok && std::fgets(line, sizeof line, f)) {
-        ++number;
-        char suffix[300], build[16], field[16];
-        Entry e;
-        char tail = 0;
-        ok = std::sscanf(line, "%299s q %" SCNd64 " build %15s n %" SCNd64 " %15s %16" SCNx64 "%c", suffix, &e.q,
-                         build, &e.n, field, &e.hash, &tail) == 7 &&
-             tail == '\n';
-        if (ok && std::strcmp(field, fieldName(HashKind::Chunked)) == 0)
-            e.kind = HashKind::Chunked;
-        else if (ok && std::strcmp(field, fieldName(HashKind::Serial)) == 0)
-            e.kind = HashKind::Serial;
-        else
-            ok = false;
-        if (ok) {
-            e.build = build;
-            manifest.entries[suffix] = e;
-        }
-    }
-    if (ok && std::ferror(f)) ok = false;
-    std::fclose(f);
-    if (!ok)
         return failure("%s: line %d of %s cannot be read; remove the file to use the array files "
-                       "without their check. Giving up\n", who, number, manifest.name.c_str());
+                       "without their check. Giving up\n", who, line, manifest.name.c_str());
+    }
     manifest.begun = true;
     return {};
 }
@@ -179,6 +231,7 @@ void manifestNote(const char* basename, const char* suffix, const void* data, ui
 {
     if (!manifest.begun || manifest.basename != basename) return;
     manifest.entries[suffix] = Entry{manifest.q, prof::buildName, manifest.n, HashKind::Chunked, chunkedHash(data, bytes)};
+    manifest.written.insert(suffix);
 }
 
 Status manifestWrite(const char* basename)

@@ -62,7 +62,7 @@ Status manifestRecord(const char* basename, const char* suffix, const void* data
 
 // The same in two steps, for several files of one base name with one
 // rewrite of the manifest for all of them (each rename of the manifest
-// over its old self costs some 0.1 ms of the file system's time):
+// over its old self costs the file system a journal entry):
 // manifestNote takes a file's line into the manifest in memory, and
 // manifestWrite, which must follow, rewrites the file.
 void manifestNote(const char* basename, const char* suffix, const void* data, uint64_t bytes);

@@ -96,10 +96,8 @@ Status completeArrayFiles(const char* basename, std::span<const FilledArrayFile>
 // against the base name's manifest.
 Status mapfile(const char* name, const char* basename, int64_t count, int* fd, Complex** address);
 
-// --- element-wise loads and dumps -----------------------------------------
+// --- the load of a stored transform ---------------------------------------
 
 // destination[i] = source[i] / n for the file basename+name of n elements.
 Status copyAndNormalizeFFTFileInMappedFile(Complex* destination, int64_t n, uint64_t elementSize,
                                            const char* basename, const char* name);
-int printcomplexvector(const Complex* array, int64_t first, int64_t step, int64_t end,
-                       const char* name, FILE* stream);

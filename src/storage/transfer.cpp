@@ -1,5 +1,4 @@
-// The load of a stored transform into the input of the inverse plan, and
-// the printer of chosen elements of an array.
+// The load of a stored transform into the input of the inverse plan.
 //
 // The inverse transform of FFTW is unnormalised: transforming forward and
 // back multiplies every element by n.  Loading a forward transform divided
@@ -7,9 +6,7 @@
 // identity.
 #include "storage/mmap.h"
 
-#include "type/type.h"
-
-#include <cstdio>
+#include "arith/fixeddivisor.h"
 
 Status copyAndNormalizeFFTFileInMappedFile(Complex* destination, int64_t n, uint64_t, const char* basename,
                                            const char* name)
@@ -25,23 +22,10 @@ Status copyAndNormalizeFFTFileInMappedFile(Complex* destination, int64_t n, uint
     int fd = -1;
     Complex* source = nullptr;
     if (Status s = mapfile(name, basename, n, &fd, &source); !s) return s;
-    const prof::LengthDivision length(static_cast<Real>(n));
+    const FixedDivisor length(static_cast<Real>(n));
     for (int64_t i = 0; i < n; ++i) {
         destination[i][0] = length.divide(source[i][0]);
         destination[i][1] = length.divide(source[i][1]);
     }
     return unmap_File2Array(source, static_cast<uint64_t>(n), fd);
-}
-
-int printcomplexvector(const Complex* array, int64_t first, int64_t step, int64_t end,
-                       const char* name, FILE* stream)
-{
-    int written = std::fprintf(stream, "%s = [ ", name);
-    for (int64_t i = first; i < end; i += step) {
-        // One text alive at a time: each is written before the next.
-        std::fprintf(stream, "%s ", formatText(prof::vectorReFormat, array[i][0]).c_str());
-        std::fprintf(stream, "%si", formatText(prof::vectorImFormat, array[i][1]).c_str());
-        written = std::fprintf(stream, "%s", i + step < end ? ", " : " ]\n");
-    }
-    return written;
 }

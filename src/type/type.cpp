@@ -11,7 +11,7 @@
 const Real pi = RL(3.14159265358979323846264338327950288419716939937510582);
 const Real Eulergamma = RL(0.57721566490153286060651209008240243104215933593992359);
 
-std::string formatText(const prof::RealFormat& f, Real x)
+std::string formatText(const RealFormat& f, Real x)
 {
     // Most texts fit on the stack; a longer one (an extended value far
     // from 1) is formatted again into a string of its length.

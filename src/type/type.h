@@ -3,6 +3,7 @@
 
 #include "precision/profile.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,23 @@
 extern const Real pi;
 extern const Real Eulergamma;
 
-// Text of x in one of the profile's families (prof::reportFormat, ...),
-// cut to the family's buffer; empty (a number's text never is) when the
-// family leaves out text that does not fit its buffer.
-std::string formatText(const prof::RealFormat& f, Real x);
+// A family of number texts: a conversion of the build's type (a Q- or an
+// L-conversion, see prof::formatReal), its field width (-1: none), the
+// buffer it is formatted into and what happens to text that does not fit:
+// cut at the buffer, or left out altogether (omitLong).
+struct RealFormat {
+    const char* fmt;
+    int width;
+    std::size_t limit;
+    bool omitLong;
+};
+// A buffer that holds the longest text of an x87 extended value.
+inline constexpr std::size_t longText = 8192;
+
+// Text of x in a family, cut to the family's buffer; empty (a number's
+// text never is) when the family leaves out text that does not fit its
+// buffer.
+std::string formatText(const RealFormat& f, Real x);
 
 // The clock of the timing lines, in microseconds: processor time
 // (clock()) when the run has one thread, as every stage has always

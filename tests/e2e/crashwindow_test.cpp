@@ -13,9 +13,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -39,10 +41,21 @@ struct Kill {
     int when = 1;
 };
 
+// strace's options for the traced program's environment: under the
+// sanitizers' build, whose leak check cannot work under ptrace (it would
+// fail every traced run), that check is off; everything else stays.
+std::vector<std::string> tracedEnvironment()
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    if (!asan) return {};
+    return {"-E", std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0"};
+}
+
 // The half run under strace, killed at the kill's system call.
 RunResult killedAt(const Build& b, const std::string& dir, const std::string& steps, const Kill& k)
 {
     std::vector<std::string> args = {"-f", "-qq", "-o", "/dev/null"};
+    for (const std::string& e : tracedEnvironment()) args.push_back(e);
     if (!k.path.empty()) args.insert(args.end(), {"-P", k.path});
     args.insert(args.end(), {"-e", "trace=" + k.calls, "-e",
                              "inject=" + k.calls + ":signal=KILL:when=" + std::to_string(k.when), b.program, "7",
@@ -50,19 +63,30 @@ RunResult killedAt(const Build& b, const std::string& dir, const std::string& st
     return runProgram("/usr/bin/strace", args, dir);
 }
 
-// Which rename of the second half's run, counted from 1, puts its file in
-// place: the per-prime file and the results file are written under names
-// of their own (the process number, a random tail), so the kill counts
-// renames instead, as a traced run of the same steps in the same state
-// made them.
-int renameNumber(const std::string& trace, const std::string& target)
+// Which call of the second half's run to the system calls of the trace's
+// lines that name text, counted from 1: the per-prime file and the results
+// file are written under names of their own (the process number, a random
+// tail), so the kill counts calls instead, as a traced run of the same
+// steps in the same state made them.  strace counts each thread's calls
+// apart; only the main thread's, whose number is the process's (the first
+// line's), are counted, since the order of the others' varies.  0 when
+// none names it.
+int callNumber(const std::string& trace, const std::string& calls, const std::string& text)
 {
     std::istringstream in(trace);
     int number = 0;
+    std::string main;
     for (std::string line; std::getline(in, line);) {
-        if (line.find("rename") == std::string::npos) continue;
+        // "<pid> <call>(...": the call's name after the thread's number.
+        const std::string pid = line.substr(0, line.find(' '));
+        if (main.empty()) main = pid;
+        if (pid != main) continue;
+        const std::size_t from = line.find_first_not_of(' ', line.find(' ')), to = line.find('(');
+        if (from == std::string::npos || to == std::string::npos || to < from) continue;
+        const std::string call = line.substr(from, to - from);
+        if (("," + calls + ",").find("," + call + ",") == std::string::npos) continue;
         ++number;
-        if (line.find(", \"" + target + "\")") != std::string::npos) return number;
+        if (line.find(text) != std::string::npos) return number;
     }
     return 0;
 }
@@ -94,17 +118,23 @@ TEST(CrashWindow, AKilledRunLeavesTheUninterruptedReportOrAFailure)
         writeFile(reference.path() + "/divfile.res", divfile7);
         ASSERT_EQ(runHalf(b, reference.path(), oddSteps).status, 0);
         const std::string trace = reference.path() + "/renames.txt";
-        const RunResult whole = runProgram("/usr/bin/strace", {"-f", "-qq", "-o", trace, "-e", "trace=" + renames,
-                                                               b.program, "7", "3", "64", "t", evenSteps},
-                                           reference.path());
+        std::vector<std::string> traced = {"-f", "-qq", "-o", trace, "-e", "trace=" + opens + "," + renames};
+        for (const std::string& e : tracedEnvironment()) traced.push_back(e);
+        traced.insert(traced.end(), {b.program, "7", "3", "64", "t", evenSteps});
+        const RunResult whole = runProgram("/usr/bin/strace", traced, reference.path());
         ASSERT_EQ(whole.status, 0) << whole.err;
         const std::string expected = reportOf(whole.out);
         ASSERT_FALSE(expected.empty());
         std::vector<Kill> all = kills;
-        for (const char* file : {"gammaKrResults-7.csv", "t-results.json"}) {
-            const int number = renameNumber(readFile(trace), file);
-            ASSERT_GT(number, 0) << file << " is renamed into place";
-            all.push_back({file, true, renames, "", number});
+        const std::string calls = readFile(trace);
+        for (const auto& [what, call, text] :
+             {std::tuple{"per-prime file opened", opens, "\"gammaKrResults-7.csv."},
+              std::tuple{"per-prime file renamed", renames, ", \"gammaKrResults-7.csv\")"},
+              std::tuple{"results file opened", opens, "\"t-results.json."},
+              std::tuple{"results file renamed", renames, ", \"t-results.json\")"}}) {
+            const int number = callNumber(calls, call, text);
+            ASSERT_GT(number, 0) << what;
+            all.push_back({what, true, call, "", number});
         }
 
         for (const Kill& k : all) {

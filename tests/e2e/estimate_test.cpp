@@ -4,6 +4,7 @@
 // estimate).
 #include "support/builds.h"
 #include "support/scratch.h"
+#include "support/threads_variable.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TEST_P(Estimate, MemoryAndDiskWithinAQuarterTimeWithinAFactorOfThree)
 {
     const Case c = GetParam();
     ScratchDir scratch;
-    setenv("RUNSTEPS_THREADS", "2", 1);
+    const ThreadsVariable threads("2");
     const std::string q = std::to_string(c.q);
     const RunResult est = runProgram(extBuild.program, {"--estimate", q});
     ASSERT_EQ(est.status, 0) << est.err;
@@ -94,7 +95,7 @@ TEST(EstimateRefuses, InputARunWouldRefuse)
         const char* threads;
     } cases[] = {{"1000001", "1"}, {"12x", "1"}, {"1000003", "-3"}, {"2", "1"}};
     for (const auto& c : cases) {
-        setenv("RUNSTEPS_THREADS", c.threads, 1);
+        const ThreadsVariable threads(c.threads);
         for (const Build& b : builds) {
             const RunResult r = runProgram(b.program, {"--estimate", c.q});
             EXPECT_EQ(r.status, 1) << b.name << " " << c.q;
@@ -102,7 +103,6 @@ TEST(EstimateRefuses, InputARunWouldRefuse)
             EXPECT_FALSE(r.err.empty());
         }
     }
-    unsetenv("RUNSTEPS_THREADS");
 }
 
 }  // namespace

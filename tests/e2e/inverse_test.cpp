@@ -127,6 +127,9 @@ double relative(const std::string& got, const std::string& want)
     return static_cast<double>(e < 0 ? -e : e);
 }
 
+// The wisdom file of the build's inverse plans.
+std::string inverseWisdomOf(const Build& b) { return std::string("wisdom-outplace-inverse-") + b.fftw + "-estimate.txt"; }
+
 // A closed-form norm is a sum of n rounded values: the printed one lies
 // within 16 eps of it, relative, beside the rounding of its text (the quad
 // build prints norms to 28 decimals, the extended build to 31 digits).
@@ -249,8 +252,7 @@ TEST(Inverse, OneKeywordRunsOnlyItsInverseOverFreshWorkArrays)
         SCOPED_TRACE(b.program);
         ScratchDir dir;
         computeIn(b, q101);
-        const std::string inverseWisdom =
-            std::string("wisdom-outplace-inverse-") + b.fftw + "-estimate.txt";
+        const std::string inverseWisdom = inverseWisdomOf(b);
         std::filesystem::remove(inverseWisdom);
         const RunResult r = run(b, q101, "IS");
         ASSERT_EQ(r.status, 0) << r.err;
@@ -275,8 +277,7 @@ TEST(Inverse, NormsAloneMeasureTheFilesOnDisk)
         ScratchDir dir;
         computeIn(b, q101);
         ASSERT_EQ(run(b, q101, "INV").status, 0);
-        const std::string inverseWisdom =
-            std::string("wisdom-outplace-inverse-") + b.fftw + "-estimate.txt";
+        const std::string inverseWisdom = inverseWisdomOf(b);
         std::filesystem::remove(inverseWisdom);
 
         const RunResult r = run(b, q101, "NORMS");

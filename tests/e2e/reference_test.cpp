@@ -14,6 +14,7 @@
 // would already show.
 #include "support/decimal.h"
 #include "support/scratch.h"
+#include "support/threads_variable.h"
 
 #include <gtest/gtest.h>
 
@@ -76,13 +77,8 @@ const Case cases[] = {
 // The program of a case, with its thread count in the environment.
 RunResult runCase(const Case& c, const std::vector<std::string>& args, const std::string& dir)
 {
-    if (c.threads)
-        setenv("RUNSTEPS_THREADS", c.threads, 1);
-    else
-        unsetenv("RUNSTEPS_THREADS");
-    RunResult r = runProgram(c.program, args, dir);
-    unsetenv("RUNSTEPS_THREADS");
-    return r;
+    const ThreadsVariable threads(c.threads);
+    return runProgram(c.program, args, dir);
 }
 
 // Half a unit of the last decimal of a fixed-point text ("-0.1402...683"

@@ -3,6 +3,7 @@
 // both builds, the exit status (never a signal), the message, and that no
 // file appears or changes where none is due.
 #include "support/builds.h"
+#include "support/report_text.h"
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
@@ -459,6 +460,11 @@ TEST(Refusals, EveryCaseEndsWithAMessageOrARightResult)
             // reaches its transform set-up; they may change, never appear.
             for (const char* work : {"-IN", "-OUT"})
                 if (before.count(arr(b, work))) allowed.insert(arr(b, work));
+            // A half computed on its own has work files and a lock of its
+            // own, and the manifest's rewrites a short lock: none holds a
+            // result, and a run that fails past its lock may leave them.
+            for (const char* work : {"-odd-IN", "-odd-OUT", "-even-IN", "-even-OUT"}) allowed.insert(arr(b, work));
+            allowed.insert({"run/t-odd.lock", "run/t-even.lock", "run/t.manifest.lock"});
             for (const std::string& name : changes(before, after))
                 EXPECT_TRUE(allowed.count(name)) << name << " was made or changed";
         }
@@ -488,6 +494,67 @@ TEST(Refusals, SplitHalfAndSecondReportLeaveOneSetOfRows)
         EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 4);  // one per divisor of 6
         ASSERT_EQ(f.run("INV,NORMS").status, 0);
         EXPECT_EQ(readFile(f.dir + "/gammaKrResults-7.csv"), rows);
+    }
+}
+
+// The two halves of a split run started at once in one folder (two jobs
+// of a batch system): both succeed, the one that ends last (or both)
+// prints the report of one COMPUTE run, the manifest keeps the lines of
+// both halves' files, and a REPORT afterwards gives that report again.  A
+// second copy of one half is refused.
+TEST(Refusals, TheHalvesOfASplitRunRunAtOnce)
+{
+    const long q = 30011;  // g = 2 (PARI: znprimroot(30011))
+    for (const Build& b : builds) {
+        SCOPED_TRACE(b.name);
+        ScratchDir scratch;
+        const std::string whole = scratch.path() + "/whole", split = scratch.path() + "/split";
+        for (const std::string& d : {whole, split}) {
+            fs::create_directory(d);
+            writeFile(d + "/divfile.res", divfileOf(q));
+        }
+        const std::vector<std::string> args = {std::to_string(q), "2", "64", "t"};
+        auto with = [&](const std::string& steps) {
+            std::vector<std::string> a = args;
+            a.push_back(steps);
+            return a;
+        };
+        const RunResult computed = runProgram(b.program, with("COMPUTE"), whole);
+        ASSERT_EQ(computed.status, 0) << computed.err;
+        const std::string expected = reportOf(computed.out);
+
+        // Both at once, each with its output in a file of its own.
+        const std::string script =
+            "\"$0\" \"$1\" 2 64 t ODDRESULT,MKLGODD,FFTLGODD,MKAK,FFTAK >odd.out 2>odd.err & odd=$!; "
+            "\"$0\" \"$1\" 2 64 t EVENRESULT,MKS,FFTS,MKLGEVEN,FFTLGEVEN >even.out 2>even.err & even=$!; "
+            "wait $odd; echo odd $?; wait $even; echo even $?";
+        const RunResult both = runProgram("/bin/bash", {"-c", script, b.program, std::to_string(q)}, split);
+        EXPECT_THAT(both.out, HasSubstr("odd 0\n")) << readFile(split + "/odd.err");
+        EXPECT_THAT(both.out, HasSubstr("even 0\n")) << readFile(split + "/even.err");
+        int reports = 0;
+        for (const char* half : {"/odd.out", "/even.out"}) {
+            const std::string report = reportOf(readFile(split + half));
+            if (report.empty()) continue;
+            ++reports;
+            EXPECT_EQ(report, expected) << half;
+        }
+        EXPECT_GE(reports, 1);
+        const std::string manifest = readFile(split + "/t.manifest");
+        for (const char* a : {"-LGodd", "-fftLGodd", "-ak", "-fftAK", "-S", "-fftS", "-LGeven", "-fftLGeven"})
+            EXPECT_THAT(manifest, HasSubstr(std::string(a) + b.ext + " q ")) << a;
+        const RunResult report = runProgram(b.program, with("REPORT"), split);
+        ASSERT_EQ(report.status, 0) << report.err;
+        EXPECT_EQ(reportOf(report.out), expected);
+
+        // One half twice at once: the second copy is refused by the half's
+        // lock, which the test holds here.
+        const int lock = open((split + "/t-odd.lock").c_str(), O_RDWR);
+        ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+        const RunResult again = runProgram(b.program, with("ODDRESULT,MKLGODD,FFTLGODD,MKAK,FFTAK"), split);
+        close(lock);
+        EXPECT_EQ(again.status, 1);
+        EXPECT_THAT(again.err, HasSubstr("runComputation(): another run computes the odd half under this base name "
+                                         "(it holds t-odd.lock). Giving up\n"));
     }
 }
 

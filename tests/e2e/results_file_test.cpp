@@ -266,6 +266,7 @@ TEST(ResultsFile, ReportStepUsesTheRecordsAlone)
         for (const char* key : {"report", "fields", "apriori_norms"}) EXPECT_EQ(again[key], first[key]) << key;
         EXPECT_EQ(again["steps"], "REPORT");
         EXPECT_TRUE(again["norms"].is_null());
+        EXPECT_EQ(again["unchecked_records"], Json::array());
 
         // From the record files without their companions, what they do not
         // keep is not known: no fields, no lines [11] to [15], no index.
@@ -281,6 +282,8 @@ TEST(ResultsFile, ReportStepUsesTheRecordsAlone)
         for (const Json& e : bare["extremes"])
             for (const char* side : {"min", "max"})
                 for (const char* half : {"odd", "even", "all"}) EXPECT_TRUE(e[side][half]["k"].is_null());
+        // Their values carry only the record files' decimals: marked.
+        EXPECT_EQ(bare["unchecked_records"], (Json{"odd", "even"}));
     }
 }
 

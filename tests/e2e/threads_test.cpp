@@ -8,6 +8,7 @@
 // znprimroot(q)): q = 1009, g = 11; q = 100003, g = 2.
 #include "support/builds.h"
 #include "support/scratch.h"
+#include "support/threads_variable.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -36,31 +37,6 @@ struct Prime {
 const Prime q1009{1009, 11, {1,  2,  3,  4,  6,   7,   8,   9,   12,  14,  16,  18,  21,  24,  28,
                              36, 42, 48, 56, 63, 72, 84, 112, 126, 144, 168, 252, 336, 504, 1008}};
 const Prime q100003{100003, 2, {1, 2, 3, 6, 7, 14, 21, 42, 2381, 4762, 7143, 14286, 16667, 33334, 50001, 100002}};
-
-// Sets RUNSTEPS_THREADS (or unsets it for nullptr) for the programs this
-// test starts, and restores the test's own environment afterwards.
-class ThreadsVariable {
-public:
-    explicit ThreadsVariable(const char* value)
-    {
-        if (const char* old = std::getenv("RUNSTEPS_THREADS")) saved_ = old, had_ = true;
-        if (value)
-            setenv("RUNSTEPS_THREADS", value, 1);
-        else
-            unsetenv("RUNSTEPS_THREADS");
-    }
-    ~ThreadsVariable()
-    {
-        if (had_)
-            setenv("RUNSTEPS_THREADS", saved_.c_str(), 1);
-        else
-            unsetenv("RUNSTEPS_THREADS");
-    }
-
-private:
-    std::string saved_;
-    bool had_ = false;
-};
 
 std::string makeDir(const ScratchDir& scratch, const std::string& name, const Prime& p)
 {

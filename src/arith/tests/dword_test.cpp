@@ -22,10 +22,12 @@ TEST(SeriesTiers, SumAsInTheWorkingPrecision)
         cp[i] = pairOf(c[i]);
         cn[i] = static_cast<long double>(c[i]);
     }
-    const long pairFrom = prof::isQuad ? 4 : 0, narrowFrom = prof::isQuad ? 26 : 0;
+    // The binary128 build's tiers as described above; the extended build
+    // sums every term in its own precision.
+    const long pairFrom = prof::select(4, 0), narrowFrom = prof::select(26, 0);
     const Real got = horner3(c.data(), cp.data(), cn.data(), 0, pairFrom, narrowFrom, count - 1, 1, y);
-    const Real head = prof::parseReal(prof::isQuad ? "0x982e6a4b32fb6277d4a098737dfbp-111" : "0x1305cd49665f6c4fp-60", nullptr);
-    const Real rest = prof::parseReal(prof::isQuad ? "4.5381340634799034307e-35" : "-9.7078946475205369107e-21", nullptr);
+    const Real head = prof::parseReal(prof::select("0x982e6a4b32fb6277d4a098737dfbp-111", "0x1305cd49665f6c4fp-60"), nullptr);
+    const Real rest = prof::parseReal(prof::select("4.5381340634799034307e-35", "-9.7078946475205369107e-21"), nullptr);
     // The sum is 1.19: an ulp is 2 eps.  The Real coefficients' roundings
     // and the Horner steps' own: a few ulps.
     EXPECT_LE(prof::rfabs((got - head) - rest), 4 * prof::epsilon);
@@ -35,27 +37,4 @@ TEST(SeriesTiers, SumAsInTheWorkingPrecision)
     const Real noTail = horner3(c.data(), cp.data(), cn.data(), 0, pairFrom, count, count - 1, 1, y);
     EXPECT_LE(prof::rfabs((wide - head) - rest), 4 * prof::epsilon);
     EXPECT_LE(prof::rfabs((noTail - head) - rest), 4 * prof::epsilon);
-}
-
-// a b + c in binary64 pairs: within 2^-104 of the exact value, formed in
-// the working precision from the exact products of the parts (binary128;
-// in the extended build, whose 64 bits cannot hold the check, the pairs
-// are only used by the binary128 build's series).
-TEST(SeriesTiers, PairMultiplyAddKeeps104Bits)
-{
-    if constexpr (!prof::isQuad) GTEST_SKIP() << "binary128 only";
-    const Real xs[] = {RL(1.0) / 3, RL(2.0) / 7, RL(5.0) / 11, RL(0x1p-20) / 3, RL(9.0) / 13};
-    for (const Real a : xs)
-        for (const Real b : xs)
-            for (const Real c : xs) {
-                const Pair64 pa = pairOf(a), pb = pairOf(b), pc = pairOf(c);
-                const Pair64 r = mulAdd(pa, pb, pc);
-                // The exact value of the pairs' a b + c, to far below 2^-104.
-                const Real ah = pa.hi, al = pa.lo, bh = pb.hi, bl = pb.lo;
-                const DWord prod = twoProd(ah, bh);
-                const Real exact = prod.hi + (prod.lo + (ah * bl + al * bh + al * bl) + (static_cast<Real>(pc.hi) + pc.lo));
-                const Real got = static_cast<Real>(r.hi) + static_cast<Real>(r.lo);
-                EXPECT_LE(prof::rfabs(got - exact), RL(0x1p-104) * exact) << static_cast<double>(a) << " " << static_cast<double>(b);
-                EXPECT_LE(std::fabs(r.lo), std::fabs(r.hi) * 0x1p-53);
-            }
 }

@@ -1,5 +1,6 @@
 #include "sequences/sequences.h"
 #include "fft/transforms.h"
+#include "fft/wisdom.h"
 
 #include "storage/mmap.h"
 #include "type/type.h"
@@ -30,7 +31,7 @@ long long fileSize(const std::string& path)
 }
 
 const std::string variant = prof::fftwVariant;
-const std::string otherVariant = prof::isQuad ? "fftwl" : "fftwq";
+const std::string otherVariant = prof::select("fftwl", "fftwq");
 
 // Both work arrays of a test over files in the current directory.
 struct Work {
@@ -190,8 +191,8 @@ TEST(Plans, SameArrayIsRefused)
                   "*************************************************\n");
         EXPECT_EQ(cap.out(), "");
     }
-    EXPECT_FALSE(fileExists(prof::forwardWisdom));
-    EXPECT_FALSE(fileExists(prof::inverseWisdom));
+    EXPECT_FALSE(fileExists(forwardPlans.wisdomFile));
+    EXPECT_FALSE(fileExists(inversePlans.wisdomFile));
 }
 
 // A transform of no elements is no plan: the library's refusal is
@@ -220,8 +221,8 @@ TEST(Plans, LibraryRefusalIsReported)
         EXPECT_EQ(cap.err(), c.err);
         EXPECT_EQ(cap.out(), "");
     }
-    EXPECT_FALSE(fileExists(prof::forwardWisdom));
-    EXPECT_FALSE(fileExists(prof::inverseWisdom));
+    EXPECT_FALSE(fileExists(forwardPlans.wisdomFile));
+    EXPECT_FALSE(fileExists(inversePlans.wisdomFile));
 }
 
 // AK of q = 7, g = 3 is (-5/7, 0), (-1/14, sqrt3/14), (3/14, 3 sqrt3/14); its

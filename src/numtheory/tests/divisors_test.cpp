@@ -1,6 +1,5 @@
 #include "numtheory/checks.h"
 #include "numtheory/divisors.h"
-#include "run/steps.h"
 
 #include "support/scratch.h"
 
@@ -11,25 +10,6 @@
 
 #include <string>
 #include <vector>
-
-TEST(Keywords, SubstringAnywhereIgnoringCase)
-{
-    const struct {
-        const char* keyword;
-        const char* steps;
-        int present;
-    } cases[] = {
-        {"COMPUTE", "compute", 1},
-        {"MKLGODD", "ODDRESULTMKLGODD", 1},
-        {"ODDRESULT", "MKLGODD,ODDRESULT", 1},
-        {"INV", "INVERSE", 1},     // a longer word selects the keyword in it
-        {"ALL", "allocate", 1},
-        {"ALL", "nothing", 0},
-        {"SNORM", "NORMS", 0},
-        {"IS", "ILGODD,IAK", 0},
-    };
-    for (const auto& c : cases) EXPECT_EQ(dostep(c.keyword, c.steps), c.present) << c.keyword << " in " << c.steps;
-}
 
 TEST(DivisorFile, ReadsPositionsAndReportsMissingOnes)
 {

@@ -51,16 +51,9 @@ TEST(HalfReport, PrintTheirBlocksAndResultLines)
         "chimaxoddL index = 1\n",
         "\n *** indexes for minimal and maximal odd characters L'(1,chi) \n chiminoddLprime index = 1\n",
         "chimaxoddLprime index = 1\n\n *** First: oddresult = ", "OddResult computation\n"};
-    std::size_t at = 0;
-    for (const std::string& part : oddOrder) {
-        const std::size_t found = oddOut.find(part, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << part << "\nin\n" << oddOut;
-        at = found + part.size();
-    }
     const std::string oddLine = prof::isQuad
         ? " *** First: oddresult = +3.000000000000000000000000000000             ,  (res = +1.000000000000000000000000000000             )\n"
         : " *** First: oddresult = 3.000000000000000000000000000000, (res = 1.0000000000000000000000000000)\n";
-    EXPECT_THAT(oddOut, HasSubstr(oddLine));
 
     const std::string evenOut = shown(Parity::even, {c(0), c(1)}, {c(0), c(-4)}, 5, {1, 2, 4});  // res = -2, raw sum -4
     const std::vector<std::string> evenOrder = {
@@ -70,16 +63,23 @@ TEST(HalfReport, PrintTheirBlocksAndResultLines)
         "chimaxevenL index = 2\n",
         "\n *** indexes for minimal and maximal even characters L'(1,chi) \n chiminevenLprime index = 2\n",
         "chimaxevenLprime index = 2\nlog Pi_even = ", "\n *** Second: evenresult = ", "EvenResult computation\n"};
-    at = 0;
-    for (const std::string& part : evenOrder) {
-        const std::size_t found = evenOut.find(part, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << part << "\nin\n" << evenOut;
-        at = found + part.size();
-    }
     const std::string evenLine = prof::isQuad
         ? " *** Second: evenresult = -2.000000000000000000000000000000             ,  (res = -4.000000000000000000000000000000             )\n"
         : " *** Second: evenresult = -2.000000000000000000000000000000, (res = -4.0000000000000000000000000000)\n";
-    EXPECT_THAT(evenOut, HasSubstr(evenLine));
+    const struct {
+        const std::string& out;
+        const std::vector<std::string>& order;
+        const std::string& line;
+    } halves[] = {{oddOut, oddOrder, oddLine}, {evenOut, evenOrder, evenLine}};
+    for (const auto& h : halves) {
+        std::size_t at = 0;
+        for (const std::string& part : h.order) {
+            const std::size_t found = h.out.find(part, at);
+            ASSERT_NE(found, std::string::npos) << "missing or out of order: " << part << "\nin\n" << h.out;
+            at = found + part.size();
+        }
+        EXPECT_THAT(h.out, HasSubstr(h.line));
+    }
 }
 
 // Each value of a scanned half is printed under its own label: a value

@@ -5,6 +5,7 @@
 // (R = euler + log(2*pi)); the norms are mpmath's evaluations of the sums
 // they stand for, as noted at each.
 #include "output/report.h"
+#include "output/texts.h"
 #include "type/type.h"
 
 #include "support/precision.h"
@@ -168,7 +169,7 @@ TEST(PrintResults, ConstantsOfEveryIntermediateField)
         EXPECT_TRUE(near(f.difference, fields[i].ek - fields[i].ekPlus)) << "d = " << f.d;
         // printed in divisor order, each pair after its own "----"
         const std::string d = std::to_string(f.d);
-        const std::string shown = "----\ngammaK_" + d + "(13) = " + formatText(prof::reportFormat, f.ek) +
+        const std::string shown = "----\ngammaK_" + d + "(13) = " + formatText(texts.report, f.ek) +
                                   "\ngammaKplus_" + d + "(13) = ";
         const std::size_t found = r.out.find(shown, at);
         ASSERT_NE(found, std::string::npos) << shown;
@@ -248,7 +249,7 @@ TEST(PrintResults, HeadlineReport)
     for (std::size_t i = 0; i < std::size(expected); ++i, ++at) {
         ASSERT_EQ(tail[at].rfind(expected[i].label, 0), 0u) << tail[at];
         EXPECT_TRUE(near(values.lines[i].value, expected[i].value)) << expected[i].label;
-        EXPECT_EQ(tail[at].substr(expected[i].label.size()), formatText(prof::reportFormat, values.lines[i].value))
+        EXPECT_EQ(tail[at].substr(expected[i].label.size()), formatText(texts.report, values.lines[i].value))
             << tail[at];
         if (i % 3 == 2) {
             EXPECT_EQ(tail[++at], "--------------") << "after " << expected[i].label;

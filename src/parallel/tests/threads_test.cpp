@@ -19,14 +19,15 @@
 
 namespace {
 
-const int64_t q = prof::isQuad ? 65537 : 100003;
-const int64_t g = prof::isQuad ? 3 : 2;  // least primitive roots
+// A smaller prime for the slower binary128 arithmetic.
+const int64_t q = prof::select(65537, 100003);
+const int64_t g = prof::select(3, 2);  // least primitive roots
 const int64_t n = (q - 1) / 2;
 const std::vector<int64_t> divisors =
-    prof::isQuad ? std::vector<int64_t>{1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192,
-                                        16384, 32768, 65536}
-                 : std::vector<int64_t>{1, 2, 3, 6, 7, 14, 21, 42, 2381, 4762, 7143, 14286, 16667, 33334,
-                                        50001, 100002};
+    prof::select(std::vector<int64_t>{1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768,
+                                      65536},
+                 std::vector<int64_t>{1, 2, 3, 6, 7, 14, 21, 42, 2381, 4762, 7143, 14286, 16667, 33334, 50001,
+                                      100002});
 
 bool sameBits(const Real& a, const Real& b) { return std::memcmp(&a, &b, 10) == 0; }
 

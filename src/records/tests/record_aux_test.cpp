@@ -1,6 +1,7 @@
 // The companion record file: the whole record of a half, exactly, tied to
 // the prime and the divisor list of the run that wrote it.
 #include "records/record.h"
+#include "records/recordformats.h"
 #include "type/type.h"
 
 #include "storage/tests/arrays.h"
@@ -88,7 +89,7 @@ Read readHalf(int64_t q, const std::vector<int64_t>& divisors)
 }  // namespace
 
 const char* const thisBuild = prof::buildName;
-const char* const otherBuild = prof::isQuad ? "ext" : "quad";
+const char* const otherBuild = prof::select("ext", "quad");
 
 TEST(CompanionRecord, KeepsEveryMemberExactly)
 {
@@ -239,7 +240,7 @@ TEST(CompanionRecord, ExtremesOverNoCharacterAreNone)
     empty.divisorSums = {0, 0};
     ASSERT_TRUE(said(writeHalfRecord("base", "-oddresult", owner(3, divisors3), empty)));
     EXPECT_EQ(readFile("base-oddresult"),
-              formatText(prof::recordFormat, 0) + "\nnone\nnone\n" + formatText(prof::recordFormat, 0) +
+              formatText(recordFormat, 0) + "\nnone\nnone\n" + formatText(recordFormat, 0) +
                   "\nnone\nnone\nnone\nnone\n");
     EXPECT_THAT(readFile("base-oddresult.aux"), HasSubstr("\nmax none\nmin none\n"));
     const Read fromCompanion = readHalf(3, divisors3);

@@ -102,7 +102,7 @@ TEST(ElementValues, PiTimesIsCorrectlyRounded)
     // Against Dekker's product of t and pi's head plus t times pi's tail
     // (good to some eps^2 of pi t): the binary128 build's integer product
     // is good to 2^-190, the extended build's own Dekker product to eps^2.
-    const Real tolerance = prof::isQuad ? RL(0x1p-180) : RL(0x1p-124);
+    const Real tolerance = prof::select(RL(0x1p-180), RL(0x1p-124));
     std::vector<Real> ts;
     for (int k = 1; k <= 2000; ++k) ts.push_back(static_cast<Real>(k) / 2001);
     for (int j = 2; j <= 40; ++j) {
@@ -139,8 +139,8 @@ TEST(ElementValues, LogIsRoundedOnce)
     };
     for (const auto& c : cases) {
         const Real x = static_cast<Real>(c.p) / static_cast<Real>(c.q);
-        const Real head = parse(prof::isQuad ? c.quadHead : c.extHead);
-        const Real rest = parse(prof::isQuad ? c.quadRest : c.extRest);
+        const Real head = parse(prof::select(c.quadHead, c.extHead));
+        const Real rest = parse(prof::select(c.quadRest, c.extRest));
         const Real got = logUnbiased(x);
         if (head == 0) {
             EXPECT_EQ(got, 0) << c.p << "/" << c.q;
@@ -149,7 +149,7 @@ TEST(ElementValues, LogIsRoundedOnce)
         int e = 0;
         prof::rfrexp(head, &e);
         const Real ulp = prof::rscalbn(prof::epsilon, e - 1);
-        const Real allowed = prof::isQuad ? ulp / 2 + RL(0x1p-120) : ulp / 2 + ulp / 64;
+        const Real allowed = ulp / 2 + prof::select(RL(0x1p-120), ulp / 64);
         EXPECT_LE(prof::rfabs((got - head) - rest), allowed) << c.p << "/" << c.q;
     }
 }

@@ -49,7 +49,7 @@ TEST(SeriesS, MatchesHurwitzZetaReference)
     const Real tolerance = 16 * prof::epsilon;
     for (const auto& c : cases) {
         const Real x = static_cast<Real>(c.p) / c.q;  // correctly rounded
-        const Real expected = readReal(prof::isQuad ? c.quad : c.ext);
+        const Real expected = readReal(prof::select(c.quad, c.ext));
         const Real got = s(bits, 0, x);
         EXPECT_LT(prof::rfabs(got - expected), tolerance * prof::rfabs(expected))
             << c.p << "/" << c.q << ": relative error "
@@ -109,6 +109,15 @@ TEST(SeriesS, InitGivesTheRequestWhenTheTableHoldsIt)
     EXPECT_EQ(init(10, 0), 10u);
     EXPECT_EQ(init(bits + 10, 0), static_cast<unsigned long>(bits + 10));
     EXPECT_EQ(init(0, 0), 0u);
+    // A request past the built-in table gets what the table holds (an even
+    // count), on the way that loads it and on every later call alike.
+    cap.start();
+    const unsigned long past = init(builtInCoefficients + 5, 0);
+    const unsigned long again = init(builtInCoefficients + 5, 0);
+    cap.stop();
+    EXPECT_EQ(past, builtInCoefficients);
+    EXPECT_EQ(again, builtInCoefficients);
+    EXPECT_EQ(init(builtInCoefficients - 1, 0), builtInCoefficients - 1);
 }
 
 // The first call in a process prints the table's set-up; the test runs in
@@ -130,7 +139,7 @@ TEST(SeriesSDeathTest, InitialisationPrintsOncePerProcess)
         ::testing::ExitedWithCode(0),
         std::string("^out\\[loadTable\\(\\): initialize table\n"
                     "INFO: precomputed table allocated ") +
-            (prof::isQuad ? "138" : "74") +
+            std::to_string(runBits + 10) +
             " elements\n"
             "INFO: init\\(\\) time \\(seconds\\) = [0-9]+\\.[0-9]{6}\n\\]err\\[\\]$");
 }
@@ -169,7 +178,7 @@ TEST(SeriesSDeathTest, FirstCallsFromManyThreadsBuildTheTableOnce)
     EXPECT_EXIT(callFromManyThreadsAndExit(), ::testing::ExitedWithCode(0),
                 std::string("^out\\[loadTable\\(\\): initialize table\n"
                             "INFO: precomputed table allocated ") +
-                    (prof::isQuad ? "138" : "74") +
+                    std::to_string(runBits + 10) +
                     " elements\n"
                     "INFO: init\\(\\) time \\(seconds\\) = [0-9]+\\.[0-9]{6}\n\\]same$");
 }

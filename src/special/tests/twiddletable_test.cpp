@@ -102,7 +102,7 @@ TEST(TwiddleTable, CosineAndSineOfPiMOverN)
 // (whose triples do not take it), there is nothing to compare.
 TEST(TwiddleTable, FusedProductsGiveTheSameBits)
 {
-    if constexpr (prof::twiddleParts != 2) GTEST_SKIP() << "the binary128 build's triples take Dekker's products only";
+    if constexpr (twiddleParts != 2) GTEST_SKIP() << "the binary128 build's triples take Dekker's products only";
     if (!TwiddleTable::fusedMultiplyAdd()) GTEST_SKIP() << "no fused multiply-add on this processor";
     for (const int64_t n : {int64_t{5003}, int64_t{2162160}}) {
         const TwiddleTable fused(n, true), dekker(n, false);

@@ -144,7 +144,7 @@ TEST(Manifest, ARecordedArrayIsCheckedWhenMapped)
     // Files under another base name are not this run's.
     ASSERT_TRUE(said(manifestRecord("c", ARRAY_SUFFIX("-ak"), a.data(), bytes)));
     const std::string text = readFile("b.manifest");
-    EXPECT_THAT(text, ::testing::MatchesRegex(std::string("-S\\") + prof::extension + " q 11 build " +
+    EXPECT_THAT(text, ::testing::MatchesRegex(std::string("-S\\") + ARRAY_SUFFIX("") + " q 11 build " +
                                               prof::buildName + " n 5 chunkhash [0-9a-f]{16}\n"));
     EXPECT_FALSE(fileExists("b.manifest.tmp"));
 

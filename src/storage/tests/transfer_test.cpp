@@ -35,18 +35,6 @@ const Load loads[] = {
     {"normalise", copyAndNormalizeFFTFileInMappedFile, 1},
 };
 
-std::string memText(const std::function<void(FILE*)>& write)
-{
-    char* buf = nullptr;
-    std::size_t size = 0;
-    FILE* f = open_memstream(&buf, &size);
-    write(f);
-    std::fclose(f);
-    std::string s(buf, size);
-    std::free(buf);
-    return s;
-}
-
 }  // namespace
 
 TEST(LoadScaled, DividesByTheLengthAndReleasesTheSource)
@@ -118,33 +106,4 @@ TEST(LoadScaled, RefusesBadArgumentsAndShortFiles)
     };
     for (const Load& l : loads)
         for (const auto& c : cases) EXPECT_EQ(l.load(c.destination, c.n, C, c.basename, c.name).message(), c.err) << l.what;
-}
-
-TEST(Dumps, ComplexVectorTakesEveryStepthElement)
-{
-    const Complex v[] = {{1, -2}, {9, 9}, {RL(0.5), 0}, {9, 9}, {-3, RL(0.25)}};
-    std::string e0, e2, e4;
-    if constexpr (prof::isQuad) {
-        const auto f = [](const char* digits) {
-            std::string t(digits);
-            t.resize(42, ' ');
-            return t;
-        };
-        e0 =
-            f("+1.0000000000000000000000000000") + " " + f("-2.0000000000000000000000000000") + "i";
-        e2 =
-            f("+0.5000000000000000000000000000") + " " + f("+0.0000000000000000000000000000") + "i";
-        e4 =
-            f("-3.0000000000000000000000000000") + " " + f("+0.2500000000000000000000000000") + "i";
-    } else {
-        e0 = "1.000000E+00 -2.000000E+00i";
-        e2 = "5.000000E-01 +0.000000E+00i";
-        e4 = "-3.000000E+00 +2.500000E-01i";
-    }
-    EXPECT_EQ(memText([&](FILE* f) { printcomplexvector(v, 0, 2, 5, "v", f); }),
-              "v = [ " + e0 + ", " + e2 + ", " + e4 + " ]\n");
-    // The bracket closes after the last index below end.
-    EXPECT_EQ(memText([&](FILE* f) { printcomplexvector(v, 0, 2, 4, "w", f); }),
-              "w = [ " + e0 + ", " + e2 + " ]\n");
-    EXPECT_EQ(memText([&](FILE* f) { printcomplexvector(v, 3, 1, 3, "u", f); }), "u = [ ");
 }

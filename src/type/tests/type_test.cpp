@@ -18,7 +18,14 @@ Real parse(const char* text) { return prof::parseReal(text, nullptr); }
 
 // The fstr family: sign, integer digits, point, 28 decimals, padded right
 // to 42 columns and cut at 127 characters.
-std::string fstr(Real x) { return formatText(prof::fstrFormat, x); }
+const RealFormat fstrFamily =
+    prof::select(RealFormat{"%+-#*.28Qf", 42, 128, false}, RealFormat{"%+-#*.28Lf", 42, 128, false});
+std::string fstr(Real x) { return formatText(fstrFamily, x); }
+
+// The family of the report's values: 30 decimals, in the quad build padded
+// to 46 columns and left out from 512 characters on.
+const RealFormat report =
+    prof::select(RealFormat{"%-#*.30Qf", 46, 512, true}, RealFormat{"%32.30Lf", -1, longText, false});
 
 }  // namespace
 
@@ -71,7 +78,7 @@ TEST(NumberText, TextsFromManyThreadsAtOnce)
                 char digits[32];
                 std::snprintf(digits, sizeof digits, "%d.5000", v);
                 if (fstr(x).rfind(std::string("+") + digits, 0) != 0) ++wrong[t];
-                if (formatText(prof::reportFormat, x).rfind(digits, 0) != 0) ++wrong[t];
+                if (formatText(report, x).rfind(digits, 0) != 0) ++wrong[t];
             }
         });
     for (std::thread& th : pool) th.join();
@@ -80,7 +87,7 @@ TEST(NumberText, TextsFromManyThreadsAtOnce)
 
 TEST(NumberText, HeadlineFamilyLeavesOutTooLongTextOnlyInQuad)
 {
-    const std::string text = formatText(prof::reportFormat, prof::realMax);
+    const std::string text = formatText(report, prof::realMax);
     if (prof::isQuad) {
         EXPECT_EQ(text, "");
     } else {
@@ -90,7 +97,7 @@ TEST(NumberText, HeadlineFamilyLeavesOutTooLongTextOnlyInQuad)
         EXPECT_EQ(text.substr(0, 20), "11897314953572317650");
     }
     // 1.5 with 30 decimals, padded to 46 columns in the quad build.
-    EXPECT_EQ(formatText(prof::reportFormat, RL(1.5)), "1.5" + std::string(29, '0') + std::string(prof::isQuad ? 14 : 0, ' '));
+    EXPECT_EQ(formatText(report, RL(1.5)), "1.5" + std::string(29, '0') + std::string(prof::isQuad ? 14 : 0, ' '));
 }
 
 TEST(Timing, PrintTime)

@@ -1,0 +1,147 @@
+#include "distributed/distributedsplit.h"
+
+#include "fft/splittransform.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstring>
+
+DistributedSplitTransform::DistributedSplitTransform(const Communicator& comm, int64_t n1, int64_t n2, int64_t width,
+                                                     RowPairing pairing)
+    : comm_(comm), n1_(n1), n2_(n2), width_(width), rows_(n1, comm.size(), pairing), columns_(n2, comm.size(), width),
+      twiddles_(n1 * n2)
+{
+}
+
+Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, std::unique_ptr<DistributedSplitTransform>* made,
+                                       RowPairing pairing, int64_t exchangeBuffer)
+{
+    made->reset();
+    const int64_t factor = SplitTransform::splitFactor(n);
+    const int64_t n1 = factor ? factor : 1, n2 = n / n1;
+    std::unique_ptr<DistributedSplitTransform> t(
+        new DistributedSplitTransform(comm, n1, n2, SplitTransform::batchWidth(n2), pairing));
+    t->slot_ = t->rows_.largest() * t->columns_.largest();
+    const int P = comm.size(), r = comm.rank();
+    // The tile (s, r) leaves slot s, the tile (r, s) arrives there.
+    for (int s = 0; s < P; ++s) {
+        t->sent_.push_back(t->rows_.size(s) * t->columns_.size(r));
+        t->received_.push_back(t->rows_.size(r) * t->columns_.size(s));
+    }
+
+    // As on one process: each short transform planned for one thread,
+    // the columns out of place in batches of the split's width, the rows
+    // in place.
+    const int threads = omp_get_max_threads();
+    X(plan_with_nthreads)(1);
+    Status status = ShortTransform::make(n1, false, &t->columnTransform_, t->width_);
+    if (status) status = ShortTransform::make(n2, true, &t->rowTransform_);
+    X(plan_with_nthreads)(threads);
+    if (status) status = SlotExchange::make(comm, t->slot_, &t->exchange_, exchangeBuffer);
+    if (status) {
+        t->scratch_ = std::max(t->columnTransform_->scratchElements(), t->rowTransform_->scratchElements());
+        // A thread's buffer: w rows of n2, or w columns of n1 gathered and
+        // w transformed (the column transform is out of place), then the
+        // short transforms' scratch.
+        const int64_t elements = std::max(t->width_ * n2, 2 * t->width_ * n1) + t->scratch_;
+        for (int k = 0; status && k < threads; ++k) {
+            auto* b = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(elements)));
+            if (!b) status = failure("rank %d of %d: no memory for the transform's buffers\n", r, P);
+            else t->buffers_.push_back(b);
+        }
+    }
+    // Every rank has its plans, or all stop.
+    if (Status s = comm.agree(status); !s) return s;
+    *made = std::move(t);
+    return {};
+}
+
+DistributedSplitTransform::~DistributedSplitTransform()
+{
+    for (Complex* b : buffers_) X(free)(b);
+}
+
+Status DistributedSplitTransform::execute(Complex* share, const Status& local) const
+{
+    if (Status s = comm_.agree(local); !s) return s;
+    transformColumns(share);
+    if (Status s = exchange_->exchange(share, sent_.data(), received_.data(), {}); !s) return s;
+    transformRows(share);
+    return {};
+}
+
+Status DistributedSplitTransform::executeFromRows(Complex* share, const Status& local) const
+{
+    // By rows, slot s holds the tile (r, s) that the transpose to rows
+    // brings in; it leaves for s, and the tile (s, r) takes its place.
+    if (Status s = exchange_->exchange(share, received_.data(), sent_.data(), local); !s) return s;
+    return execute(share);
+}
+
+void DistributedSplitTransform::transformColumns(Complex* share) const
+{
+    const int P = comm_.size(), me = comm_.rank();
+    const int64_t n1 = n1_, w = width_, first = columns_.begin(me), count = columns_.size(me);
+    // Batches of w columns from a multiple of w (the block starts on one),
+    // as on one process: a batch that a full plan takes there is full here.
+    // (FFTW's plan of a batch and its plan of one column differ in their
+    // last bits: with the column blocks cut anywhere, over a thousand
+    // elements of 17 x 289 came out different on 3 ranks.)
+#pragma omp parallel num_threads(static_cast<int>(buffers_.size()))
+    {
+        Complex* const gathered = buffers_[static_cast<size_t>(omp_get_thread_num())];
+        Complex* const transformed = gathered + w * n1;
+        Complex* const scratch = gathered + std::max(w * n2_, 2 * w * n1);
+#pragma omp for schedule(dynamic, 1)
+        for (int64_t f = 0; f < count; f += w) {
+            const int64_t m = std::min(w, count - f);
+            // Column f + i is, in slot s, rows_.size(s) consecutive
+            // elements: those of rank s's rows.
+            for (int64_t i = 0; i < m; ++i)
+                for (int s = 0; s < P; ++s) {
+                    const int64_t a = rows_.size(s);
+                    const int64_t* rows = rows_.rows(s);
+                    const Complex* from = share + s * slot_ + (f + i) * a;
+                    for (int64_t t = 0; t < a; ++t) std::memcpy(gathered[i * n1 + rows[t]], from[t], sizeof(Complex));
+                }
+            columnTransform_->executeMany(gathered, transformed, m, scratch);
+            for (int64_t i = 0; i < m; ++i) twiddles_.applyToColumn(first + f + i, n1, transformed + i * n1);
+            for (int64_t i = 0; i < m; ++i)
+                for (int s = 0; s < P; ++s) {
+                    const int64_t a = rows_.size(s);
+                    const int64_t* rows = rows_.rows(s);
+                    Complex* to = share + s * slot_ + (f + i) * a;
+                    for (int64_t t = 0; t < a; ++t) std::memcpy(to[t], transformed[i * n1 + rows[t]], sizeof(Complex));
+                }
+        }
+    }
+}
+
+void DistributedSplitTransform::transformRows(Complex* share) const
+{
+    const int P = comm_.size(), me = comm_.rank();
+    const int64_t n2 = n2_, w = width_, a = rows_.size(me);
+    // This rank's row number f is, in slot c, element f of each of the
+    // slot's columns, a apart: w rows gathered together read w neighbours.
+#pragma omp parallel num_threads(static_cast<int>(buffers_.size()))
+    {
+        Complex* const buffer = buffers_[static_cast<size_t>(omp_get_thread_num())];
+        Complex* const scratch = buffer + std::max(w * n2, 2 * w * n1_);
+#pragma omp for schedule(dynamic, 1)
+        for (int64_t f = 0; f < a; f += w) {
+            const int64_t m = std::min(w, a - f);
+            for (int c = 0; c < P; ++c) {
+                const Complex* from = share + c * slot_ + f;
+                for (int64_t i2 = columns_.begin(c); i2 < columns_.end(c); ++i2, from += a)
+                    for (int64_t i = 0; i < m; ++i) std::memcpy(buffer[i * n2 + i2], from[i], sizeof(Complex));
+            }
+            for (int64_t i = 0; i < m; ++i) rowTransform_->execute(buffer + i * n2, buffer + i * n2, scratch);
+            for (int c = 0; c < P; ++c) {
+                Complex* to = share + c * slot_ + f;
+                for (int64_t i2 = columns_.begin(c); i2 < columns_.end(c); ++i2, to += a)
+                    for (int64_t i = 0; i < m; ++i) std::memcpy(to[i], buffer[i * n2 + i2], sizeof(Complex));
+            }
+        }
+    }
+}

@@ -1,0 +1,118 @@
+// The forward transform of length n = n1 n2 (splittransform.h) over the
+// ranks of a communicator, each holding a share of the array.
+//
+// With j = j1 n2 + j2 and k = k1 + n1 k2 the transform is n2 transforms of
+// length n1 (the columns j2), the twiddles w_n^(j2 k1), and n1 transforms
+// of length n2 (the rows k1).  Rank r holds, on input, the columns j2 of
+// its block of columns (Blocks(n2, P, w), w the split's batch width), each
+// whole; it transforms them and applies their twiddles where they lie.
+// One transpose (slotexchange.h) then gives each rank its rows k1 (a
+// RowCut: a block of rows, and with a pairing the rows paired with them),
+// each whole, which it transforms in turn.  The output stays where the
+// rows are: rank r holds X[k] for the k with k mod n1 in its rows, and
+// with a pairing the conjugate partner of each.  Every column and row goes through the same short
+// transform, the same twiddles and, for the columns, the same batches as
+// on one process, so the output has the same bits as SplitTransform's for
+// every P and thread count.  An input held by rows instead (rank r with
+// its rows j1: without a pairing, one range of the global index) takes a
+// transpose more (executeFromRows).
+//
+// A rank's share is P slots of one capacity, slot s for the tile that it
+// exchanges with rank s (slotexchange.h): tile (s, c) holds the rows j1 of
+// rank s and the columns j2 of column block c, column by column (the rows,
+// in increasing order, the faster index).  So on input the positions of a
+// column in slot s are consecutive, and on output, in slot c, the
+// positions of rank r's X[k1 + n1 k2] for k2 in column block c run through
+// k in increasing order.
+// Where n has no split (SplitTransform::splitFactor), n1 = 1: the columns
+// are single elements, and the one row, the whole transform of length n
+// (shorttransform.h), is made on the rank that holds it.
+#pragma once
+
+#include "distributed/blocks.h"
+#include "distributed/communicator.h"
+#include "distributed/rowcut.h"
+#include "distributed/slotexchange.h"
+#include "fft/shorttransform.h"
+#include "fft/splittwiddles.h"
+#include "precision/profile.h"
+#include "type/status.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class DistributedSplitTransform {
+public:
+    // The transform of length n over comm's ranks (comm outlives it), for
+    // as many threads on each as OpenMP has now, its rows cut for pairing
+    // (rowcut.h); its transpose receives into a buffer of at most
+    // exchangeBuffer elements (slotexchange.h).  Every rank makes it, and
+    // all fail when one does.
+    static Status make(const Communicator& comm, int64_t n, std::unique_ptr<DistributedSplitTransform>* made,
+                       RowPairing pairing = RowPairing::none, int64_t exchangeBuffer = SlotExchange::bufferElements);
+
+    DistributedSplitTransform(const DistributedSplitTransform&) = delete;
+    DistributedSplitTransform& operator=(const DistributedSplitTransform&) = delete;
+    ~DistributedSplitTransform();
+
+    int64_t n() const { return n1_ * n2_; }
+    int64_t n1() const { return n1_; }
+    int64_t n2() const { return n2_; }
+    const RowCut& rows() const { return rows_; }
+    const Blocks& columns() const { return columns_; }
+
+    // Elements of a rank's share: the caller's array, one per rank.
+    int64_t shareElements() const { return int64_t{comm_.size()} * slot_; }
+
+    // The position in this rank's share of input element x[j], j mod n2 in
+    // this rank's columns.
+    int64_t inputPosition(int64_t j) const
+    {
+        const int64_t j1 = j / n2_, j2 = j % n2_;
+        const int s = rows_.owner(j1);
+        return s * slot_ + (j2 - columns_.begin(comm_.rank())) * rows_.size(s) + rows_.index(j1);
+    }
+
+    // The position of output element X[k], k mod n1 in this rank's rows.
+    int64_t outputPosition(int64_t k) const { return byRows(k % n1_, k / n1_); }
+
+    // The transform in place in share (shareElements() elements): the
+    // input by columns, the output by rows, as above.  local is this
+    // rank's outcome of the work before (the makers'): the ranks agree on
+    // it first, and none transforms when any failed.
+    Status execute(Complex* share, const Status& local = {}) const;
+
+    // The same from an input held by rows: rank r holds x[j] for the j
+    // with j / n2 among its rows (rows().rows(r); without a pairing the
+    // range [rows().leadBegin(r) n2, rows().leadEnd(r) n2) of the global
+    // index), at inputByRowsPosition(j).  A first transpose takes it to the
+    // columns (the tiles lie as the second transpose leaves them: the
+    // exchange runs the other way); then execute.
+    int64_t inputByRowsPosition(int64_t j) const { return byRows(j / n2_, j % n2_); }
+    Status executeFromRows(Complex* share, const Status& local = {}) const;
+
+private:
+    DistributedSplitTransform(const Communicator& comm, int64_t n1, int64_t n2, int64_t width, RowPairing pairing);
+    void transformColumns(Complex* share) const;
+    void transformRows(Complex* share) const;
+    // The position of row i1 (of this rank's rows), column i2 in the
+    // layout by rows.
+    int64_t byRows(int64_t i1, int64_t i2) const
+    {
+        const int c = columns_.owner(i2);
+        return c * slot_ + (i2 - columns_.begin(c)) * rows_.size(comm_.rank()) + rows_.index(i1);
+    }
+
+    const Communicator& comm_;
+    int64_t n1_, n2_, width_;
+    RowCut rows_;
+    Blocks columns_;
+    int64_t slot_ = 0;
+    SplitTwiddles twiddles_;
+    std::unique_ptr<ShortTransform> columnTransform_, rowTransform_;
+    std::unique_ptr<SlotExchange> exchange_;
+    int64_t scratch_ = 0;
+    std::vector<Complex*> buffers_;  // one per thread
+    std::vector<int64_t> sent_, received_;
+};

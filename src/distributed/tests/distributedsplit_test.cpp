@@ -1,0 +1,149 @@
+// The transform over the ranks against the transform on one process: the
+// same bits, for every rank count and thread count.
+#include "distributed/distributedsplit.h"
+
+#include "fft/splittransform.h"
+#include "fftarrays.h"
+#include "mpi_world.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cstring>
+#include <limits>
+#include <memory>
+
+using fftarrays::Array;
+
+namespace {
+
+// The whole transform of x on this process, as the programs take it: the
+// split where n has one, the one short transform of length n otherwise.
+void transformHere(const Complex* x, Complex* out, int64_t n)
+{
+    if (SplitTransform::splitFactor(n)) {
+        std::unique_ptr<SplitTransform> split;
+        ASSERT_TRUE(SplitTransform::make(n, &split).ok());
+        split->execute(x, out);
+    } else {
+        std::unique_ptr<ShortTransform> whole;
+        ASSERT_TRUE(ShortTransform::make(n, false, &whole).ok());
+        Array scratch(whole->scratchElements() + 1);
+        whole->execute(x, out, scratch.data);
+    }
+}
+
+// Transforms x over the ranks, the input given by columns or (byRows) by
+// rows; counts the output elements this rank holds, those of them whose
+// bits differ from expected's, and those whose partner it does not hold.
+struct Way {
+    int threads;
+    bool byRows;
+    int64_t exchangeBuffer;
+    RowPairing pairing;
+};
+
+// The conjugate partner of output element k under a pairing.
+int64_t partnerOf(int64_t k, int64_t n, RowPairing pairing)
+{
+    return pairing == RowPairing::mirror ? (n - k) % n : pairing == RowPairing::twisted ? n - 1 - k : k;
+}
+
+void transformOverRanks(const Complex* x, const Complex* expected, int64_t n, const Way& way, int64_t* held,
+                        int64_t* differ, int64_t* partnerElsewhere)
+{
+    const Communicator& comm = world();
+    const bool byRows = way.byRows;
+    std::unique_ptr<DistributedSplitTransform> t;
+    ASSERT_TRUE(DistributedSplitTransform::make(comm, n, &t, way.pairing, way.exchangeBuffer).ok());
+    ASSERT_EQ(t->n(), n);
+    Array share(t->shareElements());
+    // Unfilled positions are NaN: an element read from one would show.
+    for (int64_t i = 0; i < t->shareElements(); ++i)
+        share.data[i][0] = share.data[i][1] = std::numeric_limits<Real>::quiet_NaN();
+    const int r = comm.rank();
+    const int64_t n1 = t->n1(), n2 = t->n2();
+    if (byRows) {
+        for (int64_t i = 0; i < t->rows().size(r); ++i)
+            for (int64_t j = t->rows().rows(r)[i] * n2, end = j + n2; j < end; ++j)
+                std::memcpy(share.data[t->inputByRowsPosition(j)], x[j], sizeof(Complex));
+        ASSERT_TRUE(t->executeFromRows(share.data).ok());
+    } else {
+        for (int64_t j2 = t->columns().begin(r); j2 < t->columns().end(r); ++j2)
+            for (int64_t j1 = 0; j1 < n1; ++j1) {
+                const int64_t j = j1 * n2 + j2;
+                std::memcpy(share.data[t->inputPosition(j)], x[j], sizeof(Complex));
+            }
+        ASSERT_TRUE(t->execute(share.data).ok());
+    }
+    *held = *differ = *partnerElsewhere = 0;
+    for (int64_t k = 0; k < n; ++k) {
+        if (t->rows().owner(k % n1) != r) continue;
+        ++*held;
+        *partnerElsewhere += t->rows().owner(partnerOf(k, n, way.pairing) % n1) != r;
+        const Complex& got = share.data[t->outputPosition(k)];
+        if (!(got[0] == expected[k][0] && got[1] == expected[k][1])) ++*differ;
+    }
+}
+
+}  // namespace
+
+// n without a split (1000: shorter than the shortest split; 1009: a prime,
+// Rader's algorithm at the whole length), and with one: 64 x 64, 17 x 289
+// (Rader's columns, 17 rows over up to 4 ranks, a short last batch of
+// columns), 21 x 2381 (Rader's rows).  On 1 and 3 threads a rank, from
+// the input by columns and by rows, with a transpose in one round or in
+// many (chunks of 13 elements: each tile's last one short), and with the
+// rows cut so that every element's partner of either pairing is on its
+// rank.
+TEST(DistributedSplitTransform, SameBitsAsOneProcess)
+{
+    const Communicator& comm = world();
+    for (int64_t n : {int64_t{1000}, int64_t{1009}, int64_t{4096}, int64_t{4913}, int64_t{50001}}) {
+        Array x(n), expected(n);
+        fftarrays::fillInput(x.data, n, 0x2545F4914F6CDD1Dull + static_cast<uint64_t>(n));
+        transformHere(x.data, expected.data, n);
+        const int saved = omp_get_max_threads();
+        const int64_t oneRound = SlotExchange::bufferElements, manyRounds = 13 * comm.size();
+        const RowPairing none = RowPairing::none, mirror = RowPairing::mirror, twisted = RowPairing::twisted;
+        for (const Way& way : {Way{1, false, oneRound, none}, Way{3, false, oneRound, none},
+                               Way{3, true, manyRounds, none}, Way{2, false, oneRound, mirror},
+                               Way{2, true, manyRounds, twisted}}) {
+            omp_set_num_threads(way.threads);
+            int64_t held = 0, differ = 0, partnerElsewhere = 0;
+            transformOverRanks(x.data, expected.data, n, way, &held, &differ, &partnerElsewhere);
+            EXPECT_EQ(differ, 0) << "n = " << n << ", " << way.threads << " threads, "
+                                 << (way.byRows ? "by rows" : "by columns") << ", buffer " << way.exchangeBuffer
+                                 << ", pairing " << static_cast<int>(way.pairing) << ", rank " << comm.rank();
+            EXPECT_EQ(partnerElsewhere, 0) << "n = " << n << ", pairing " << static_cast<int>(way.pairing);
+            // Every output element is held by exactly one rank.
+            int64_t total = 0;
+            MPI_Allreduce(&held, &total, 1, MPI_INT64_T, MPI_SUM, comm.comm());
+            EXPECT_EQ(total, n) << n;
+        }
+        omp_set_num_threads(saved);
+    }
+}
+
+// A rank whose work before the transform failed: no rank transforms, and
+// every rank learns of it.
+TEST(DistributedSplitTransform, AFailureBeforeTheTransformStopsEveryRank)
+{
+    const Communicator& comm = world();
+    const int64_t n = 4096;
+    std::unique_ptr<DistributedSplitTransform> t;
+    ASSERT_TRUE(DistributedSplitTransform::make(comm, n, &t).ok());
+    Array share(t->shareElements());
+    for (int64_t i = 0; i < t->shareElements(); ++i) share.data[i][0] = share.data[i][1] = 1;
+    const int last = comm.size() - 1;
+    const Status local = comm.rank() == last ? Status::failure("no sequence\n") : Status{};
+    const Status s = t->execute(share.data, local);
+    ASSERT_FALSE(s.ok());
+    if (comm.rank() == last) {
+        EXPECT_EQ(s.message(), "no sequence\n");
+    }
+    // Nothing was transformed: the share is as it was.
+    int64_t changed = 0;
+    for (int64_t i = 0; i < t->shareElements(); ++i) changed += !(share.data[i][0] == 1 && share.data[i][1] == 1);
+    EXPECT_EQ(changed, 0);
+}

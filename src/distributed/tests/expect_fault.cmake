@@ -1,0 +1,27 @@
+# Runs the fault program (mpi_fault.cpp) under mpiexec and checks that the
+# run ends, with status 1, and that every rank said why.
+#   -DLAUNCH=<mpiexec and its arguments> -DPROGRAM=<mpi-fault> -DMODE=agree|abort -DRANKS=P
+execute_process(COMMAND ${LAUNCH} ${PROGRAM} ${MODE}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 100)
+if(NOT status STREQUAL "1")
+  message(FATAL_ERROR "status ${status}, not 1\n${out}\n${err}")
+endif()
+math(EXPR last "${RANKS} - 1")
+if(MODE STREQUAL "agree")
+  set(expected "rank ${last} of ${RANKS}: cannot make its sequences\n")
+  if(last GREATER 0)
+    foreach(r RANGE 0 ${last})
+      if(r LESS last)
+        list(APPEND expected "rank ${r} of ${RANKS} stops: rank ${last} failed\n")
+      endif()
+    endforeach()
+  endif()
+else()
+  set(expected "rank ${last} of ${RANKS}: the sequences' memory went bad\n")
+endif()
+foreach(line IN LISTS expected)
+  string(FIND "${err}" "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "no line \"${line}\" on standard error:\n${err}")
+  endif()
+endforeach()
