@@ -1,9 +1,21 @@
 #!/usr/bin/python3
-# Usage: scripts/accuracy/accuracy.py   (BUILD_DIR: where the programs are; default build/)
-# Accuracy tables: printed inverse precisions and a-priori norms against the
-# measured norms, for both programs; every number is re-derived with mpmath
-# (the closed forms, and the norms recomputed exactly from the array files).
-import os, re, subprocess, sys, tempfile
+"""Accuracy tables: printed inverse precisions and a-priori norms against the
+measured norms, for both programs; every number is re-derived with mpmath
+(the closed forms, and the norms recomputed exactly from the array files).
+
+usage: scripts/accuracy/accuracy.py [--keep]
+       scripts/accuracy/accuracy.py --help | --version
+
+BUILD_DIR: where the programs are (default build/).  Each run works in a
+temporary folder, removed when its table is printed and when the script is
+interrupted (Ctrl-C, kill); --keep keeps them and prints where they are.
+"""
+import os, re, shutil, subprocess, sys, tempfile
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts'))
+sys.dont_write_bytecode = True  # no __pycache__ beside the helper
+import scripthelp  # noqa: E402
+scripthelp.handle(__doc__)
+scripthelp.exit_on_signals()
 from mpmath import mp, mpf, log, sin, pi, loggamma, sqrt, zeta, euler, stieltjes, nstr, fabs
 
 mp.dps = 60
@@ -65,10 +77,11 @@ def exact_norms(path_a, path_b, quad):
 def num(text):
     return mpf(text.strip())
 
-def run(build, q):
+def run(build, q, folder):
     prog, ext, prec = BUILDS[build]
     g, divs = PRIMES[q]
     d = tempfile.mkdtemp(prefix='acc-%s-%d-' % (build, q))
+    folder.append(d)
     open(os.path.join(d, 'divfile.res'), 'w').write('%d\n' % len(divs) + ''.join('%d\n' % x for x in divs))
     r = subprocess.run([os.path.join(BUILD, prog), str(q), str(g), prec, 't', 'ALL'], cwd=d, capture_output=True,
                        text=True)
@@ -82,32 +95,46 @@ def run(build, q):
     ap = dict(re.findall(r'\n(N\w+) *= ([^\n]*)', out[out.index('*** A priori'):]))
     return d, ext, m, ap
 
+def table(q, t, build, quads, folder, keep):
+    d, ext, m, ap = run(build, q, folder)
+    print('=== q = %d, %s%s' % (q, build, ' (files in %s)' % d if keep else ''))
+    print('inverse precision: printed | recomputed exactly from the files')
+    for lab in ('S', 'AK', 'LGodd', 'LGeven'):
+        ex = exact_norms(os.path.join(d, 't' + FILES[lab][0] + ext), os.path.join(d, 't' + FILES[lab][1] + ext),
+                         quads[build])
+        for norm in ('Norm2', 'Norm1', 'Norm0'):
+            print('  %-6s %-5s %-40s | %s' % (lab, norm, m[(lab, norm)].strip(), nstr(ex[norm], 6)))
+        for key in ('NBASE_2', 'NBASE_1', 'NBASE_0', 'NDIFF_2', 'NDIFF_1', 'NDIFF_0'):
+            p = num(m[(lab, key)])
+            # quad prints 28 decimals: half a unit of the last one
+            # plus rounding; ext prints 31 digits of a ~19-digit value.
+            err = fabs(p - ex[key])
+            bad = err > mpf('5.1e-29') + ex[key] * mpf('1e-31') if build == 'quad' else err > ex[key] * mpf('1e-17')
+            if bad:
+                print('  !! %s %s printed %s exact %s' % (lab, key, m[(lab, key)].strip(), nstr(ex[key], 35)))
+    print('a priori vs measured: rel(apriori-measured) | rel(apriori-truth) | rel(measured-truth)')
+    for name, (lab, key) in PAIRS.items():
+        a, meas = num(ap[name]), num(m[(lab, key)])
+        print('  %-9s %-6s %-7s %-10s | %-10s | %-10s' % (name, lab, key, nstr(fabs(a - meas)/fabs(meas), 3),
+              nstr(fabs(a - t[name])/t[name], 3), nstr(fabs(meas - t[name])/t[name], 3)))
+    sys.stdout.flush()
+
+
 def main():
+    args = sys.argv[1:]
+    keep = '--keep' in args
+    if [a for a in args if a != '--keep']:
+        sys.exit('usage: scripts/accuracy/accuracy.py [--keep]')
     quads = {'quad': True, 'ext': False}
     for q in (1009, 100003):
         t = truth(q)
         for build in ('quad', 'ext'):
-            d, ext, m, ap = run(build, q)
-            print('=== q = %d, %s (files in %s)' % (q, build, d))
-            print('inverse precision: printed | recomputed exactly from the files')
-            for lab in ('S', 'AK', 'LGodd', 'LGeven'):
-                ex = exact_norms(os.path.join(d, 't' + FILES[lab][0] + ext), os.path.join(d, 't' + FILES[lab][1] + ext),
-                                 quads[build])
-                for norm in ('Norm2', 'Norm1', 'Norm0'):
-                    print('  %-6s %-5s %-40s | %s' % (lab, norm, m[(lab, norm)].strip(), nstr(ex[norm], 6)))
-                for key in ('NBASE_2', 'NBASE_1', 'NBASE_0', 'NDIFF_2', 'NDIFF_1', 'NDIFF_0'):
-                    p = num(m[(lab, key)])
-                    # quad prints 28 decimals: half a unit of the last one
-                    # plus rounding; ext prints 31 digits of a ~19-digit value.
-                    err = fabs(p - ex[key])
-                    bad = err > mpf('5.1e-29') + ex[key] * mpf('1e-31') if build == 'quad' else err > ex[key] * mpf('1e-17')
-                    if bad:
-                        print('  !! %s %s printed %s exact %s' % (lab, key, m[(lab, key)].strip(), nstr(ex[key], 35)))
-            print('a priori vs measured: rel(apriori-measured) | rel(apriori-truth) | rel(measured-truth)')
-            for name, (lab, key) in PAIRS.items():
-                a, meas = num(ap[name]), num(m[(lab, key)])
-                print('  %-9s %-6s %-7s %-10s | %-10s | %-10s' % (name, lab, key, nstr(fabs(a - meas)/fabs(meas), 3),
-                      nstr(fabs(a - t[name])/t[name], 3), nstr(fabs(meas - t[name])/t[name], 3)))
-            sys.stdout.flush()
+            folder = []
+            try:
+                table(q, t, build, quads, folder, keep)
+            finally:
+                if folder and not keep:
+                    shutil.rmtree(folder[0], ignore_errors=True)
+
 
 main()

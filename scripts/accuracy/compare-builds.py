@@ -2,6 +2,7 @@
 """The extended build's error at any prime, measured against the quad build.
 
 usage: scripts/accuracy/compare-builds.py [--bin DIR] [--keep DIR] Q
+       scripts/accuracy/compare-builds.py --help | --version
 
 Runs runsteps-prep, then COMPUTE with runsteps-quad and runsteps-ext, each in
 a scratch directory of its own, and prints, for every number of the report
@@ -16,6 +17,11 @@ RUNSTEPS_THREADS is passed through (it sets the threads of both runs).
 Exit status 1 when a number misses the goal or an index differs.
 """
 import argparse, json, os, re, shutil, subprocess, sys, tempfile
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts'))
+sys.dont_write_bytecode = True  # no __pycache__ beside the helper
+import scripthelp  # noqa: E402
+scripthelp.handle(__doc__)
+scripthelp.exit_on_signals()
 from mpmath import mp, mpf, sqrt
 
 mp.dps = 50

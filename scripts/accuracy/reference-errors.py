@@ -2,6 +2,7 @@
 """Error of every printed result of one COMPUTE run against a reference file.
 
 usage: scripts/accuracy/reference-errors.py [--build quad|ext] [--bin DIR] [--keep DIR] REFERENCE
+       scripts/accuracy/reference-errors.py --help | --version
 
 REFERENCE is a file of `key = value` lines (q, g, EK, E_d, log_kummer, ...;
 the keys of the certified reference values).  The program of the build runs
@@ -17,6 +18,11 @@ Exit status 1 when a quantity misses the goal or an index differs, 2 when
 the run fails.  OMP_NUM_THREADS (or RUNSTEPS_THREADS) is passed through.
 """
 import argparse, json, os, shutil, subprocess, sys, tempfile
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts'))
+sys.dont_write_bytecode = True  # no __pycache__ beside the helper
+import scripthelp  # noqa: E402
+scripthelp.handle(__doc__)
+scripthelp.exit_on_signals()
 from mpmath import mp, mpf, exp, sqrt
 
 mp.dps = 60

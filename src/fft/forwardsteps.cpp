@@ -4,6 +4,7 @@
 #include "fft/gain.h"
 #include "fft/paircorrection.h"
 
+#include "parallel/progress.h"
 #include "parallel/threads.h"
 #include "storage/mmap.h"
 #include "type/type.h"
@@ -24,11 +25,15 @@ Status forwardStep(const char* label, const char* suffix, const Complex* fftin, 
 {
     *transform = nullptr;
     const double start = stageClock();
+    // The split's columns and rows, then the gain's measure, a pass over
+    // the n elements.
+    progress::Stage stage(label, split ? split->progressUnits() + n : 0);
     if (split)
         split->execute(fftin, fftout);
     else
         X(execute)(plan);
     applyGain(fftout, n, gainCorrection(fftin, fftout, n, even));
+    stage.end();
     print_time(label, start, stageClock());
     std::fflush(stdout);
     if (!basename) return {};
@@ -70,6 +75,11 @@ Status fftPair(Pair pair, Complex* fftin, int fdIn, Complex* fftout, Plan plan, 
     const PairSteps& steps = pair == Pair::Odd ? oddPair : evenPair;
     *first = *second = nullptr;
     double start = stageClock();
+    // The moments and the packing each pass over the n elements once,
+    // then the split counts its columns and rows; the library's transform
+    // of the whole length counts nothing, and its stage shows its time
+    // alone.
+    progress::Stage packAndTransform(steps.firstLabel, split ? 2 * n + split->progressUnits() : 0);
     // Each member's gain, and the rotation that moves a share of each
     // member into the other, are measured and taken out (paircorrection.h):
     // one gain for the packed transform would leave the members' gains
@@ -99,10 +109,14 @@ Status fftPair(Pair pair, Complex* fftin, int fdIn, Complex* fftout, Plan plan, 
         split->execute(fftin, fftout);
     else
         X(execute)(plan);
+    packAndTransform.end();
     print_time(steps.firstLabel, start, stageClock());
     std::fflush(stdout);
 
     start = stageClock();
+    // The members' moments over the n elements, then the separation over
+    // the pairs, about n/2 of them.
+    progress::Stage separation(steps.secondLabel, n + n / 2);
     // With a base name the two transforms are separated straight into
     // their new files (no copy is written afterwards); the packed input is
     // not needed any more, and its pages go first, so that three arrays at
@@ -120,6 +134,7 @@ Status fftPair(Pair pair, Complex* fftin, int fdIn, Complex* fftout, Plan plan, 
     const MemberCorrection correction(k, c, steps.shift);
     if (!basename) {
         separatePair(fftout, A, B, n, steps.symmetry, c, false, &correction);
+        separation.end();
         print_time(steps.secondLabel, start, stageClock());
         std::fflush(stdout);
         return {};
@@ -136,6 +151,7 @@ Status fftPair(Pair pair, Complex* fftin, int fdIn, Complex* fftout, Plan plan, 
     }
     const MemberWriters writers{toA ? &*toA : nullptr, toB ? &*toB : nullptr};
     separatePair(fftout, A, B, n, steps.symmetry, c, true, &correction, toA ? &writers : nullptr);
+    separation.end();
     print_time(steps.secondLabel, start, stageClock());
     std::fflush(stdout);
     Status written = toA ? toA->status() : Status{};

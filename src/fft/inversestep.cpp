@@ -1,6 +1,7 @@
 // The inverse transform step.
 #include "fft/inversestep.h"
 
+#include "parallel/progress.h"
 #include "storage/mmap.h"
 #include "type/type.h"
 
@@ -18,7 +19,10 @@ Status fft_INV(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char
     char label[64];
     std::snprintf(label, sizeof label, "FFT_INV(): %s inverse plan execute time", prof::fftwVariant);
     start = stageClock();
-    X(execute)(plan);
+    {
+        progress::Stage stage(label, 0);
+        X(execute)(plan);
+    }
     print_time(label, start, stageClock());
     std::fflush(stdout);
 

@@ -2,6 +2,7 @@
 
 #include "arith/arith.h"
 #include "numtheory/checks.h"
+#include "parallel/progress.h"
 
 #include <omp.h>
 
@@ -192,6 +193,22 @@ SplitTransform::~SplitTransform()
     if (work_) X(free)(work_);
 }
 
+int64_t SplitTransform::progressUnits() const
+{
+    switch (kind_) {
+    case Kind::single:
+        return n_ * bits(n_);
+    case Kind::rader:
+        return 2 * inner_->progressUnits();
+    case Kind::primeRows:
+        if (inner_) return n_ * bits(n1_) + n1_ * inner_->progressUnits();
+        break;
+    case Kind::split:
+        break;
+    }
+    return n_ * (bits(n1_) + bits(n2_));
+}
+
 std::string SplitTransform::describe() const
 {
     const std::string n = std::to_string(n_);
@@ -228,6 +245,7 @@ void SplitTransform::columns(const Complex* in, Complex* out) const
             gather(in + first, n2, n1, count, buffer);
             columns_->executeMany(buffer, out + first * n1, count, scratch);
             for (int64_t k = 0; k < count; ++k) twiddles_->applyToColumn(first + k, n1, out + (first + k) * n1);
+            progress::advance(count * n1 * bits(n1));
         }
     }
 }
@@ -238,6 +256,7 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
     switch (kind_) {
     case Kind::single:
         rows_->execute(in, out, buffers_[0]);
+        progress::advance(n_ * bits(n_));
         return;
     case Kind::rader:
         executeRader(in, out);
@@ -275,6 +294,7 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
             gather(out + first, n1, n2, count, buffer);
             for (int64_t k = 0; k < count; ++k) rows_->execute(buffer + k * n2, buffer + k * n2, scratch);
             scatter(buffer, n1, n2, count, out + first);
+            progress::advance(count * n2 * bits(n2));
         }
     }
 }

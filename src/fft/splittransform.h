@@ -93,6 +93,13 @@ public:
     // it is), on the run's threads.
     void execute(const Complex* in, Complex* out) const;
 
+    // The progress units execute counts (parallel/progress.h): each
+    // element transformed in a column or a row counts the bits of that
+    // length, a rough measure of the work of a short transform per element,
+    // so that the share done follows the time spent; a transform inside
+    // (Rader's convolution, rows of a prime) counts its own.
+    int64_t progressUnits() const;
+
     int64_t n1() const { return n1_; }
     int64_t n2() const { return n2_; }
     // For tests and the timing notes: "split(n = n1 x n2: columns, rows)",
@@ -103,6 +110,13 @@ public:
 private:
     enum class Kind { split, rader, primeRows, single };
     SplitTransform() = default;
+    // The bits of length - 1: 10 for 528 and for 947.
+    static int64_t bits(int64_t length)
+    {
+        int64_t b = 0;
+        while ((length - 1) >> b) ++b;
+        return b;
+    }
     Status makeSplit(int64_t n1);
     Status makeRader();
     Status makePrimeRows(int64_t p);

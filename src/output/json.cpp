@@ -1,12 +1,16 @@
 #include "output/json.h"
 
 #include "output/texts.h"
+#include "records/recordformats.h"
 #include "type/type.h"
 #include "version/version.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <cmath>
+#include <iterator>
+#include <tuple>
 #include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +66,56 @@ std::string stripLabel(const char* label)
     return s.substr(0, end);
 }
 
+// The name of each numbered line's value in "values" and "error_goal",
+// and the records it draws on.
+enum Draws { odd = 1, even = 2, both = 3 };
+struct LineName {
+    const char* name;
+    int draws;
+};
+constexpr LineName lineNames[] = {
+    {"EK", both},                  {"EKplus", even},             {"EKdiff", odd},
+    {"min_abs_LpL_even", even},    {"min_abs_LpL_odd", odd},     {"min_abs_LpL", both},
+    {"max_abs_LpL_even", even},    {"max_abs_LpL_odd", odd},     {"max_abs_LpL", both},
+    {"kummer_ratio", odd},         {"log_r", odd},               {"log_h1", odd},
+    {"Pi", both},                  {"c_minus_1", both},          {"c_0", both},
+    {"min_abs_L_even", even},      {"min_abs_L_odd", odd},       {"min_abs_L", both},
+    {"max_abs_L_even", even},      {"max_abs_L_odd", odd},       {"max_abs_L", both},
+    {"min_abs_Lprime_even", even}, {"min_abs_Lprime_odd", odd},  {"min_abs_Lprime", both},
+    {"max_abs_Lprime_even", even}, {"max_abs_Lprime_odd", odd},  {"max_abs_Lprime", both},
+};
+static_assert(std::size(lineNames) == std::tuple_size_v<decltype(ReportValues::lines)>);
+
+// Half a unit of the last decimal the record file keeps: what a value read
+// from it alone may be off by (5e-7 for six decimals).
+double recordHalfUnit()
+{
+    const std::string text = ::formatText(recordFormat, Real(0.5));
+    const std::size_t point = text.find('.');
+    std::size_t decimals = 0;
+    if (point != std::string::npos)
+        while (point + 1 + decimals < text.size() && text[point + 1 + decimals] >= '0' &&
+               text[point + 1 + decimals] <= '9')
+            ++decimals;
+    return 0.5 * std::pow(10.0, -static_cast<double>(decimals));
+}
+
+// The goal that every result is measured to meet against certified
+// values: 100 eps sqrt(n) max(1, |v|), eps the build's unit roundoff (half
+// the distance from 1 to the next Real: 2^-64 in the extended build, 2^-113
+// in binary128) and n = (q-1)/2 the characters of a half.  A value drawn from a record read
+// without its companion carries the record file's rounding instead, one
+// half unit of its last decimal per such record, where that is larger.
+double errorGoal(int64_t q, Real value, int fromRecordFile)
+{
+    const double magnitude = std::fabs(static_cast<double>(value));
+    const double unitRoundoff = static_cast<double>(prof::epsilon) / 2;
+    const double goal = 100 * unitRoundoff * std::sqrt(static_cast<double>((q - 1) / 2)) *
+                        (magnitude > 1 ? magnitude : 1);
+    const double rounding = fromRecordFile * recordHalfUnit();
+    return goal > rounding ? goal : rounding;
+}
+
 Status failWrite(const std::string& file, const char* what, int error)
 {
     return failure("results::write(): unable to %s %s: %s\n", what, file.c_str(), std::strerror(error));
@@ -81,6 +135,15 @@ void ResultsFile::noteRun(int64_t q, int64_t g, int precision, const char* steps
                        {"steps", steps}};
 }
 
+void ResultsFile::noteSetting(int threads, const char* arrays)
+{
+    char host[256] = "";
+    if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+    run_["threads"] = threads;
+    run_["arrays"] = arrays;
+    run_["host"] = host;
+}
+
 void ResultsFile::noteReport(const ReportValues& v)
 {
     fields_ = nullptr;
@@ -92,14 +155,26 @@ void ResultsFile::noteReport(const ReportValues& v)
                                {"gammaKplus", formatReportValue(f.ekPlus)},
                                {"difference", formatReportValue(f.difference)},
                                {"gammaKplus_degree", f.plusDegree}});
+    // The records read from their record files alone, without companions.
+    const bool oddAlone = v.unchecked && std::strstr(v.unchecked, "odd");
+    const bool evenAlone = v.unchecked && std::strstr(v.unchecked, "even");
     lines_ = Json::array();
+    values_ = Json::object();
+    goals_ = Json::object();
     for (std::size_t i = 0; i < v.lines.size(); ++i) {
         const Headline& h = v.lines[i];
+        const LineName& named = lineNames[i];
+        // A line the report leaves out is null under its name.
+        values_[named.name] = nullptr;
+        goals_[named.name] = nullptr;
         if (!v.whole && h.needsExtras) continue;
         std::string before = h.label;
         if (h.afterQ) before += std::to_string(v.q) + h.afterQ;
         const Json value = h.none ? Json(nullptr) : formatReportValue(h.value);
         lines_.push_back(Json{{"line", static_cast<int>(i + 1)}, {"label", before}, {"value", value}});
+        values_[named.name] = value;
+        const int alone = ((named.draws & odd) && oddAlone) + ((named.draws & even) && evenAlone);
+        if (!value.is_null()) goals_[named.name] = errorGoal(v.q, h.value, alone);
     }
     // The halves whose values came from their record files alone, with
     // only that file's decimals.
@@ -133,6 +208,8 @@ Status ResultsFile::write(const char* basename) const
 {
     Json doc = run_;
     doc["report"] = lines_;
+    doc["values"] = values_;
+    doc["error_goal"] = goals_;
     doc["fields"] = fields_;
     doc["extremes"] = extremes_;
     doc["apriori_norms"] = apriori_;

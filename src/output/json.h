@@ -25,6 +25,9 @@ public:
 
     // What the run is: q, g, the precision handed to the driver, the steps.
     void noteRun(int64_t q, int64_t g, int precision, const char* steps);
+    // Where it ran: the thread count, where its arrays live ("files" or
+    // "memory") and the host's name.
+    void noteSetting(int threads, const char* arrays);
     // The report as standard output shows it: the constants of every field
     // (when the records are whole), the numbered lines and the extremes
     // with the characters where they occur, and under "unchecked_records"
@@ -46,6 +49,8 @@ private:
     // Null members are what the run did not show.
     Json run_ = Json::object();
     Json lines_ = Json::array();
+    Json values_ = nullptr;
+    Json goals_ = nullptr;
     Json fields_ = nullptr;
     Json extremes_ = nullptr;
     Json apriori_ = Json::object();

@@ -14,6 +14,7 @@
 // every stage with its fixed share.
 #pragma once
 
+#include "parallel/progress.h"
 #include "type/status.h"
 
 #include <cstdint>
@@ -53,7 +54,8 @@ inline int64_t blockCount(int64_t n) { return n <= 0 ? 0 : (n + blockSize - 1) /
 
 // Calls body(block, begin, end) for every block [begin, end) of [0, n),
 // the blocks spread over the threads as they become free.  body must
-// touch nothing that another block touches.
+// touch nothing that another block touches.  Each block done counts its
+// elements as the stage's progress.
 template <class Body>
 void forEachBlock(int64_t n, Body body)
 {
@@ -63,5 +65,6 @@ void forEachBlock(int64_t n, Body body)
         const int64_t begin = b * blockSize;
         const int64_t end = begin + blockSize < n ? begin + blockSize : n;
         body(b, begin, end);
+        progress::advance(end - begin);
     }
 }

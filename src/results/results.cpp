@@ -49,6 +49,7 @@
 #include "special/logconst.h"
 #include "results/scan.h"
 #include "arith/dword.h"
+#include "parallel/progress.h"
 #include "type/type.h"
 
 #include <cstdio>
@@ -362,6 +363,8 @@ Scanned scanHalf(Parity parity, const Half& h, const Complex* X, const Complex* 
     // character.
     const int64_t last = h.lastLeading(n);
     const int64_t blocks = (last + blockLength) / blockLength;
+    progress::Stage stage(parity == Parity::odd ? "OddResult computation" : "EvenResult computation",
+                          last + 1 - h.first);
     std::vector<BlockResult> part(static_cast<std::size_t>(blocks), BlockResult(h.sentinel, strides.size()));
 #pragma omp parallel for schedule(dynamic, 1)
     for (int64_t b = 0; b < blocks; ++b) {
@@ -409,7 +412,9 @@ Scanned scanHalf(Parity parity, const Half& h, const Complex* X, const Complex* 
         r.b = eb;
         r.c = ec;
         addStrides(strides, buf.terms, split ? buf.low : nullptr, j0, j1, r.fields);
+        progress::advance(j1 - j0);
     }
+    stage.end();
     LogSum logL;
     const BlockResult all = combineBlocks(part, h.sentinel, &logL);
 

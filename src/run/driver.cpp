@@ -61,6 +61,7 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     const bool odd = halfRuns(run, oddHalf), even = halfRuns(run, evenHalf);
     if (odd != even && !anyInverseRuns(run) && !anyNormRuns(run)) run.lone = odd ? "odd" : "even";
     run.results.noteRun(q, g, precision, steps);
+    run.results.noteSetting(run.threads, "files");
     *begun = true;
     if (Status s = namesUsable(run); !s) return s;
     if (Status s = takeLock(run); !s) return s;

@@ -85,14 +85,31 @@ double shortTransformSeconds(int64_t length)
     return elapsed / static_cast<double>(count);
 }
 
+// Short transforms up to this length are timed as they are.
+constexpr int64_t longestTimed = int64_t{1} << 16;
+
+// Seconds per element of a short transform of length L.  A longer one
+// (the row of n = 2 5^2 9644779 is a prime of ten million: planning and
+// timing it would take minutes) is taken from a length of its kind near
+// the longest timed, a prime whose L - 1 has a large factor (Bluestein's
+// algorithm, as for most large primes) or a power of two, scaled by the
+// ratio of the logarithms.
+double elementSeconds(int64_t length)
+{
+    if (length <= longestTimed) return shortTransformSeconds(length) / static_cast<double>(length);
+    // 65539 - 1 = 2 3^2 11 331.
+    const int64_t like = isPrime(static_cast<uint64_t>(length)) ? 65539 : longestTimed;
+    return shortTransformSeconds(like) / static_cast<double>(like) * std::log2(static_cast<double>(length)) /
+           std::log2(static_cast<double>(like));
+}
+
 // The cost of one element of the transform of length n, up to a factor
 // common to every n of the same kind.
 double elementCost(int64_t n)
 {
     const int64_t n1 = SplitTransform::splitFactor(n);
     if (n1 == 0) return std::log2(static_cast<double>(n));
-    const int64_t n2 = n / n1;
-    return shortTransformSeconds(n1) / static_cast<double>(n1) + shortTransformSeconds(n2) / static_cast<double>(n2);
+    return elementSeconds(n1) + elementSeconds(n / n1);
 }
 
 // A signal that came while the calibration ran; raised again once its
@@ -185,8 +202,14 @@ Status estimateSeconds(int64_t q, const char* program, double* seconds)
 {
     const int64_t n = (q - 1) / 2;
     const bool split = SplitTransform::splitFactor(n) != 0;
-    // About a second of work on one thread in either build.
-    const int64_t qc = calibrationPrime(texts.forcedPrecision ? 100000 : 1000000, split);
+    // About a second of work on one thread in either build, and as many
+    // times more as there are threads, up to eight: a prime of 10^6 on
+    // fifteen threads is mostly their start and their waits (at q = 1000033
+    // in the extended build 0.95 s on one thread, 1.95 s on fifteen while
+    // the machine had other work), which would be scaled up with it.
+    const int threads = omp_get_max_threads();
+    const int64_t qc =
+        calibrationPrime((texts.forcedPrecision ? 100000 : 1000000) * (threads < 8 ? threads : 8), split);
     const int64_t nc = (qc - 1) / 2;
     Calibration c;
     if (Status s = calibrate(program, qc, &c); !s) return s;

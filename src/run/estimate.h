@@ -5,8 +5,9 @@
 // A run's time is the work on its elements (makers, packing, scans, the
 // plan of FFTW's whole length where there is no split), linear in n, and
 // its two transforms of length n.  The calibration run, at a prime of the
-// same kind (a split or none) near 10^6 (extended) or 10^5 (binary128),
-// takes about a second and gives both parts from its stage times.  The
+// same kind (a split or none) near 10^6 (extended) or 10^5 (binary128)
+// times the threads (up to eight), takes about a second and gives both
+// parts from its stage times.  The
 // transform part is scaled by the cost of one element of the run's own
 // transform against the calibration's: for a split n = n1 n2 that is
 // t(n1)/n1 + t(n2)/n2, with t the measured time of one short transform

@@ -24,6 +24,7 @@
 // digits that rounding 1 - e/q would cost.
 #include "sequences/sequences.h"
 
+#include "parallel/progress.h"
 #include "special/twiddletable.h"
 
 #include "storage/arraywriter.h"
@@ -59,9 +60,11 @@ Status makeSequence(const char* label, const char* suffix, Complex* fftin, int64
                     Complex** sequence, Fill fill)
 {
     *sequence = nullptr;
+    progress::Stage stage(label, n);
     if (!basename) {
         const double start = stageClock();
         fill(Destination{fftin, nullptr});
+        stage.end();
         print_time(label, start, stageClock());
         std::fflush(stdout);
         return {};
@@ -74,6 +77,7 @@ Status makeSequence(const char* label, const char* suffix, Complex* fftin, int64
     if (fillByWrites()) writer.emplace(*fd, name, blockLength);
     const double start = stageClock();
     fill(writer ? Destination{nullptr, &*writer} : Destination{out, nullptr});
+    stage.end();
     print_time(label, start, stageClock());
     std::fflush(stdout);
     Status s = writer ? writer->status() : Status{};
@@ -109,6 +113,7 @@ void forEachResidue(int64_t n, int64_t q, int64_t g, const Destination& to, Visi
             e = (g * e) % q;
         }
         if (to.writer) to.writer->write(place, m0, m1 - m0);
+        progress::advance(m1 - m0);
     }
 }
 

@@ -23,6 +23,7 @@ rounding to 113 and 64 bits.
 
     /usr/bin/python3 src/special/gen_coefficients.py          # rewrite the file
     /usr/bin/python3 src/special/gen_coefficients.py --check  # compare only
+    /usr/bin/python3 src/special/gen_coefficients.py --help | --version
 
 Use Debian's /usr/bin/python3 with python3-mpmath, the interpreter the
 committed file was produced with.  --check exits with status 1 when the
@@ -31,6 +32,10 @@ committed file differs from what would be written, byte for byte.
 
 import os
 import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts'))
+sys.dont_write_bytecode = True  # no __pycache__ beside the helper
+import scripthelp  # noqa: E402
+scripthelp.handle(__doc__)
 
 import mpmath
 from mpmath import mp, mpf

@@ -10,7 +10,15 @@ sum_{m>=2} (-1)^m zeta(m) u^m / m and Gamma(u) = Gamma(1 + u) / u: in
 log Gamma(1 + u) - log Gamma(1 - u) the even powers cancel.
 
 usage: src/special/gen_gammaquotient.py > src/special/gammaquotient_coefficients.h
+       src/special/gen_gammaquotient.py --help | --version
 """
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts'))
+sys.dont_write_bytecode = True  # no __pycache__ beside the helper
+import scripthelp  # noqa: E402
+scripthelp.handle(__doc__)
 from mpmath import mp, mpf, zeta, euler
 
 mp.prec = 400

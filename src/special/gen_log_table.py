@@ -9,7 +9,15 @@ exactly) and the rest rounded to binary64.  log 2 is split the same way.
 The values come from mpmath at 400 bits.
 
 usage: src/special/gen_log_table.py > src/special/log_table.h
+       src/special/gen_log_table.py --help | --version
 """
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts'))
+sys.dont_write_bytecode = True  # no __pycache__ beside the helper
+import scripthelp  # noqa: E402
+scripthelp.handle(__doc__)
 from mpmath import mp, mpf, log, floor, nint
 
 mp.prec = 400

@@ -9,13 +9,18 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cctype>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -214,6 +219,85 @@ TEST(ResultsFile, HoldsWhatTheRunPrinted)
         // Written under a temporary name and renamed: nothing else is left.
         for (const std::string& f : filesIn(dir.path()))
             EXPECT_EQ(f.find("results.json."), std::string::npos) << f;
+    }
+}
+
+// The headline results by name, in the order of the numbered lines.
+const char* const lineNames[] = {
+    "EK",                  "EKplus",             "EKdiff",         "min_abs_LpL_even",    "min_abs_LpL_odd",
+    "min_abs_LpL",         "max_abs_LpL_even",   "max_abs_LpL_odd", "max_abs_LpL",        "kummer_ratio",
+    "log_r",               "log_h1",             "Pi",             "c_minus_1",           "c_0",
+    "min_abs_L_even",      "min_abs_L_odd",      "min_abs_L",      "max_abs_L_even",      "max_abs_L_odd",
+    "max_abs_L",           "min_abs_Lprime_even", "min_abs_Lprime_odd", "min_abs_Lprime", "max_abs_Lprime_even",
+    "max_abs_Lprime_odd",  "max_abs_Lprime",
+};
+
+// The decimals a record file keeps, counted in its first line (its res).
+int recordDecimals(const std::string& file)
+{
+    const std::string text = readFile(file);
+    const std::size_t point = text.find('.');
+    std::size_t end = point + 1;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    return static_cast<int>(end - point - 1);
+}
+
+// "values" holds each numbered line's printed text under its name, and
+// "error_goal" the goal 100 u sqrt(n) max(1, |v|) of that value, u the
+// build's unit roundoff; a value drawn from records read without their
+// companions carries half a unit of the record file's last decimal per
+// such record instead, when that is larger.  The run's setting is there
+// too: threads, where the arrays live, the host.
+TEST(ResultsFile, ValuesByNameWithTheirErrorGoals)
+{
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    for (const Build& b : builds) {
+        SCOPED_TRACE(b.name);
+        ScratchDir dir;
+        writeDivisors();
+        setenv("RUNSTEPS_THREADS", "2", 1);
+        const RunResult r = run(b, "COMPUTE");
+        unsetenv("RUNSTEPS_THREADS");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Json j = load("t-results.json");
+        EXPECT_EQ(j["threads"], 2);
+        EXPECT_EQ(j["arrays"], "files");
+        EXPECT_EQ(j["host"], host);
+        const double n = (q - 1) / 2;
+        auto goal = [&](double v) { return 100 * b.epsilon * std::sqrt(n) * std::max(1.0, std::fabs(v)); };
+        ASSERT_EQ(j["values"].size(), 27u);
+        for (std::size_t i = 0; i < 27; ++i) {
+            const std::string name = lineNames[i];
+            const Json& line = j["report"][i];
+            std::string label = "\n";
+            label += line["label"].get<std::string>();
+            EXPECT_EQ(j["values"][name], printedAfter(r.out, label)) << name;
+            const double v = std::stod(j["values"][name].get<std::string>());
+            EXPECT_NEAR(j["error_goal"][name].get<double>() / goal(v), 1.0, 1e-12) << name;
+        }
+
+        // From the record files alone: the lines they cannot give are null,
+        // and every value carries the files' rounding, twice where both
+        // halves enter (EK, the extremes over all characters).
+        std::filesystem::remove("t-oddresult.aux");
+        std::filesystem::remove("t-evenresult.aux");
+        const double halfUnit = 0.5 * std::pow(10.0, -recordDecimals("t-oddresult"));
+        ASSERT_EQ(run(b, "REPORT").status, 0);
+        const Json bare = load("t-results.json");
+        for (const char* name : {"log_r", "log_h1", "Pi", "c_minus_1", "c_0"}) {
+            EXPECT_TRUE(bare["values"][name].is_null()) << name;
+            EXPECT_TRUE(bare["error_goal"][name].is_null()) << name;
+        }
+        const struct {
+            const char* name;
+            int records;
+        } alone[] = {{"EK", 2}, {"EKplus", 1}, {"EKdiff", 1}, {"min_abs_LpL_odd", 1}, {"max_abs_L", 2}};
+        for (const auto& a : alone) {
+            const double v = std::stod(bare["values"][a.name].get<std::string>());
+            const double expected = std::max(goal(v), a.records * halfUnit);
+            EXPECT_NEAR(bare["error_goal"][a.name].get<double>() / expected, 1.0, 1e-12) << a.name;
+        }
     }
 }
 

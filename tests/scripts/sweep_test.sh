@@ -96,6 +96,25 @@ not_in() { ! grep -q -- "$1" "$2"; }
 
 is_png() { [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ]; }
 
+# An SVG document that XML parses, with a point mark for each of N primes
+# (gnuplot draws each point as a <use> of its point shape, and one more in
+# the key) and, with CURVES, that many reference curves besides the grid.
+svg_with_points() {  # svg_with_points FILE N [CURVES]
+    python3 - "$1" "$2" "${3:-0}" <<'PY'
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+ns = "{http://www.w3.org/2000/svg}"
+assert root.tag == ns + "svg", root.tag
+# (the point shapes' own definitions are <use>s too, but placed nowhere)
+marks = [u for u in root.iter(ns + "use")
+         if "gpPt" in u.get("{http://www.w3.org/1999/xlink}href", "") and "translate" in u.get("transform", "")]
+assert len(marks) == int(sys.argv[2]) + 1, len(marks)
+text = open(sys.argv[1]).read()
+for key in ["21/(200 q)", "5/√q"][:int(sys.argv[3])]:
+    assert key in text, key
+PY
+}
+
 # A directory per prime, each with its report and no array file left.
 one_directory_per_prime() {
     local d=$1 q
@@ -120,6 +139,22 @@ one_row_per_divisor() {
 # each summary row; the indexes of some primes against those of
 # compute_reference.gp (PARI/GP's L-functions; tests/e2e), where an
 # extreme is met by a conjugate pair k, q-1-k.
+# The error goal of EK in every row: 100 u sqrt(n) max(1, |EK|), u = 2^-64
+# the extended build's unit roundoff and n = (q - 1)/2, to its three digits.
+summary_goal_of_ek() {
+    python3 - "$1" <<'EOF'
+import csv, math, os, sys
+ok = True
+for row in csv.DictReader(open(os.path.join(sys.argv[1], "summary.csv"))):
+    q, ek = int(row["q"]), float(row["EK"])
+    goal = 100 * 2.0 ** -64 * math.sqrt((q - 1) // 2) * max(1.0, abs(ek))
+    if not row["EK_error_goal"] or abs(float(row["EK_error_goal"]) / goal - 1) > 5e-3:
+        print(f"q = {q}: EK_error_goal {row['EK_error_goal']!r}, expected {goal:.3g}")
+        ok = False
+sys.exit(0 if ok else 1)
+EOF
+}
+
 summary_indexes_match_reference() {
     python3 - "$1" <<'EOF'
 import csv, os, sys
@@ -169,9 +204,16 @@ check "the summary has one row per prime" test "$(rows "$out")" -eq $nprimes
 check "the summary agrees with the per-prime files" summary_matches_files "$out"
 check "EK and EK+ agree with the reference values" ek_matches_reference "$out"
 check "the summary has the build, the precision and the indexes" summary_indexes_match_reference "$out"
+check "the summary has the error goal of EK" summary_goal_of_ek "$out"
 check "results.jsonl holds every results file" jsonl_matches_files "$out"
 check "no progress line when standard error is no terminal" not_in "primes done, " "$work/full.log"
 check "the plot is a PNG" is_png "$out/ek.png"
+"$src/scripts/sweep-plot" --quantity EK_minus_EKplus --format svg "$out" >/dev/null
+check "EK - EK+ drawn as SVG, a point per prime" svg_with_points "$out/EK_minus_EKplus.svg" $nprimes
+"$src/scripts/sweep-plot" --quantity min_dlogL --format svg --size 640x400 --title "" "$out" >/dev/null
+check "min |L'/L| drawn as SVG with both reference curves" svg_with_points "$out/min_dlogL.svg" $nprimes 2
+"$src/scripts/sweep-plot" --quantity nonsense "$out" >"$work/plot.out" 2>"$work/plot.err"
+check "sweep-plot refuses a quantity that is no column" test $? -eq 1 -a ! -s "$work/plot.out" -a -s "$work/plot.err"
 check "no negative constant among these primes" test ! -e "$out/negativeEK.txt"
 check "nothing failed" test ! -s "$out/failed.txt"
 
