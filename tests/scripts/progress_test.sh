@@ -28,11 +28,17 @@ run="$bin/runsteps-ext $q $g 64 t COMPUTE"
 
 # The report without its times, which differ from run to run.
 report() { grep -v -e 'sec\. ' -e '^INFO: init() time' "$1"; }
-# A line of a stage, its share and times, each rewritten from the line's
-# start; the last shown is cleared.
+# A line of each stage, rewritten from the line's start, and the last
+# shown cleared.  A line drawn before the stage's first block is counted
+# has only the elapsed time ("FFT(LGodd): 0.1 s"); on a loaded machine
+# that may be the only line a short stage shows, so either form counts
+# for a stage, and the full form (share, elapsed, left) must appear on
+# some line.
+stage_line() { grep -Eq $'\r'"$1"': ([0-9]+% done, )?[0-9.]+ s' "$2"; }
 shows_progress() {
-    grep -q $'\r''LNGammaOdd computation: [0-9]*% done, [0-9.]* s, about [0-9.]* s left' "$1" &&
-        grep -q $'\r''FFT(LGodd): [0-9]*% done' "$1" && grep -q $'\r\033\\[K' "$1"
+    stage_line 'LNGammaOdd computation' "$1" && stage_line 'FFT\(LGodd\)' "$1" &&
+        grep -Eq $'\r''[^\r]*: [0-9]+% done, [0-9.]+ s, about [0-9.]+ s left' "$1" &&
+        grep -q $'\r\033\\[K' "$1" || { echo "the terminal showed:"; cat -v "$1"; false; }
 }
 no_progress() { ! grep -q -e '% done' -e $'\r' "$1"; }
 
