@@ -24,7 +24,6 @@
 #include <unistd.h>
 
 using ::testing::HasSubstr;
-using ::testing::Not;
 
 namespace fs = std::filesystem;
 
@@ -93,7 +92,9 @@ struct Case {
     Setup setup;                    // before the snapshot
     std::vector<std::string> args;  // empty: q g 64 t steps
     const char* steps;
-    int quadStatus, extStatus;
+    // The exit status, and the status in a build that works at its own
+    // precision whatever number it is given.
+    int status, statusForcedPrecision;
     std::string message;            // on standard error ("" : none is checked)
     std::set<std::string> mayChange;  // files the run may make or change
 };
@@ -157,9 +158,9 @@ TEST(Refusals, EveryCaseEndsWithAMessageOrARightResult)
         {"precision negative", fresh, {"7", "3", "-1", "t", "COMPUTE"}, "", 1, 1, "main(): precision = \"-1\" is not",
          {}},
         // The quad build works at 128 bits whatever number it is given.
-        {"precision 0", fresh, {"7", "3", "0", "t", "COMPUTE"}, "", 0, 1,
+        {"precision 0", fresh, {"7", "3", "0", "t", "COMPUTE"}, "", 1, 0,
          "", plus(report, {"run/t.lock", "run/t.manifest"})},
-        {"precision past the table", fresh, {"7", "3", "2147483647", "t", "COMPUTE"}, "", 0, 1, "", {}},
+        {"precision past the table", fresh, {"7", "3", "2147483647", "t", "COMPUTE"}, "", 1, 0, "", {}},
         // Once this gave EK(1009) = -38.97 (the true value is 8.442) with
         // status 0, and a line in ../negativeEK.txt.
         {"precision -100 at 1009",
@@ -199,7 +200,7 @@ TEST(Refusals, EveryCaseEndsWithAMessageOrARightResult)
          [](Fixture& f) { linkOutside(f, f.file(".lock")); },
          {}, "REPORT", 1, 1, "runComputation(): t.lock is a symbolic link", {}},
         {"wisdom a link",
-         [](Fixture& f) { linkOutside(f, f.dir + "/wisdom-outplace-" + (f.b.quad ? "fftwq" : "fftwl") +
+         [](Fixture& f) { linkOutside(f, f.dir + "/wisdom-outplace-" + f.b.fftw +
                                                   "-estimate.txt"); },
          {}, "COMPUTE", 1, 1, "-estimate.txt is a symbolic link", {}},
         // --- "divfile.res" ----------------------------------------------------
@@ -278,8 +279,7 @@ TEST(Refusals, EveryCaseEndsWithAMessageOrARightResult)
         {"companion of the other build",
          [](Fixture& f) {
              f.compute();
-             edit(f.file("-oddresult.aux"), std::string("build ") + (f.b.quad ? "quad" : "ext"),
-                  std::string("build ") + (f.b.quad ? "ext" : "quad"));
+             edit(f.file("-oddresult.aux"), std::string("build ") + f.b.name, std::string("build ") + f.b.otherName);
          },
          {}, "MKLGODD", 1, 1, "readHalfRecord(): t-oddresult.aux was written by runsteps-", {}},
         {"record file empty, no companion",
@@ -358,7 +358,7 @@ TEST(Refusals, EveryCaseEndsWithAMessageOrARightResult)
          [](Fixture& f) {
              f.compute();
              // The other build's transform of the same prime: same size.
-             const Build& o = f.b.quad ? builds[1] : builds[0];
+             const Build& o = otherBuild(f.b);
              ASSERT_EQ(runProgram(o.program, {"7", "3", "64", "o", "COMPUTE"}, f.dir).status, 0);
              fs::copy_file(f.dir + "/o-fftAK" + o.ext, f.array("-fftAK"), fs::copy_options::overwrite_existing);
          },
@@ -389,10 +389,8 @@ TEST(Refusals, EveryCaseEndsWithAMessageOrARightResult)
              f.compute();
              fs::remove(f.file(".manifest"));
              std::string t = readFile(f.array("-fftAK"));
-             // binary128 and x87 quiet NaNs, each at the start of element 1.
-             const std::string nan = f.b.quad ? std::string("\0\0\0\0\0\0\0\0\0\0\0\0\0\x80\xff\x7f", 16)
-                                              : std::string("\0\0\0\0\0\0\0\xc0\xff\x7f", 10);
-             t.replace(32, nan.size(), nan);
+             // The build's quiet NaN at the start of element 1.
+             t.replace(32, f.b.quietNaN.size(), f.b.quietNaN);
              writeFile(f.array("-fftAK"), t);
          },
          {}, "ODDRESULT", 1, 1, "is not a finite number", {}},
@@ -434,7 +432,7 @@ TEST(Refusals, EveryCaseEndsWithAMessageOrARightResult)
             const Snapshot after = snapshot(f.dir + "/..");
             if (lock != -1) close(lock);
 
-            const int expected = b.quad ? c.quadStatus : c.extStatus;
+            const int expected = b.forcedPrecision != 0 ? c.statusForcedPrecision : c.status;
             ASSERT_NE(r.status, -1) << "ended by a signal";
             EXPECT_EQ(r.status, expected) << r.err;
             if (!c.message.empty() && r.status == expected) {
@@ -452,8 +450,8 @@ TEST(Refusals, EveryCaseEndsWithAMessageOrARightResult)
                                       "-LGeven", "-fftLGeven", "-fftLGodd_INV", "-fftAK_INV", "-fftS_INV",
                                       "-fftLGeven_INV"})
                     allowed.insert(arr(b, a));
-                allowed.insert({std::string("run/wisdom-outplace-") + (b.quad ? "fftwq" : "fftwl") + "-estimate.txt",
-                                std::string("run/wisdom-outplace-inverse-") + (b.quad ? "fftwq" : "fftwl") +
+                allowed.insert({std::string("run/wisdom-outplace-") + b.fftw + "-estimate.txt",
+                                std::string("run/wisdom-outplace-inverse-") + b.fftw +
                                     "-estimate.txt"});
             }
             // The work files "-IN" and "-OUT" are emptied by every run that
@@ -626,10 +624,8 @@ TEST(Refusals, APrecisionBelow64IsNamedInTheExtendedBuild)
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string warning =
             "main(): WARNING: precision = 32: the series of S carries 32 bits, fewer than the 64 of this build";
-        if (b.quad)
-            EXPECT_THAT(r.err, Not(HasSubstr(warning)));
-        else
-            EXPECT_THAT(r.err, HasSubstr(warning));
+        // Said exactly where the precision is taken as given.
+        EXPECT_EQ(r.err.find(warning) != std::string::npos, b.forcedPrecision == 0) << r.err;
     }
 }
 

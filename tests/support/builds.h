@@ -5,13 +5,18 @@
 // RUNSTEPS_EXT_BIN).
 #pragma once
 
+#include <string_view>
+
 struct Build {
     const char* name;       // "quad", "ext"
     const char* program;
     const char* ext;        // its array files' extension
     const char* other;      // the other build's
+    const char* otherName;  // the other build's name
     const char* precision;  // the precision argument of a run
-    bool quad;
+    // The bits a run works at whatever precision it is given (0: as given,
+    // from 1 to the coefficient table's limit).
+    int forcedPrecision;
     double epsilon;  // unit roundoff: 2^-113 (binary128), 2^-64 (x87 extended)
     int bits;        // the precision a run works at, as its results file records it
     const char* realType;  // the `Real` that --version names
@@ -30,14 +35,25 @@ struct Build {
     // Whether a value whose text would take 512 characters or more is left
     // out of the report (its line ends after the "= ").
     bool leavesOutLongTexts;
+    // A quiet NaN as the leading bytes of an element's slot in an array
+    // file (little-endian binary128; x87 extended with its explicit
+    // integer bit, the spare bytes after it untouched).
+    std::string_view quietNaN;
 };
 
-inline const Build quadBuild{"quad", RUNSTEPS_QUAD_BIN, ".qd", ".ld", "128", true, 0x1p-113, 128, "binary128", "fftwq",
+inline const Build quadBuild{"quad", RUNSTEPS_QUAD_BIN, ".qd", ".ld", "ext", "128", 128, 0x1p-113, 128, "binary128", "fftwq",
                              "*****  Quadruple precision version: precision forced to 128 bits\n", "runComputation",
                              "1.0Q", " All the following: ALL\n",
                              "  MKS: compute the S values [(even) decimated in frequencies]. Output: basename-S.qd\n",
-                             28, true};
-inline const Build extBuild{"ext", RUNSTEPS_EXT_BIN, ".ld", ".qd", "64", false, 0x1p-64, 64, "x87 extended", "fftwl",
+                             28, true, std::string_view("\0\0\0\0\0\0\0\0\0\0\0\0\0\x80\xff\x7f", 16)};
+inline const Build extBuild{"ext", RUNSTEPS_EXT_BIN, ".ld", ".qd", "quad", "64", 0, 0x1p-64, 64, "x87 extended", "fftwl",
                             "", "runComputation()", "1", "",
-                            "  MKS: compute the S value from 0 to q-1. Output: basename-S.ld\n", 6, false};
+                            "  MKS: compute the S value from 0 to q-1. Output: basename-S.ld\n", 6, false,
+                            std::string_view("\0\0\0\0\0\0\0\xc0\xff\x7f", 10)};
 inline const Build builds[] = {quadBuild, extBuild};
+
+// The build that is not b.
+inline const Build& otherBuild(const Build& b)
+{
+    return std::string_view(builds[0].name) == b.otherName ? builds[0] : builds[1];
+}

@@ -2,6 +2,7 @@
 // under its label, in the build's number texts.  The inputs are single
 // characters whose results are exact small integers.
 #include "output/halfreport.h"
+#include "output/texts.h"
 #include "results/results.h"
 #include "results/tests/scaninput.h"
 
@@ -51,9 +52,9 @@ TEST(HalfReport, PrintTheirBlocksAndResultLines)
         "chimaxoddL index = 1\n",
         "\n *** indexes for minimal and maximal odd characters L'(1,chi) \n chiminoddLprime index = 1\n",
         "chimaxoddLprime index = 1\n\n *** First: oddresult = ", "OddResult computation\n"};
-    const std::string oddLine = prof::isQuad
-        ? " *** First: oddresult = +3.000000000000000000000000000000             ,  (res = +1.000000000000000000000000000000             )\n"
-        : " *** First: oddresult = 3.000000000000000000000000000000, (res = 1.0000000000000000000000000000)\n";
+    const std::string oddLine = prof::select(
+        " *** First: oddresult = +3.000000000000000000000000000000             ,  (res = +1.000000000000000000000000000000             )\n",
+        " *** First: oddresult = 3.000000000000000000000000000000, (res = 1.0000000000000000000000000000)\n");
 
     const std::string evenOut = shown(Parity::even, {c(0), c(1)}, {c(0), c(-4)}, 5, {1, 2, 4});  // res = -2, raw sum -4
     const std::vector<std::string> evenOrder = {
@@ -63,9 +64,9 @@ TEST(HalfReport, PrintTheirBlocksAndResultLines)
         "chimaxevenL index = 2\n",
         "\n *** indexes for minimal and maximal even characters L'(1,chi) \n chiminevenLprime index = 2\n",
         "chimaxevenLprime index = 2\nlog Pi_even = ", "\n *** Second: evenresult = ", "EvenResult computation\n"};
-    const std::string evenLine = prof::isQuad
-        ? " *** Second: evenresult = -2.000000000000000000000000000000             ,  (res = -4.000000000000000000000000000000             )\n"
-        : " *** Second: evenresult = -2.000000000000000000000000000000, (res = -4.0000000000000000000000000000)\n";
+    const std::string evenLine = prof::select(
+        " *** Second: evenresult = -2.000000000000000000000000000000             ,  (res = -4.000000000000000000000000000000             )\n",
+        " *** Second: evenresult = -2.000000000000000000000000000000, (res = -4.0000000000000000000000000000)\n");
     const struct {
         const std::string& out;
         const std::vector<std::string>& order;
@@ -130,7 +131,7 @@ TEST(HalfReport, PrintEachValueUnderItsLabel)
 // characters or more (about 10^479 and above); the rest of the line stays.
 TEST(HalfReport, QuadLeavesOutResultTextsOf512Characters)
 {
-    if (!prof::isQuad) GTEST_SKIP() << "the extended build prints every value";
+    if (!texts.result.omitLong) GTEST_SKIP() << "this build prints every value";
     const Real huge = prof::rexp(RL(480.0) * prof::rlog(RL(10.0)));  // 1e480
     const std::string evenOut = shown(Parity::even, {c(0), c(1)}, {c(0), c(huge)}, 5, {1, 2, 4});
     EXPECT_THAT(evenOut, HasSubstr("\n *** Second: evenresult = ,  (res = )\n"));

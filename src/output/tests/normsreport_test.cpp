@@ -11,35 +11,38 @@
 
 namespace {
 
-// The text of a small positive integer k in the norm lines, built by hand:
-// quad "%+-#*.28Qf" in 42 columns, ext "%32.30LE".
-std::string numberText(int k)
+// How a build writes the numbers of the norm lines, written out by hand
+// from its formats: quad "%+-#*.28Qf" and "%+-#*.28QE" in 42 columns, ext
+// "%32.30LE" for both (no column is padded: the text is longer).
+struct Shape {
+    bool sign;        // a leading '+'
+    bool exponent;    // d.ddd...E+xx rather than fixed point
+    int decimals;
+    std::size_t columns;  // padded with blanks on the right to this width
+};
+struct NormShapes {
+    Shape value, precision;
+};
+constexpr NormShapes quadShapes{{true, false, 28, 42}, {true, true, 28, 42}};
+constexpr NormShapes extShapes{{false, true, 30, 0}, {false, true, 30, 0}};
+constexpr const NormShapes& shapes = prof::select(quadShapes, extShapes);
+
+// The text of a small positive integer k (below 10^10) in the shape.
+std::string text(int k, const Shape& shape)
 {
-    if constexpr (prof::isQuad) {
-        std::string t(1, '+');
-        t += std::to_string(k);
-        t += '.';
-        t.append(28, '0');
-        t.append(42 - t.size(), ' ');
-        return t;
-    } else {
-        const std::string digits = std::to_string(k);
-        std::string mantissa = digits.substr(0, 1) + "." + digits.substr(1);
-        mantissa += std::string(32 - mantissa.size(), '0');
-        return mantissa + "E+0" + std::to_string(digits.size() - 1);
-    }
+    const std::string digits = std::to_string(k);
+    const std::size_t whole = shape.exponent ? 1 : digits.size();
+    std::string t = shape.sign ? "+" : "";
+    t += digits.substr(0, whole) + "." + digits.substr(whole);
+    t.append(static_cast<std::size_t>(shape.decimals) - (digits.size() - whole), '0');
+    if (shape.exponent) t += "E+0" + std::to_string(digits.size() - 1);
+    if (t.size() < shape.columns) t.append(shape.columns - t.size(), ' ');
+    return t;
 }
 
-// The text of an inverse precision k (1 <= k < 100) in this build: the
-// quad build prints these in exponent form too, "%+-#*.28QE" in 42 columns.
-std::string precisionText(int k)
-{
-    if (!prof::isQuad) return numberText(k);
-    char text[64];
-    std::snprintf(text, sizeof text, "+%-41s", (std::to_string(k / 10) + "." + std::to_string(k % 10) +
-                                                std::string(27, '0') + "E+01").c_str());
-    return text;
-}
+// k as a norm, and as an inverse precision.
+std::string numberText(int k) { return text(k, shapes.value); }
+std::string precisionText(int k) { return text(k, shapes.precision); }
 
 }  // namespace
 
@@ -83,6 +86,8 @@ TEST(NormsReport, InversePrecisionNearEpsShowsItsDigits)
     cap.start();
     printMeasure("S", stdout, 0, m);
     cap.stop();
-    EXPECT_THAT(cap.out(), ::testing::HasSubstr(prof::isQuad ? "NDIFF_2 / NBASE_2 = +1.5000000000000000000000000000E-34"
-                                                  : "NDIFF_2 / NBASE_2 = 1.4999999999999999999"));
+    // 1.5e-34 rounded to the build's Real: exactly 1.5e-34 to 29 digits in
+    // binary128, 1.4999999999999999999...e-34 in x87 extended.
+    EXPECT_THAT(cap.out(), ::testing::HasSubstr(prof::select("NDIFF_2 / NBASE_2 = +1.5000000000000000000000000000E-34",
+                                                             "NDIFF_2 / NBASE_2 = 1.4999999999999999999")));
 }

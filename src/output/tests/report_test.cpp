@@ -219,10 +219,8 @@ TEST(PrintResults, HeadlineReport)
         {"[10] Kummer_ratio(13) = ", RL(1.25)},
         {"[11] log(Kummer) = log r(13) = ", RL(0.5)},
         {"[12] logh_1(13) = ", RL(0.375)},
-        {prof::isQuad ? "[13] Pi(13,1.0Q) = " : "[13] Pi(13,1) = ", RL(0.77880078307140486824517026697832064729677229)},
-        {prof::isQuad ? "[14] Laurent series of zeta_{Q(zeta_q)} at 1: c_{-1} = Pi(q,1)^(-1.0Q) = "
-                      : "[14] Laurent series of zeta_{Q(zeta_q)} at 1: c_{-1} = Pi(q,1)^(-1) = ",
-         Cm1},
+        {std::string("[13] Pi(13") + texts.residueAfterQ, RL(0.77880078307140486824517026697832064729677229)},
+        {texts.residueInverseLabel, Cm1},
         {"[15] c_{0} = c_{-1} * EK = ", RL(5.55625489722291305366308025445111824796565449)},
         {"[16] minL_even(13) = ", RL(0.125)},
         {"[17] minL_odd(13) = ", RL(0.625)},
@@ -257,8 +255,8 @@ TEST(PrintResults, HeadlineReport)
     }
     // The number text of each build: no forced sign, 30 decimals, padded
     // to 46 columns in the quad build; "%32.30Lf" in the extended build.
-    EXPECT_THAT(r.out, HasSubstr(prof::isQuad ? "[7] max_even(13) = 3.000000000000000000000000000000              \n"
-                                              : "[7] max_even(13) = 3.000000000000000000000000000000\n"));
+    EXPECT_THAT(r.out, HasSubstr(prof::select("[7] max_even(13) = 3.000000000000000000000000000000              \n",
+                                              "[7] max_even(13) = 3.000000000000000000000000000000\n")));
 }
 
 // The extreme over all characters is the half that fmin or fmax chose,
@@ -357,7 +355,7 @@ TEST(PrintResults, SentinelsAndNegativeConstantOfQ3)
         const std::size_t at = r.out.find(sentinel.label);
         ASSERT_NE(at, std::string::npos);
         const std::string rest = r.out.substr(at + std::strlen(sentinel.label));
-        if (prof::isQuad) {
+        if (texts.report.omitLong) {
             // the value is left out, but its line ends: the next numbered
             // line starts a line of its own
             EXPECT_EQ(rest.rfind("\n[", 0), 0u) << sentinel.label << " is followed by " << rest.substr(0, 40);
@@ -422,7 +420,7 @@ TEST(Apriori, ClosedFormNorms)
 {
     const char* labels[] = {"N1LGeven  = ", "N00LGeven = ", "N00LGodd  = ", "N1Seven   = ",
                             "N00Seven  = ", "N1AKodd   = ", "N00AKodd  = ",
-                            prof::isQuad ? "N2AKodd   = " : "N2AKodd  = "};
+                            texts.n2AKoddLabel};
     const struct {
         int64_t q;
         Real norms[8];

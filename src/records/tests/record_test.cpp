@@ -64,16 +64,14 @@ TEST(RecordFile, WritesEightLinesAndReadsThemBack)
     ScratchDir dir;
     ASSERT_TRUE(said(writeResult("rec", "-evenresult", sample())));
 
-    std::vector<std::string> lines;
-    if constexpr (prof::isQuad)
-        lines = {
-            padded("+1.5000000000000000000000000000"), padded("-2.2500000000000000000000000000"),
-            padded("+0.1250000000000000000000000000"), padded("+0.0000000000000000000000000000"),
-            padded("+3.0000000000000000000000000000"), padded("+0.0000004000000000000000000000"),
-            padded("-0.0000001000000000000000000000"), padded("+123.0625000000000000000000000000")};
-    else
-        lines = {"1.500000", "-2.250000", "0.125000",  "0.000000",
-                 "3.000000", "0.000000",  "-0.000000", "123.062500"};
+    const std::vector<std::string> quadLines = {
+        padded("+1.5000000000000000000000000000"), padded("-2.2500000000000000000000000000"),
+        padded("+0.1250000000000000000000000000"), padded("+0.0000000000000000000000000000"),
+        padded("+3.0000000000000000000000000000"), padded("+0.0000004000000000000000000000"),
+        padded("-0.0000001000000000000000000000"), padded("+123.0625000000000000000000000000")};
+    const std::vector<std::string> extLines = {"1.500000", "-2.250000", "0.125000",  "0.000000",
+                                               "3.000000", "0.000000",  "-0.000000", "123.062500"};
+    const std::vector<std::string>& lines = prof::select(quadLines, extLines);
     std::string file, shown;
     for (const auto& l : lines) {
         file += l + "\n";
@@ -87,9 +85,9 @@ TEST(RecordFile, WritesEightLinesAndReadsThemBack)
     EXPECT_EQ(cap.out(), "readResult(): read " + shown + " from rec-evenresult\n");
     // The extended build keeps six decimals: the two small values come
     // back as zeros.  The quad build's 28 decimals give each value back.
-    const std::vector<Real> expected =
-        prof::isQuad ? fileValues(sample())
-                     : std::vector<Real>{RL(1.5), RL(-2.25), RL(0.125), 0, 3, 0, 0, RL(123.0625)};
+    const std::vector<Real> sixDecimals{RL(1.5), RL(-2.25), RL(0.125), 0, 3, 0, 0, RL(123.0625)};
+    const std::vector<Real> allDecimals = fileValues(sample());
+    const std::vector<Real>& expected = prof::select(allDecimals, sixDecimals);
     EXPECT_EQ(fileValues(r), expected);
     EXPECT_EQ(r.logh1, 0);
     EXPECT_EQ(r.logPi, 0);

@@ -230,13 +230,14 @@ TEST(EvenResult, NoCharacterHasNoExtremes)
 // rounded to 113 and to 64 bits (round half to even).
 TEST(Results, SharedLogarithmsAreTheNearestReals)
 {
-    if constexpr (prof::isQuad) {
-        EXPECT_TRUE(logTwoPi() == RL(0x1d67f1c864beb4a69297920028832p-112));
-        EXPECT_TRUE(logTwo() == RL(0x162e42fefa39ef35793c7673007e6p-113));
-    } else {
-        EXPECT_TRUE(logTwoPi() == RL(0xeb3f8e4325f5a535p-63));
-        EXPECT_TRUE(logTwo() == RL(0xb17217f7d1cf79acp-64));
-    }
+    struct Nearest {
+        Real logTwoPi, logTwo;
+    };
+    const Nearest quad{RL(0x1d67f1c864beb4a69297920028832p-112), RL(0x162e42fefa39ef35793c7673007e6p-113)};
+    const Nearest ext{RL(0xeb3f8e4325f5a535p-63), RL(0xb17217f7d1cf79acp-64)};
+    const Nearest& nearest = prof::select(quad, ext);
+    EXPECT_TRUE(logTwoPi() == nearest.logTwoPi);
+    EXPECT_TRUE(logTwo() == nearest.logTwo);
 }
 
 // log q as a double word, against mpmath at 400 bits: the head is the Real
@@ -250,20 +251,19 @@ TEST(Results, LogOfIntegerIsADoubleWord)
         int64_t q;
         Real hi, lo;
     };
-    const std::vector<Case> cases = prof::isQuad
-        ? std::vector<Case>{
+    const std::vector<Case> quad{
               {3, RL(0x1.193ea7aad030a976a4198d55053bp+0), RL(0x1.f2d6f8510b66df8237c0f65fbba9p-114)},
               {10007, RL(0x1.26c0d7397fe90038dd9f8124e643p+3), -RL(0x1.7ac06470bd7ceeb144f7fc04b5c8p-111)},
               {1000003, RL(0x1.ba18afe39c37f42d0a02485e5c45p+3), RL(0x1.b3c71304ebe068c8fcc37bffc1f7p-112)},
               {116827429, RL(0x1.29382656d6481f4c346871302113p+4), -RL(0x1.5185607919d37d67e11a05b3a1c0p-110)},
-              {3037000499, RL(0x1.5d589f2fcefa954ca6fbfd7bbb5cp+4), RL(0x1.528fa0e021e3eb9999deb8347b54p-110)}}
-        : std::vector<Case>{
+              {3037000499, RL(0x1.5d589f2fcefa954ca6fbfd7bbb5cp+4), RL(0x1.528fa0e021e3eb9999deb8347b54p-110)}};
+    const std::vector<Case> ext{
               {3, RL(0x1.193ea7aad030a976p+0), RL(0x1.48331aaa0a76f96cp-65)},
               {10007, RL(0x1.26c0d7397fe90038p+3), RL(0x1.bb3f0249cc8542a0p-62)},
               {1000003, RL(0x1.ba18afe39c37f42ep+3), -RL(0x1.ebfb6f434775930ep-62)},
               {116827429, RL(0x1.29382656d6481f4cp+4), RL(0x1.a343898108955cf6p-63)},
               {3037000499, RL(0x1.5d589f2fcefa954cp+4), RL(0x1.4df7faf776b8a948p-61)}};
-    for (const Case& c : cases) {
+    for (const Case& c : prof::select(quad, ext)) {
         const DWord got = logOfInteger(c.q);
         EXPECT_TRUE(got.hi == c.hi) << "q = " << c.q;
         // within 8 units of the tail's last place

@@ -68,11 +68,8 @@ TEST(LoadScaled, QuadMultipliesByTheReciprocalExtDivides)
     // build the quotient.
     ScratchDir dir;
     writeFile("b-x", elementBytes({{5, 5}, {3, -3}, {0, 0}}));
-    Real expected;
-    if constexpr (prof::isQuad)
-        expected = RL(0xd555555555555555555555555555p-111);
-    else
-        expected = RL(0xd555555555555555p-63);
+    const Real quad = RL(0xd555555555555555555555555555p-111), ext = RL(0xd555555555555555p-63);
+    const Real expected = prof::select(quad, ext);
     for (const Load& l : loads) {
         std::vector<Complex> out(3);
         ASSERT_TRUE(said(l.load(out.data(), 3, C, "b", "-x")));

@@ -87,17 +87,14 @@ TEST(NumberText, TextsFromManyThreadsAtOnce)
 
 TEST(NumberText, HeadlineFamilyLeavesOutTooLongTextOnlyInQuad)
 {
+    // The largest Real: left out in the quad build (its text would need
+    // some 4930 digits); LDBL_MAX = 1.18973149535723176502e+4932 in the
+    // extended build, 4933 integer digits, the point and 30 decimals.
     const std::string text = formatText(report, prof::realMax);
-    if (prof::isQuad) {
-        EXPECT_EQ(text, "");
-    } else {
-        // LDBL_MAX = 1.18973149535723176502e+4932: 4933 integer digits,
-        // the point and 30 decimals.
-        EXPECT_EQ(text.size(), 4933u + 1 + 30);
-        EXPECT_EQ(text.substr(0, 20), "11897314953572317650");
-    }
+    EXPECT_EQ(text.size(), prof::select(std::size_t{0}, std::size_t{4933 + 1 + 30}));
+    EXPECT_EQ(text.substr(0, 20), prof::select(std::string(), std::string("11897314953572317650")));
     // 1.5 with 30 decimals, padded to 46 columns in the quad build.
-    EXPECT_EQ(formatText(report, RL(1.5)), "1.5" + std::string(29, '0') + std::string(prof::isQuad ? 14 : 0, ' '));
+    EXPECT_EQ(formatText(report, RL(1.5)), "1.5" + std::string(29, '0') + std::string(prof::select(14, 0), ' '));
 }
 
 TEST(Timing, PrintTime)
