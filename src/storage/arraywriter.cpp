@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 bool fillByWrites() { return omp_get_max_threads() == 1; }
 
@@ -51,28 +52,21 @@ ArrayWriter::Buffer takeBuffer(size_t size)
 ArrayWriter::ArrayWriter(int fd, std::string name, int64_t elements)
     : fd_(fd), name_(std::move(name)), elements_(elements)
 {
-    const auto threads = static_cast<size_t>(omp_get_max_threads());
-    buffers_.reserve(threads);
-    for (size_t t = 0; t < threads; ++t) buffers_.push_back(takeBuffer(static_cast<size_t>(2 * elements)));
 }
 
 ArrayWriter::~ArrayWriter()
 {
     SparePool& pool = sparePool();
     const std::lock_guard<std::mutex> held(pool.lock);
-    for (Buffer& b : buffers_) pool.spare.push_back(std::move(b));
-    for (auto& entry : extra_) pool.spare.push_back(std::move(entry.second));
+    for (auto& entry : buffers_) pool.spare.push_back(std::move(entry.second));
 }
 
 Complex* ArrayWriter::buffer()
 {
-    const auto thread = static_cast<size_t>(omp_get_thread_num());
-    if (thread < buffers_.size()) return reinterpret_cast<Complex*>(buffers_[thread].reals.get());
-    // A map's elements stay where they are as others are added, so the
-    // pointer handed out stays valid while other threads take theirs.
-    const std::lock_guard<std::mutex> held(extraLock_);
-    auto found = extra_.find(thread);
-    if (found == extra_.end()) found = extra_.emplace(thread, takeBuffer(static_cast<size_t>(2 * elements_))).first;
+    const int thread = omp_get_thread_num();
+    const std::lock_guard<std::mutex> held(lock_);
+    auto found = buffers_.find(thread);
+    if (found == buffers_.end()) found = buffers_.emplace(thread, takeBuffer(static_cast<size_t>(2 * elements_))).first;
     return reinterpret_cast<Complex*>(found->second.reals.get());
 }
 

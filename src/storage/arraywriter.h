@@ -29,7 +29,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 // Whether the run's new files are filled by an ArrayWriter (one thread)
 // or through their mappings (several).
@@ -43,17 +42,17 @@ public:
     };
 
     // For the array file `name` open for writing on fd, with a buffer of
-    // `elements` Complex for each of the threads a parallel loop would have
-    // now (made here, before any loop).
+    // `elements` Complex for each thread that fills it.  The buffers are
+    // made by the threads of the loop that uses the writer, each on its
+    // first call, so that they follow that loop's team, whatever its size.
     ArrayWriter(int fd, std::string name, int64_t elements);
     ArrayWriter(const ArrayWriter&) = delete;
     ArrayWriter& operator=(const ArrayWriter&) = delete;
     // The buffers go back to the process's spare ones, for the next writer.
     ~ArrayWriter();
 
-    // The calling thread's buffer.  A thread whose number lies beyond the
-    // buffers made at construction (the thread count was raised since)
-    // gets one of its own on its first call, under a lock.
+    // The calling thread's buffer (by its number in the team), made on its
+    // first call; the same one on every later call from that number.
     Complex* buffer();
 
     // Elements [first, first + count) of the file from from[0 .. count),
@@ -72,8 +71,10 @@ private:
     // 2 Real an element, not initialised: every element is written before
     // it is handed on.
     int64_t elements_;
-    std::vector<Buffer> buffers_;             // by thread number, never resized
-    std::mutex extraLock_;
-    std::map<size_t, Buffer> extra_;          // threads beyond buffers_
+    // By thread number.  A map's elements stay where they are as others
+    // are added, so a buffer handed out stays valid while other threads
+    // take theirs; one look-up under the lock per stretch of elements.
+    std::mutex lock_;
+    std::map<int, Buffer> buffers_;
     std::atomic<int> error_{0};               // errno of the first failure
 };

@@ -16,8 +16,8 @@
 // Blocks written by several threads, in any order, land at their own
 // offsets, and the file holds the values' bytes alone: the spare bytes of
 // the extended build's slots, filled with garbage in the buffer, come out
-// zero.  The writer is made while one thread is in force and used by
-// three, so the threads numbered beyond its first buffers need their own.
+// zero.  The writer is made while one thread is in force and used by a
+// team of three: each of the three needs a buffer of its own.
 TEST(ArrayWriter, BlocksFromThreadsLandAtTheirOffsetsWithCleanSlots)
 {
     ScratchDir dir;
