@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """The benchmark's table, from the files that bench/run leaves per build.
 
-Every stage of a run prints its processor time as a title line followed by
-"M min. S sec. MS millisec."; a stage that writes an array file is followed
-by the writing time under the file's name.  Each row of the table is a stage
+Each run's results file (kept by bench/run as <kind>.<round>.json) lists
+every timed stage in order, "stage_times": its title and its processor
+time; a stage that writes an array file is followed by the writing time
+under the file's name.  "processor_seconds" is the run's processor time up
+to the results file, which ends the run.  Each row of the table is a stage
 together with the writing of its file, set beside its floor: the part of it
 that no implementation can avoid, as the companion program measured it.
 With several rounds per build (companion, COMPUTE, INV,NORMS, in turn) each
-section of the table shows the round with the least TOTAL TIME, with the
+section of the table shows the round with the least processor time, with the
 floors of that round's own companion: the speed of a shared machine drifts
 between rounds, and a stage and its floor are only comparable when measured
 close together.
@@ -16,28 +18,30 @@ usage: table.py DIR...   (one directory per build, as bench/run fills them)
        table.py --threads DIR...   (the same after bench/run --threads)
 """
 import glob
+import json
 import os
 import re
 import sys
 
-TIME = re.compile(r"^\s*([0-9.]+) min\. ([0-9.]+) sec\. ([0-9.]+) millisec\.")
+# The inverse transform's result file, "<base>-fft<sequence>_INV<ext>".
+INVERSE_FILE = re.compile(r"-fft(\w+)_INV\.\w+$")
+TOTAL = "processor time"
 
 
 def timings(path):
-    """[(header, title, seconds)] in the order printed.  The title is the
-    last non-empty line before the time line (a title may end in a newline);
-    header is the last "INVERSE <sequence>" line met, or None."""
-    out, last, header = [], None, None
-    with open(path, errors="replace") as f:
-        for line in f:
-            m = TIME.match(line)
-            if m:
-                out.append((header, last, 60 * float(m[1]) + float(m[2]) + float(m[3]) / 1000))
-                last = None
-            elif line.startswith("INVERSE "):
-                header, last = line.split()[1], None
-            elif line.strip():
-                last = line.strip()
+    """[(sequence, title, seconds)] of a results file in the order timed,
+    and last (None, TOTAL, the run's processor time).  sequence is that of
+    the inverse transform a stage belongs to (each inverse's stages start
+    with its initial copy and hold its result file), or None."""
+    with open(path) as f:
+        results = json.load(f)
+    stages = [(t["stage"], float(t["seconds"])) for t in results["stage_times"]]
+    out, sequence = [], None
+    for i, (title, seconds) in enumerate(stages):
+        if title.startswith("FFT_INV(): Initial copy"):
+            sequence = next((m[1] for m in (INVERSE_FILE.search(t) for t, _ in stages[i:]) if m), None)
+        out.append((sequence, title, seconds))
+    out.append((None, TOTAL, float(results["processor_seconds"])))
     return out
 
 
@@ -122,12 +126,12 @@ def compute_rows(b, run, f):
             terms = terms + [w]
             label += " + write"
         rows.append((label, what, t, f.sum(*terms)))
-    total = one(run, "TOTAL TIME")
-    staged = sum(s for _, t, s in run if t != "TOTAL TIME")
+    total = one(run, TOTAL)
+    staged = sum(s for _, t, s in run if t != TOTAL)
     # Outside every timed stage: creating the work arrays, mapping the eight
     # saved files back, the report.  A few milliseconds; no floor is set.
-    rows.append(("untimed (TOTAL - stages)", "-", None if total is None else total - staged, None))
-    rows.append(("TOTAL TIME (COMPUTE)", "2 fft", total, f.sum((2, "fft"))))
+    rows.append(("untimed (processor time - stages)", "-", None if total is None else total - staged, None))
+    rows.append(("processor time (COMPUTE)", "2 fft", total, f.sum((2, "fft"))))
     return rows
 
 
@@ -141,16 +145,16 @@ def inverse_rows(b, run, f):
         lines = [(t, s) for h, t, s in run if h == seq and t and t.startswith("FFT_INV():")]
         t = sum(s for _, s in lines) if lines else None
         rows.append((f"inverse {seq}", "mapread + scale + fft + write", t, floor))
-    total = one(run, "TOTAL TIME")
-    # The result file's writing time is printed inside "Result copy".
+    total = one(run, TOTAL)
+    # The result file's writing time is timed inside "Result copy".
     nested = sum(s for _, t, s in run if t and t.endswith("_INV" + b.ext))
-    staged = sum(s for _, t, s in run if t != "TOTAL TIME") - nested
+    staged = sum(s for _, t, s in run if t != TOTAL) - nested
     # S and AK are compared with their even and odd positions apart.
-    rows.append(("norms, report (TOTAL - stages)", "8 mapread + 2 normsplit + 2 normscan",
+    rows.append(("norms, report (processor time - stages)", "8 mapread + 2 normsplit + 2 normscan",
                  None if total is None else total - staged,
                  f.sum((8, "mapread"), (2, "normsplit"), (2, "normscan"))))
     floors_above = [r[3] for r in rows]
-    rows.append(("TOTAL TIME (INV,NORMS)", "sum of the floors above", total,
+    rows.append(("processor time (INV,NORMS)", "sum of the floors above", total,
                  None if None in floors_above else sum(floors_above)))
     return rows
 
@@ -164,28 +168,28 @@ class Build:
         self.n = (self.q - 1) // 2
         self.sections = {}
         for kind, rowsof in (("compute", compute_rows), ("inv", inverse_rows)):
-            runs = sorted(glob.glob(os.path.join(d, kind + ".*.out")))
+            runs = sorted(glob.glob(os.path.join(d, kind + ".*.json")))
             if not runs:
                 sys.exit(f"table.py: no {kind} run in {d}")
-            times = [usr_time(p[:-4] + ".time") for p in runs]
+            times = [usr_time(p[:-5] + ".time") for p in runs]
             for t in times:
                 if t["status"] != "0":
                     sys.exit(f"table.py: a {kind} run of {self.name} ended with status {t['status']}")
-            # The round with the least TOTAL TIME, and its own companion.
+            # The round with the least processor time, and its own companion.
             best = None
             for p in runs:
-                r = p[:-4].rsplit(".", 1)[1]
+                r = p[:-5].rsplit(".", 1)[1]
                 companion = os.path.join(d, f"unavoidable.{r}.out")
                 if not os.path.exists(companion):
                     sys.exit(f"table.py: {p} has no companion {companion}")
                 run, f = timings(p), floors(companion)
-                total = one(run, "TOTAL TIME")
+                total = one(run, TOTAL)
                 if best is None or (total is not None and total < best[0]):
                     best = (total, r, rowsof(self, run, f), f)
             # The transforms of a run do the same work (the two packed ones
             # of COMPUTE, the four inverse ones): the spread of their times
             # is the noise of the machine during that run.
-            ffts = [x for _, t, x in timings(os.path.join(d, f"{kind}.{best[1]}.out"))
+            ffts = [x for _, t, x in timings(os.path.join(d, f"{kind}.{best[1]}.json"))
                     if t in ("FFT(LGodd)", "Sfft") or (t and "inverse plan execute" in t)]
             self.sections[kind] = {
                 "spread": max(ffts) / min(ffts) if ffts and min(ffts) > 0 else None,
@@ -196,7 +200,7 @@ class Build:
                 "wall": [t["wall"] for t in times],
                 "cpu": [t["cpu"] for t in times],
                 "rss": max(t["rss"] for t in times),
-                "disk": disk(runs[-1][:-4] + ".disk"),
+                "disk": disk(runs[-1][:-5] + ".disk"),
             }
 
 
@@ -228,7 +232,7 @@ def main(dirs):
         c, i = b.sections["compute"], b.sections["inv"]
         if c["runs"] > 1 or i["runs"] > 1:
             print(f"{b.name}: COMPUTE from round {c['round']} of {c['runs']}, INV,NORMS from round "
-                  f"{i['round']} of {i['runs']} (least TOTAL TIME), each with its round's floors")
+                  f"{i['round']} of {i['runs']} (least processor time), each with its round's floors")
     print()
     print("| stage | floor | " + " | ".join(f"{b.name} s | floor s | x" for b in builds) + " |")
     print("|---|---|" + "---:|---:|---:|" * len(builds))
@@ -264,10 +268,10 @@ def threads_main(dirs):
         meta = dict(line.split(None, 1) for line in open(os.path.join(d, "meta")).read().splitlines())
         first = None
         for t in meta["threads"].split(","):
-            runs = sorted(glob.glob(os.path.join(d, f"compute-t{t}.*.out")))
+            runs = sorted(glob.glob(os.path.join(d, f"compute-t{t}.*.json")))
             if not runs:
                 sys.exit(f"table.py: no COMPUTE run with {t} threads in {d}")
-            times = [usr_time(p[:-4] + ".time") for p in runs]
+            times = [usr_time(p[:-5] + ".time") for p in runs]
             if any(x["status"] != "0" for x in times):
                 sys.exit(f"table.py: a COMPUTE run of {meta['build']} with {t} threads failed")
             best = min(range(len(runs)), key=lambda i: times[i]["wall"])

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Accuracy tables: printed inverse precisions and a-priori norms against the
-measured norms, for both programs; every number is re-derived with mpmath
-(the closed forms, and the norms recomputed exactly from the array files).
+measured norms, for both programs, as each run's results file holds them;
+every number is re-derived with mpmath (the closed forms, and the norms
+recomputed exactly from the array files).
 
 usage: scripts/accuracy/accuracy.py [--keep]
        scripts/accuracy/accuracy.py --help | --version
@@ -10,7 +11,7 @@ BUILD_DIR: where the programs are (default build/).  Each run works in a
 temporary folder, removed when its table is printed and when the script is
 interrupted (Ctrl-C, kill); --keep keeps them and prints where they are.
 """
-import os, re, shutil, subprocess, sys, tempfile
+import json, os, shutil, subprocess, sys, tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts'))
 sys.dont_write_bytecode = True  # no __pycache__ beside the helper
 import scripthelp  # noqa: E402
@@ -86,14 +87,14 @@ def run(build, q, folder):
     r = subprocess.run([os.path.join(BUILD, prog), str(q), str(g), prec, 't', 'ALL'], cwd=d, capture_output=True,
                        text=True)
     assert r.returncode == 0, r.stderr
-    out = r.stdout
+    # The results file holds every printed norm as its printed digits.
+    with open(os.path.join(d, 't-results.json')) as f:
+        results = json.load(f)
     m = {}
-    for lab, name, val in re.findall(r'\n (NDIFF_\d|NBASE_\d) = Norm(?:2|1|00)\((\w+)(?: - fft\(fft\(\w+\))?\) = ([^\n]*)', out):
-        m[(name, lab)] = val
-    for lab, norm, val in re.findall(r'\n Inverse precision for (\w+) in (Norm\d): [^=]*= ([^\n]*)', out):
-        m[(lab, norm)] = val
-    ap = dict(re.findall(r'\n(N\w+) *= ([^\n]*)', out[out.index('*** A priori'):]))
-    return d, ext, m, ap
+    for lab, norms in results['norms'].items():
+        for key, val in norms.items():
+            m[(lab, 'Norm' + key[-1]) if key.startswith('invprec') else (lab, key)] = val
+    return d, ext, m, results['apriori_norms']
 
 def table(q, t, build, quads, folder, keep):
     d, ext, m, ap = run(build, q, folder)
