@@ -1,5 +1,5 @@
-// The distributed transform's costs on this machine, for a worked plan of a
-// larger run: under mpiexec -np P,
+// The distributed transform's costs on the machines it runs on, for a
+// worked plan of a larger run: under mpiexec -np P,
 //
 //   transpose-<build> n [repeats]
 //

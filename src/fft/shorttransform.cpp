@@ -58,8 +58,8 @@ Status ShortTransform::make(int64_t length, bool inPlace, std::unique_ptr<ShortT
     // Rader's algorithm for a prime length above FFTW's codelets whose
     // L - 1 has no prime factor above maxFactor.  (The index tables hold
     // 32 bits.)  FFTW's plan is not even made then: for such a prime its
-    // heuristic planner prepares Bluestein's chirps, 1.7-2.5 ms for 2381
-    // in the extended build.
+    // heuristic planner would prepare Bluestein's chirps, planning work
+    // that Rader's kernel does not need.
     const int64_t m = length - 1;
     t->rader_ = length > minRader && length < (int64_t{1} << 32) && isPrime(static_cast<uint64_t>(length)) &&
                 findPrimeFactors(static_cast<uint64_t>(m)).back() <= maxFactor;

@@ -45,7 +45,7 @@ inline Real rlgamma(Real x) { return lgammaq(x); }
 inline Real rsin(Real x) { return sinq(x); }
 inline Real rcos(Real x) { return cosq(x); }
 // One reduction for both: sincosq returns the bits of sinq and cosq (the
-// profile's tests compare them) at about 60% of their cost.
+// profile's tests compare them) for less than the cost of the two calls.
 inline void rsincos(Real x, Real* s, Real* c) { sincosq(x, s, c); }
 inline Real rsqrt(Real x) { return sqrtq(x); }
 inline Real rfabs(Real x) { return fabsq(x); }

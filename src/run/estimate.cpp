@@ -204,9 +204,8 @@ Status estimateSeconds(int64_t q, const char* program, double* seconds)
     const bool split = SplitTransform::splitFactor(n) != 0;
     // About a second of work on one thread in either build, and as many
     // times more as there are threads, up to eight: a prime of 10^6 on
-    // fifteen threads is mostly their start and their waits (at q = 1000033
-    // in the extended build 0.95 s on one thread, 1.95 s on fifteen while
-    // the machine had other work), which would be scaled up with it.
+    // many threads is mostly their start and their waits, which take no
+    // less time on one and would be scaled up with it.
     const int threads = omp_get_max_threads();
     const int64_t qc =
         calibrationPrime((texts.forcedPrecision ? 100000 : 1000000) * (threads < 8 ? threads : 8), split);

@@ -1,6 +1,7 @@
 // The expected wall time of COMPUTE of q, before the run: a short run of
-// the real program on this machine, with the thread count the run will
-// have, scaled to q by the work of the transform the run will take.
+// the real program on the machine that will run it, with the thread count
+// the run will have, scaled to q by the work of the transform the run
+// will take.
 //
 // A run's time is the work on its elements (makers, packing, scans, the
 // plan of FFTW's whole length where there is no split), linear in n, and
@@ -11,7 +12,7 @@
 // transform part is scaled by the cost of one element of the run's own
 // transform against the calibration's: for a split n = n1 n2 that is
 // t(n1)/n1 + t(n2)/n2, with t the measured time of one short transform
-// of each length on this machine (a prime length may go through Rader's
+// of each length there (a prime length may go through Rader's
 // or Bluestein's algorithm and cost several times its neighbour); for
 // FFTW's whole length it is taken as log2 n.
 #pragma once

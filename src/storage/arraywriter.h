@@ -3,7 +3,7 @@
 // shared mapping.
 //
 // The first store to each page of a new file through a shared mapping is a
-// page fault, and on a file system with per-block bookkeeping (ext4 here)
+// page fault, and on a file system with per-block bookkeeping (ext4, say)
 // every such fault also marks the page's blocks dirty and stamps the file's
 // change time, at every size of q, and on one thread that costs more than
 // the separation of a pair does in the extended build.  A write call of a

@@ -19,7 +19,7 @@
 // whose value is arrayHash, the one serial pass.  Such a line is still
 // read, kept as it is when the manifest is rewritten, and its file checked
 // with arrayHash, so that a run resumed from an older version's files uses
-// them; only the lines of files written from now on carry chunkhash.  A
+// them; the lines this program writes carry chunkhash.  A
 // line with neither field cannot be read.
 #pragma once
 

@@ -30,8 +30,8 @@ inline constexpr std::size_t longText = 8192;
 std::string formatText(const RealFormat& f, Real x);
 
 // The clock of the timing lines, in microseconds: processor time
-// (clock()) when the run has one thread, as every stage has always
-// reported it; wall time when it has more, whose processor time would add
+// (clock()) when the run has one thread, the time the stage's own work
+// took; wall time when it has more, whose processor time would add
 // up the threads' shares (and their waiting) and tell nothing of how long
 // a stage took.
 double stageClock();
