@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     if (r == 0 && P == 1) {
         std::unique_ptr<SplitTransform> split;
         Share in(n), out(n);
-        if (SplitTransform::make(n, &split) && in.data && out.data) {
+        if (SplitTransform::make(n, omp_get_max_threads(), &split) && in.data && out.data) {
             alone = 1e300;
             for (int k = 0; k < repeats; ++k) {
                 const double start = MPI_Wtime();

@@ -6,7 +6,7 @@
 
 #include <omp.h>
 
-void PendingPlan::start(Complex* fftin, Complex* fftout, int64_t n)
+void PendingPlan::start(Complex* fftin, Complex* fftout, int64_t n, int threads)
 {
     started_ = true;
     // FFTW_ESTIMATE neither reads nor writes the arrays, so the makers may
@@ -18,7 +18,6 @@ void PendingPlan::start(Complex* fftin, Complex* fftout, int64_t n)
     // (OMP_NUM_THREADS, or every core), and with OMP_NUM_THREADS=1 would
     // read the processor time of the whole process, makers included.  The
     // planner's thread takes the run's count first.
-    const int threads = omp_get_max_threads();
     thread_ = std::thread([this, fftin, fftout, n, threads] {
         omp_set_num_threads(threads);
         status_ = planQuietly(forwardPlans, fftin, fftout, n, &plan_, &said_, &start_, &end_);

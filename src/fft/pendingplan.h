@@ -20,7 +20,8 @@ public:
     PendingPlan(const PendingPlan&) = delete;
     PendingPlan& operator=(const PendingPlan&) = delete;
     ~PendingPlan();
-    void start(Complex* fftin, Complex* fftout, int64_t n);
+    // Starts the plan on a thread of its own, for a run of `threads`.
+    void start(Complex* fftin, Complex* fftout, int64_t n, int threads);
     // Waits for the plan and prints its lines; *plan is left alone when
     // none was started.
     Status take(Plan* plan);

@@ -45,11 +45,11 @@ Status mkinverseplan(Complex* fftin, Complex* fftout, int64_t n, Plan* plan)
     return makePlan(inversePlans, fftin, fftout, n, plan);
 }
 
-Status mksplit(int64_t n, std::unique_ptr<SplitTransform>* split, bool inPlace)
+Status mksplit(int64_t n, int threads, std::unique_ptr<SplitTransform>* split, bool inPlace)
 {
     std::string said;
     double start = 0, end = 0;
     const Status made = throughWisdom(
-        forwardPlans, [&] { return SplitTransform::make(n, split, inPlace); }, &said, &start, &end);
+        forwardPlans, [&] { return SplitTransform::make(n, threads, split, inPlace); }, &said, &start, &end);
     return sayPlanned(forwardPlans, made, said, start, end);
 }

@@ -20,10 +20,10 @@ Status mkplan(Complex* fftin, Complex* fftout, int64_t n, Plan* plan);
 Status mkinverseplan(Complex* fftin, Complex* fftout, int64_t n, Plan* plan);
 
 // The forward transform split in two rounds (splittransform.h), for an n
-// that has such a split, in *split: its short plans go through the forward
-// wisdom file, and its lines are those of mkplan.  inPlace: for its
-// in-place form alone.
-Status mksplit(int64_t n, std::unique_ptr<SplitTransform>* split, bool inPlace = false);
+// that has such a split, on `threads` threads, in *split: its short plans
+// go through the forward wisdom file, and its lines are those of mkplan.
+// inPlace: for its in-place form alone.
+Status mksplit(int64_t n, int threads, std::unique_ptr<SplitTransform>* split, bool inPlace = false);
 
 // The plan of direction d from fftin to fftout, made without printing.
 Status planQuietly(const Direction& d, Complex* fftin, Complex* fftout, int64_t n, Plan* made, std::string* said,

@@ -100,7 +100,7 @@ constexpr int64_t rowBlock = int64_t{1} << 15;
 // buffers are of about sqrt(M).
 class SplitTransform::PrimeRows {
 public:
-    static Status make(int64_t L, std::unique_ptr<PrimeRows>* made);
+    static Status make(int64_t L, int threads, std::unique_ptr<PrimeRows>* made);
     PrimeRows(const PrimeRows&) = delete;
     PrimeRows& operator=(const PrimeRows&) = delete;
     ~PrimeRows()
@@ -120,7 +120,7 @@ private:
     Complex* v_ = nullptr;
 };
 
-Status SplitTransform::PrimeRows::make(int64_t L, std::unique_ptr<PrimeRows>* made)
+Status SplitTransform::PrimeRows::make(int64_t L, int threads, std::unique_ptr<PrimeRows>* made)
 {
     std::unique_ptr<PrimeRows> r(new PrimeRows());
     r->L_ = L;
@@ -133,7 +133,7 @@ Status SplitTransform::PrimeRows::make(int64_t L, std::unique_ptr<PrimeRows>* ma
         if (generates) r->h_ = g;
     }
     r->hInverse_ = powMod(r->h_, m - 1, l);
-    if (Status s = SplitTransform::make(r->M_, &r->inner_, true); !s) return s;
+    if (Status s = SplitTransform::make(r->M_, threads, &r->inner_, true); !s) return s;
     const size_t bytes = sizeof(Complex) * static_cast<size_t>(r->M_);
     r->u_ = static_cast<Complex*>(X(malloc)(bytes));
     r->v_ = static_cast<Complex*>(X(malloc)(bytes));
@@ -204,7 +204,8 @@ bool SplitTransform::longSideByRader(int64_t n2, int64_t primeRowsAbove)
            primeFactors(static_cast<uint64_t>(n2 - 1)).back() > ShortTransform::maxFactor && splitFactor(n2 - 1) != 0;
 }
 
-Status SplitTransform::make(int64_t n, std::unique_ptr<SplitTransform>* made, bool inPlace, int64_t primeRowsAbove)
+Status SplitTransform::make(int64_t n, int threads, std::unique_ptr<SplitTransform>* made, bool inPlace,
+                            int64_t primeRowsAbove)
 {
     made->reset();
     const int64_t n1 = splitFactor(n);
@@ -217,19 +218,20 @@ Status SplitTransform::make(int64_t n, std::unique_ptr<SplitTransform>* made, bo
     t->width_ = batchWidth(longest);
 
     // The short transforms run inside the threads of the split: each is
-    // planned for one thread.  Long prime rows of an in-place transform
+    // planned for one thread (FFTW's planner then goes back to the count
+    // it had).  Long prime rows of an in-place transform
     // whose prime has no Rader kernel of ShortTransform's (n2 - 1 with a
     // prime factor above maxFactor) go through PrimeRows instead.
     t->inPlace_ = inPlace;
-    const int threads = omp_get_max_threads();
     const bool primeRows = inPlace && longSideByRader(t->n2_, primeRowsAbove);
+    const int plannerThreads = X(planner_nthreads)();
     X(plan_with_nthreads)(1);
     Status status = ShortTransform::make(n1, false, &t->columns_, t->width_);
     if (status && !primeRows) status = ShortTransform::make(t->n2_, true, &t->rows_);
-    X(plan_with_nthreads)(threads);
+    X(plan_with_nthreads)(plannerThreads);
     if (status && primeRows) {
         std::unique_ptr<PrimeRows> rows;
-        status = PrimeRows::make(t->n2_, &rows);
+        status = PrimeRows::make(t->n2_, threads, &rows);
         t->primeRows_ = std::move(rows);
     }
     if (status) t->scratch_ = std::max(t->columns_->scratchElements(), t->rows_ ? t->rows_->scratchElements() : 0);
@@ -237,7 +239,7 @@ Status SplitTransform::make(int64_t n, std::unique_ptr<SplitTransform>* made, bo
     // allocates nothing: a batch of rows (out of place), or a batch of
     // columns and their transforms (in place).
     const int64_t bufferElements = (inPlace ? 2 * t->width_ * n1 : t->width_ * longest) + t->scratch_;
-    for (int k = 0; status && k < threads; ++k) {
+    for (int k = 0; status && k < (threads > 0 ? threads : 1); ++k) {
         auto* b = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(bufferElements)));
         if (!b) status = Status::failure("plan creation failed: no memory for the transform's buffers\n");
         else t->buffers_.push_back(b);

@@ -56,11 +56,12 @@ public:
     static bool longSideByRader(int64_t n2, int64_t primeRowsAbove = longPrimeRow);
 
     // The transform of length n into *made (n must have a split factor),
-    // for as many threads as OpenMP has now.  inPlace: for executeInPlace
+    // run by a team of `threads` threads (the run's count), each with a
+    // gathering buffer of its own made here.  inPlace: for executeInPlace
     // (and inverseInPlace) alone, whose buffers are the columns' only.
     // primeRowsAbove: the shortest prime long side that PrimeRows takes
     // (longPrimeRow but in the tests).
-    static Status make(int64_t n, std::unique_ptr<SplitTransform>* made, bool inPlace = false,
+    static Status make(int64_t n, int threads, std::unique_ptr<SplitTransform>* made, bool inPlace = false,
                        int64_t primeRowsAbove = longPrimeRow);
 
     // Columns (rows) gathered and transformed together for rows of length
@@ -73,7 +74,7 @@ public:
     ~SplitTransform();
 
     // out = the unnormalised forward DFT of in (out != in; in is left as
-    // it is), on the run's threads.
+    // it is), on the transform's team of threads.
     void execute(const Complex* in, Complex* out) const;
 
     // z = the forward DFT of z, in the split's own order: X[k1 + n1 k2]

@@ -8,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <omp.h>
 
 #include <atomic>
 #include <cerrno>
@@ -63,10 +62,10 @@ double now()
 double shortTransformSeconds(int64_t length)
 {
     std::unique_ptr<ShortTransform> t;
-    const int threads = omp_get_max_threads();
+    const int plannerThreads = X(planner_nthreads)();
     X(plan_with_nthreads)(1);
     const Status made = ShortTransform::make(length, false, &t);
-    X(plan_with_nthreads)(threads);
+    X(plan_with_nthreads)(plannerThreads);
     if (!made) return 0;
     const auto L = static_cast<size_t>(length);
     std::vector<Complex> in(L), out(L), scratch(static_cast<size_t>(t->scratchElements()) + 1);
@@ -198,7 +197,7 @@ Status calibrate(const char* program, int64_t q, Calibration* c)
 
 }  // namespace
 
-Status estimateSeconds(int64_t q, const char* program, double* seconds)
+Status estimateSeconds(int64_t q, int threads, const char* program, double* seconds)
 {
     const int64_t n = (q - 1) / 2;
     const bool split = SplitTransform::splitFactor(n) != 0;
@@ -206,7 +205,6 @@ Status estimateSeconds(int64_t q, const char* program, double* seconds)
     // times more as there are threads, up to eight: a prime of 10^6 on
     // many threads is mostly their start and their waits, which take no
     // less time on one and would be scaled up with it.
-    const int threads = omp_get_max_threads();
     const int64_t qc =
         calibrationPrime((texts.forcedPrecision ? 100000 : 1000000) * (threads < 8 ? threads : 8), split);
     const int64_t nc = (qc - 1) / 2;

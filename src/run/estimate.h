@@ -21,7 +21,8 @@
 
 #include <cstdint>
 
-// *seconds: COMPUTE of q on RUNSTEPS_THREADS threads.  `program` is this
-// program's own path (it runs itself for the calibration, in a temporary
-// folder under the current one that it removes, interrupted or not).
-Status estimateSeconds(int64_t q, const char* program, double* seconds);
+// *seconds: COMPUTE of q on `threads` threads (RUNSTEPS_THREADS's count,
+// set up by startThreads).  `program` is this program's own path (it runs
+// itself for the calibration, in a temporary folder under the current one
+// that it removes, interrupted or not).
+Status estimateSeconds(int64_t q, int threads, const char* program, double* seconds);

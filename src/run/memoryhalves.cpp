@@ -19,10 +19,10 @@ Status MemoryArrays::releaseAll()
 Status makeMemoryArrays(const Run& run, MemoryArrays& arrays)
 {
     if (Status s = Array::inMemory("the pair array", run.n, &arrays.pair); !s) return s;
-    if (SplitTransform::splitFactor(run.n)) return mksplit(run.n, &arrays.split, true);
+    if (SplitTransform::splitFactor(run.n)) return mksplit(run.n, run.threads, &arrays.split, true);
     if (Status s = Array::inMemory("the transform's second array", run.n, &arrays.spare); !s) return s;
     if (run.threads > 1) {
-        arrays.pending.start(arrays.pair.data(), arrays.spare.data(), run.n);
+        arrays.pending.start(arrays.pair.data(), arrays.spare.data(), run.n, run.threads);
         return {};
     }
     return mkplan(arrays.pair.data(), arrays.spare.data(), run.n, &arrays.plan);

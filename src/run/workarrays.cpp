@@ -58,9 +58,9 @@ Status prepareForward(const Run& run, WorkArrays& work)
     // they differ most.  Otherwise, with several threads, the whole plan
     // is made beside the first makers, which need no plan, and taken
     // before the first transform.
-    if (SplitTransform::splitFactor(run.n)) return mksplit(run.n, &work.split);
+    if (SplitTransform::splitFactor(run.n)) return mksplit(run.n, run.threads, &work.split);
     if (run.threads > 1) {
-        work.pending.start(work.fftin, work.fftout, run.n);
+        work.pending.start(work.fftin, work.fftout, run.n, run.threads);
         return {};
     }
     return mkplan(work.fftin, work.fftout, run.n, &work.plan);

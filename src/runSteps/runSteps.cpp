@@ -81,7 +81,7 @@ static Status estimate(const char* text)
     // for it as for a run.
     if (Status s = startThreads(&threads); !s) return s;
     double seconds = 0;
-    const Status timed = estimateSeconds(qi, "/proc/self/exe", &seconds);
+    const Status timed = estimateSeconds(qi, threads, "/proc/self/exe", &seconds);
     finishThreads();
     if (!timed) return timed;
     std::printf("seconds = %.3g\n", seconds);

@@ -23,7 +23,7 @@ void transformHere(const Complex* x, Complex* out, int64_t n)
 {
     if (SplitTransform::splitFactor(n)) {
         std::unique_ptr<SplitTransform> split;
-        ASSERT_TRUE(SplitTransform::make(n, &split).ok());
+        ASSERT_TRUE(SplitTransform::make(n, omp_get_max_threads(), &split).ok());
         split->execute(x, out);
     } else {
         std::unique_ptr<ShortTransform> whole;

@@ -10,6 +10,7 @@
 #include "results/scan.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cstring>
 #include <memory>
@@ -70,7 +71,7 @@ TEST(FoldInRankOrder, GivesTheOneProcessFold)
         Array x(n), whole(n);
         fftarrays::fillInput(x.data, n, 0x9E3779B97F4A7C15ull);
         std::unique_ptr<SplitTransform> split;
-        ASSERT_TRUE(SplitTransform::make(n, &split).ok());
+        ASSERT_TRUE(SplitTransform::make(n, omp_get_max_threads(), &split).ok());
         split->execute(x.data, whole.data);
         std::unique_ptr<DistributedSplitTransform> t;
         ASSERT_TRUE(DistributedSplitTransform::make(comm, n, &t).ok());

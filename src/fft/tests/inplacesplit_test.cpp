@@ -54,8 +54,8 @@ TEST(SplitTransformInPlace, GivesTheOutOfPlaceBitsInTheSplitsOrder)
         Array in(n), out(n), z(n), natural(n);
         fillInput(in.data, n);
         std::unique_ptr<SplitTransform> outOfPlace, inPlace;
-        ASSERT_TRUE(SplitTransform::make(n, &outOfPlace).ok());
-        ASSERT_TRUE(SplitTransform::make(n, &inPlace, true).ok());
+        ASSERT_TRUE(SplitTransform::make(n, omp_get_max_threads(), &outOfPlace).ok());
+        ASSERT_TRUE(SplitTransform::make(n, omp_get_max_threads(), &inPlace, true).ok());
         outOfPlace->execute(in.data, out.data);
         std::memcpy(z.data, in.data, sizeof(Complex) * static_cast<size_t>(n));
         inPlace->executeInPlace(z.data);
@@ -81,7 +81,7 @@ TEST(SplitTransformInPlace, LongPrimeRowsByRader)
     std::unique_ptr<SplitTransform> split;
     for (auto [threads, z] : {std::pair{1, one.data}, std::pair{3, three.data}}) {
         omp_set_num_threads(threads);
-        ASSERT_TRUE(SplitTransform::make(n, &split, true, 4096).ok());
+        ASSERT_TRUE(SplitTransform::make(n, threads, &split, true, 4096).ok());
         ASSERT_EQ(split->n2(), 4111);
         ASSERT_TRUE(split->primeRows());
         std::memcpy(z, in.data, sizeof(Complex) * static_cast<size_t>(n));
