@@ -52,7 +52,7 @@ TEST(SplitTransform, AgreesWithTheWholePlanAndDoesNotDependOnTheThreadCount)
         for (auto [threads, out] : {std::pair{1, one.data}, std::pair{3, three.data}}) {
             const ThreadCount count(threads);
             std::unique_ptr<SplitTransform> split;
-            ASSERT_TRUE(SplitTransform::make(n, omp_get_max_threads(), &split).ok()) << n;
+            ASSERT_TRUE(SplitTransform::make(n, threads, &split).ok()) << n;
             split->execute(in.data, out);
         }
 
