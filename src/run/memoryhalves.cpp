@@ -11,9 +11,7 @@
 Status MemoryArrays::releaseAll()
 {
     releaseTransform();
-    const Status a = pair.release();
-    const Status b = spare.release();
-    return a ? b : a;
+    return releaseAfter({}, {&pair, &spare});
 }
 
 Status makeMemoryArrays(const Run& run, MemoryArrays& arrays)
@@ -32,8 +30,8 @@ Status computeHalfInMemory(const Run& run, const Half& half, MemoryArrays& array
 {
     std::fputs(half.title, stdout);
     Complex* z = arrays.pair.data();
-    makeRealFactors(half.first.maker, z, 0, run.n, run.q, run.g, run.precision);
-    makeRealFactors(half.second.maker, z, 1, run.n, run.q, run.g, run.precision);
+    makeRealFactors(run, half.first.maker, arrays.pair, 0);
+    makeRealFactors(run, half.second.maker, arrays.pair, 1);
     if (Status s = arrays.pending.take(&arrays.plan); !s) return s;
     SeparatedInPlace pair;
     if (Status s = fftPackedPair(half.pair, z, arrays.spare.data(), arrays.plan, arrays.split.get(), run.n, &pair); !s)
