@@ -169,9 +169,14 @@ Status fftLGeven(const RunConfig& run, WorkArrays& work, Array* transform)
     return forwardStep(run, "LGevenfft", ARRAY_SUFFIX("-fftLGeven"), work, transform, true);
 }
 
-Status fftPackedPair(Pair pair, Complex* z, Complex* spare, Plan plan, const SplitTransform* split, int64_t n,
+Status fftPackedPair(Pair pair, const ForwardTransform& transform, const Array& packed, const Array& spareArray,
                      SeparatedInPlace* separated)
 {
+    Complex* z = packed.data();
+    Complex* spare = spareArray.data();
+    const int64_t n = packed.size();
+    const SplitTransform* split = transform.split.get();
+    const Plan plan = transform.plan;
     const PairSteps& steps = pair == Pair::Odd ? oddPair : evenPair;
     double start = stageClock();
     // The moments, the scale c and the correction as fftPair has them

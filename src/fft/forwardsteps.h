@@ -33,8 +33,7 @@ Status fftPair(const RunConfig& run, Pair pair, WorkArrays& work, const ArrayPai
 // The forward transforms of a pair in one array (packedpair.h): z holds
 // the members' real factors, and is left holding their two corrected
 // transforms as *separated describes them; with the timing lines of
-// fftPair.  The transform is split's in place when split is not nullptr;
-// otherwise plan's, from z into spare (n elements, its pages given back
-// after).
-Status fftPackedPair(Pair pair, Complex* z, Complex* spare, Plan plan, const SplitTransform* split, int64_t n,
+// fftPair.  The transform is transform's split, in place, when it has one;
+// otherwise its plan's, from z into spare (its pages given back after).
+Status fftPackedPair(Pair pair, const ForwardTransform& transform, const Array& z, const Array& spare,
                      SeparatedInPlace* separated);

@@ -29,13 +29,11 @@ Status makeMemoryArrays(const Run& run, MemoryArrays& arrays)
 Status computeHalfInMemory(const Run& run, const Half& half, MemoryArrays& arrays, ResultRecord* record)
 {
     std::fputs(half.title, stdout);
-    Complex* z = arrays.pair.data();
     makeRealFactors(run, half.first.maker, arrays.pair, 0);
     makeRealFactors(run, half.second.maker, arrays.pair, 1);
     if (Status s = arrays.pending.take(&arrays.plan); !s) return s;
     SeparatedInPlace pair;
-    if (Status s = fftPackedPair(half.pair, z, arrays.spare.data(), arrays.plan, arrays.split.get(), run.n, &pair); !s)
-        return s;
+    if (Status s = fftPackedPair(half.pair, arrays, arrays.pair, arrays.spare, &pair); !s) return s;
     *record = half.packedResult(run, pair);
     return writeHalfRecord(run.basename, half.recordSuffix, run.owner(), *record);
 }
