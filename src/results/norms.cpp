@@ -114,15 +114,15 @@ struct Operands {
 
 }  // namespace
 
-Status computenormskahan(const char* basename, const char* suffixA, const char* suffixB, int64_t n, Norms* measure,
-                         int split)
+Status computenormskahan(const RunConfig& run, const char* suffixA, const char* suffixB, Norms* measure, int split)
 {
+    const int64_t n = run.n;
     Gathered total;
 
     // An empty sequence has all its norms 0; there is nothing to map.
     if (n > 0) {
         Operands ops;
-        if (Status s = ops.map(basename, suffixA, suffixB, n); !s) {
+        if (Status s = ops.map(run.basename, suffixA, suffixB, n); !s) {
             *measure = Norms{};
             return s;
         }

@@ -29,8 +29,9 @@ Status makeMemoryArrays(const Run& run, MemoryArrays& arrays)
 Status computeHalfInMemory(const Run& run, const Half& half, MemoryArrays& arrays, ResultRecord* record)
 {
     std::fputs(half.title, stdout);
-    makeRealFactors(run, half.first.maker, arrays.pair, 0);
-    makeRealFactors(run, half.second.maker, arrays.pair, 1);
+    Complex* z = arrays.pair.data();
+    makeRealFactors(half.first.maker, z, 0, run.n, run.q, run.g, run.precision);
+    makeRealFactors(half.second.maker, z, 1, run.n, run.q, run.g, run.precision);
     if (Status s = arrays.pending.take(&arrays.plan); !s) return s;
     SeparatedInPlace pair;
     if (Status s = fftPackedPair(half.pair, arrays, arrays.pair, arrays.spare, &pair); !s) return s;

@@ -204,11 +204,8 @@ Status mkLGeven(const RunConfig& run, Array* sequence)
     });
 }
 
-void makeRealFactors(const RunConfig& run, SequenceMaker maker, const Array& array, int part)
+void makeRealFactors(SequenceMaker maker, Complex* z, int part, int64_t n, int64_t q, int64_t g, int bits)
 {
-    const int64_t n = run.n, q = run.q, g = run.g;
-    const int bits = run.precision;
-    Complex* z = array.data();
     const double start = stageClock();
     const char* label = "";
     switch (maker) {

@@ -24,6 +24,6 @@ Status mkLGeven(const RunConfig& run, Array* sequence);
 // their twiddle e^{-i pi m/n}, into part `part` (0: the real part, 1: the
 // imaginary part) of z[m], m < n; the other part is left as it is.  Two
 // sequences of a pair so share one array (fft/packedpair.h, packFactors),
-// with the bits the makers above give each element.
+// with the bits the makers above give each element.  bits: as for mkS.
 enum class SequenceMaker { LGodd, AK, S, LGeven };
-void makeRealFactors(const RunConfig& run, SequenceMaker maker, const Array& z, int part);
+void makeRealFactors(SequenceMaker maker, Complex* z, int part, int64_t n, int64_t q, int64_t g, int bits);
