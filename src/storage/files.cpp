@@ -326,12 +326,6 @@ Status createArrayFiles(const char* basename, std::span<const ArrayFile> files, 
     return {};
 }
 
-Status createArrayFile(const char* basename, const char* suffix, int64_t count, Array* array)
-{
-    const ArrayFile file[] = {{suffix, array}};
-    return createArrayFiles(basename, file, count);
-}
-
 Status completeArrayFiles(const char* basename, std::span<const ArrayFile> files)
 {
     // Each file's timing line: its hash, and the last one's the manifest's
@@ -356,12 +350,6 @@ Status completeArrayFiles(const char* basename, std::span<const ArrayFile> files
     }
     std::fflush(stdout);
     return {};
-}
-
-Status completeArrayFile(const char* basename, const char* suffix, Array& array)
-{
-    const ArrayFile file[] = {{suffix, &array}};
-    return completeArrayFiles(basename, file);
 }
 
 Status mapfile(const char* name, const char* basename, int64_t count, Array* array)

@@ -71,27 +71,24 @@ Status writearray(const void* data, uint64_t count, uint64_t typeSize, const cha
 // (*mapped, which may then be nullptr, is left as it is).
 Status mkmmapcopy(const Complex* data, int64_t count, const char* basename, const char* suffix, char mode,
                   Array* mapped);
-// An array file filled in place instead of written from a copy: the
-// stage that makes the array writes its elements straight into a shared
-// mapping of the new file, in parallel when it runs on several threads, and
-// no second pass copies them to the file.  createArrayFile creates (or
-// empties) basename+suffix as count zero elements with every disk block
-// reserved (a full disk fails here, never as SIGBUS later), marks it in the
-// manifest as not yet written, and maps it shared read-write into *array.
-// completeArrayFile, once every element is there, records the file in the
-// manifest, makes the mapping read-only and prints the file's timing line,
-// as mkmmapcopy does for the files it writes.
-// Several files filled side by side (the two transforms of a pair) are
-// made and completed together, with one rewrite of the manifest for all of
-// them; a failure to make them leaves none of them mapped.
+// Array files filled in place instead of written from a copy: the stage
+// that makes the arrays writes their elements straight into shared
+// mappings of the new files, in parallel when it runs on several threads,
+// and no second pass copies them to the files.  createArrayFiles creates
+// (or empties) basename + each suffix as count zero elements with every
+// disk block reserved (a full disk fails here, never as SIGBUS later),
+// marks the files in the manifest as not yet written, and maps each shared
+// read-write into its Array; a failure leaves none of them mapped.
+// completeArrayFiles, once every element is there, records the files in
+// the manifest (one rewrite for all of them: the two transforms of a pair
+// are made side by side), makes the mappings read-only and prints each
+// file's timing line, as mkmmapcopy does for the files it writes.
 struct ArrayFile {
     const char* suffix;
     Array* array;
 };
 Status createArrayFiles(const char* basename, std::span<const ArrayFile> files, int64_t count);
 Status completeArrayFiles(const char* basename, std::span<const ArrayFile> files);
-Status createArrayFile(const char* basename, const char* suffix, int64_t count, Array* array);
-Status completeArrayFile(const char* basename, const char* suffix, Array& array);
 // Read-only mapping of basename+name as count Complex elements, checked
 // against the base name's manifest.
 Status mapfile(const char* name, const char* basename, int64_t count, Array* array);

@@ -241,13 +241,14 @@ TEST(Manifest, AFileFilledInPlaceCountsOnlyOnceComplete)
     for (bool completed : {false, true}) {
         ASSERT_TRUE(said(manifestBegin("b", 11, n)));
         Array out;
+        const ArrayFile file[] = {{ARRAY_SUFFIX("-S"), &out}};
         CaptureOutput cap;
         cap.start();
-        ASSERT_TRUE(said(createArrayFile("b", ARRAY_SUFFIX("-S"), n, &out)));
+        ASSERT_TRUE(said(createArrayFiles("b", file, n)));
         std::memcpy(out.data(), a.data(), bytes / 2);
         if (completed) {
             std::memcpy(out.data(), a.data(), bytes);
-            EXPECT_TRUE(said(completeArrayFile("b", ARRAY_SUFFIX("-S"), out)));
+            EXPECT_TRUE(said(completeArrayFiles("b", file)));
         }
         cap.stop();
         EXPECT_TRUE(said(out.release()));
