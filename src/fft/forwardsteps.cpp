@@ -17,12 +17,20 @@
 
 namespace {
 
+// What distinguishes the four steps of one sequence: the timing line's
+// label, the transform's suffix, and whether the sequence is one of the
+// even pair, whose element 0 is left out of the gain's measure.
+struct StepOf {
+    const char* label;
+    const char* suffix;
+    bool even;
+};
+
 // Executes the forward transform of work (timed) and keeps work.out as
-// basename + suffix.  even: the sequence is one of the even pair, whose
-// element 0 is left out of the gain's measure.
-Status forwardStep(const RunConfig& run, const char* label, const char* suffix, WorkArrays& work, Array* transform,
-                   bool even)
+// basename + the step's suffix.
+Status forwardStep(const RunConfig& run, const StepOf& step, WorkArrays& work, Array* transform)
 {
+    const char* label = step.label;
     (void)transform->release();
     const int64_t n = work.out.size();
     const double start = stageClock();
@@ -34,11 +42,11 @@ Status forwardStep(const RunConfig& run, const char* label, const char* suffix, 
         split->execute(work.in.data(), work.out.data());
     else
         X(execute)(work.plan);
-    applyGain(work.out.data(), n, gainCorrection(work.in.data(), work.out.data(), n, even));
+    applyGain(work.out.data(), n, gainCorrection(work.in.data(), work.out.data(), n, step.even));
     stage.end();
     print_time(label, start, stageClock());
     std::fflush(stdout);
-    return keptCopy(run, suffix, work.out, transform);
+    return keptCopy(run, step.suffix, work.out, transform);
 }
 
 // What distinguishes the two pairs.
@@ -151,22 +159,22 @@ Status fftPair(const RunConfig& run, Pair pair, WorkArrays& work, const ArrayPai
 // measure the transform's gain.
 Status fftLGodd(const RunConfig& run, WorkArrays& work, Array* transform)
 {
-    return forwardStep(run, "FFT(LGodd)", ARRAY_SUFFIX("-fftLGodd"), work, transform, false);
+    return forwardStep(run, {"FFT(LGodd)", ARRAY_SUFFIX("-fftLGodd"), false}, work, transform);
 }
 
 Status fftAK(const RunConfig& run, WorkArrays& work, Array* transform)
 {
-    return forwardStep(run, "FFT(AK)", ARRAY_SUFFIX("-fftAK"), work, transform, false);
+    return forwardStep(run, {"FFT(AK)", ARRAY_SUFFIX("-fftAK"), false}, work, transform);
 }
 
 Status fftS(const RunConfig& run, WorkArrays& work, Array* transform)
 {
-    return forwardStep(run, "Sfft", ARRAY_SUFFIX("-fftS"), work, transform, true);
+    return forwardStep(run, {"Sfft", ARRAY_SUFFIX("-fftS"), true}, work, transform);
 }
 
 Status fftLGeven(const RunConfig& run, WorkArrays& work, Array* transform)
 {
-    return forwardStep(run, "LGevenfft", ARRAY_SUFFIX("-fftLGeven"), work, transform, true);
+    return forwardStep(run, {"LGevenfft", ARRAY_SUFFIX("-fftLGeven"), true}, work, transform);
 }
 
 Status fftPackedPair(Pair pair, const ForwardTransform& transform, const Array& packed, const Array& spareArray,
