@@ -12,7 +12,8 @@
 //
 // Another backing (one rank's block of an array spread over several
 // processes, say) is one more case in each of these functions and in
-// Array's release; the stages do not change.
+// Array's release: the stages call the same functions and hold the same
+// Array, whatever lies behind it.
 #pragma once
 
 #include "storage/array.h"
