@@ -53,7 +53,7 @@ uint64_t memoryBytesMemory(int64_t q, int threads)
     uint64_t bytes = baseBytes + extraThreads * perThreadBytes + arrayBytes(q);
     if (const int64_t n1 = SplitTransform::splitFactor(n)) {
         const int64_t n2 = n / n1;
-        if (SplitTransform::longSideByRader(n2)) bytes += 2 * static_cast<uint64_t>(n2) * sizeof(Complex);
+        if (SplitTransform::longSideByRader(n)) bytes += 2 * static_cast<uint64_t>(n2) * sizeof(Complex);
     } else {
         bytes += 2 * arrayBytes(q);
     }
