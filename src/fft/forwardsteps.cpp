@@ -101,7 +101,7 @@ Status fftPair(const RunConfig& run, Pair pair, WorkArrays& work, const ArrayPai
     // as they are packed, and the rest before the transform needs fftout's.
     // On one thread fftin is filled by write calls too (storage/arraywriter.h).
     std::optional<ArrayWriter> intoIn;
-    writerFor(work.in, pairStretch, &intoIn);
+    writerFor(run, work.in, pairStretch, &intoIn);
     packPair(fftin, sequences.first.data(), sequences.second.data(), n, steps.symmetry, c, steps.shift, true,
              intoIn ? &*intoIn : nullptr);
     if (intoIn)
@@ -137,8 +137,8 @@ Status fftPair(const RunConfig& run, Pair pair, WorkArrays& work, const ArrayPai
     // On one thread the new files are filled by write calls
     // (storage/arraywriter.h), on several through their mappings.
     std::optional<ArrayWriter> toA, toB;
-    writerFor(A, separationBuffer, &toA);
-    writerFor(B, separationBuffer, &toB);
+    writerFor(run, A, separationBuffer, &toA);
+    writerFor(run, B, separationBuffer, &toB);
     const MemberWriters writers{toA ? &*toA : nullptr, toB ? &*toB : nullptr};
     separatePair(fftout, A.data(), B.data(), n, steps.symmetry, c, true, &correction, toA ? &writers : nullptr);
     separation.end();

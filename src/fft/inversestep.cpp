@@ -12,7 +12,7 @@
 Status fft_INV(const RunConfig& run, const WorkArrays& work, const char* source, const char* result)
 {
     double start = stageClock();
-    if (Status s = copyAndNormalizeFFTFileInMappedFile(work.in, run.basename, source); !s) return s;
+    if (Status s = copyAndNormalizeFFTFileInMappedFile(work.in, run.basename, source, run.manifest); !s) return s;
     print_time("FFT_INV(): Initial copy and normalization time\n", start, stageClock());
 
     char label[64];
@@ -26,7 +26,7 @@ Status fft_INV(const RunConfig& run, const WorkArrays& work, const char* source,
     std::fflush(stdout);
 
     start = stageClock();
-    if (Status s = mkmmapcopy(work.out.data(), work.out.size(), run.basename, result, '-', nullptr); !s) return s;
+    if (Status s = mkmmapcopy(work.out.data(), work.out.size(), run.basename, result, '-', nullptr, run.manifest); !s) return s;
     print_time("FFT_INV(): Result copy", start, stageClock());
     return {};
 }

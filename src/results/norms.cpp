@@ -89,9 +89,9 @@ struct Gathered {
 
 // Maps basename + suffix as n Complex; a failure adds a line that names
 // the file.
-Status mapOperand(const char* basename, const char* suffix, int64_t n, Array* a)
+Status mapOperand(const char* basename, const char* suffix, int64_t n, Array* a, const Manifest* manifest)
 {
-    if (Status s = mapfile(suffix, basename, n, a); !s)
+    if (Status s = mapfile(suffix, basename, n, a, manifest); !s)
         return joined(s, failure("%s: unable to map file %s%s\n", "norm2diff()", basename, suffix));
     return {};
 }
@@ -101,10 +101,10 @@ Status mapOperand(const char* basename, const char* suffix, int64_t n, Array* a)
 struct Operands {
     Array a, b;
 
-    Status map(const char* basename, const char* suffixA, const char* suffixB, int64_t n)
+    Status map(const char* basename, const char* suffixA, const char* suffixB, int64_t n, const Manifest* manifest)
     {
-        if (Status s = mapOperand(basename, suffixA, n, &a); !s) return s;
-        if (Status s = mapOperand(basename, suffixB, n, &b); !s) {
+        if (Status s = mapOperand(basename, suffixA, n, &a, manifest); !s) return s;
+        if (Status s = mapOperand(basename, suffixB, n, &b, manifest); !s) {
             (void)a.release();
             return s;
         }
@@ -122,7 +122,7 @@ Status computenormskahan(const RunConfig& run, const char* suffixA, const char* 
     // An empty sequence has all its norms 0; there is nothing to map.
     if (n > 0) {
         Operands ops;
-        if (Status s = ops.map(run.basename, suffixA, suffixB, n); !s) {
+        if (Status s = ops.map(run.basename, suffixA, suffixB, n, run.manifest); !s) {
             *measure = Norms{};
             return s;
         }

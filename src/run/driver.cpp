@@ -71,7 +71,8 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     *begun = true;
     if (Status s = namesUsable(run); !s) return s;
     if (Status s = takeLock(run); !s) return s;
-    if (Status s = manifestBegin(basename, q, run.n); !s) return s;
+    if (Status s = Manifest::open(basename, q, run.n, &run.ownManifest); !s) return s;
+    run.manifest = &*run.ownManifest;
 
     if (!reportOnly(run))
         if (Status s = fitsUpFront(run); !s) return s;

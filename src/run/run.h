@@ -10,6 +10,7 @@
 #include "run/steps.h"
 
 #include <cstdint>
+#include <optional>
 
 struct Run : RunConfig {
     using RunConfig::RunConfig;
@@ -21,6 +22,9 @@ struct Run : RunConfig {
     bool computeAll = false;
     // What the run has shown, for its results file.
     ResultsFile results;
+    // The base name's manifest, once the run has taken its lock and read
+    // it; RunConfig::manifest points here.
+    std::optional<Manifest> ownManifest;
 
     bool has(const char* keyword) const { return dostep(keyword, steps) != 0; }
     // What the run's records are tied to.

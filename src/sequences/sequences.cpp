@@ -59,7 +59,7 @@ Status makeSequence(const RunConfig& run, const char* label, const char* suffix,
     progress::Stage stage(label, run.n);
     if (Status s = newArray(run, suffix, sequence); !s) return s;
     std::optional<ArrayWriter> writer;
-    writerFor(*sequence, blockLength, &writer);
+    writerFor(run, *sequence, blockLength, &writer);
     const double start = stageClock();
     fill(writer ? Destination{nullptr, &*writer} : Destination{sequence->data(), nullptr});
     stage.end();

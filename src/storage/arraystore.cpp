@@ -17,7 +17,7 @@ std::string memoryName(const RunConfig& run, const char* suffix)
 
 Status newArrays(const RunConfig& run, std::span<const ArrayFile> arrays)
 {
-    if (inFiles(run)) return createArrayFiles(run.basename, arrays, run.n);
+    if (inFiles(run)) return createArrayFiles(run.basename, arrays, run.n, run.manifest);
     for (std::size_t i = 0; i < arrays.size(); ++i) {
         if (Status s = Array::inMemory(memoryName(run, arrays[i].suffix), run.n, arrays[i].array); !s) {
             for (std::size_t j = 0; j < i; ++j) (void)arrays[j].array->release();
@@ -35,7 +35,7 @@ Status newArray(const RunConfig& run, const char* suffix, Array* array)
 
 Status finishArrays(const RunConfig& run, std::span<const ArrayFile> arrays)
 {
-    if (inFiles(run)) return completeArrayFiles(run.basename, arrays);
+    if (inFiles(run)) return completeArrayFiles(run.basename, arrays, run.manifest);
     return {};
 }
 
@@ -47,7 +47,7 @@ Status finishArray(const RunConfig& run, const char* suffix, Array& array)
 
 Status storedArray(const RunConfig& run, const char* suffix, Array* array)
 {
-    if (inFiles(run)) return mapfile(suffix, run.basename, run.n, array);
+    if (inFiles(run)) return mapfile(suffix, run.basename, run.n, array, run.manifest);
     (void)array->release();
     return failure("storedArray(): %s: arrays in memory are never stored. Giving up\n",
                    memoryName(run, suffix).c_str());
@@ -55,14 +55,15 @@ Status storedArray(const RunConfig& run, const char* suffix, Array* array)
 
 Status keptCopy(const RunConfig& run, const char* suffix, const Array& from, Array* copy)
 {
-    if (inFiles(run)) return mkmmapcopy(from.data(), from.size(), run.basename, suffix, 'r', copy);
+    if (inFiles(run)) return mkmmapcopy(from.data(), from.size(), run.basename, suffix, 'r', copy, run.manifest);
     if (Status s = Array::inMemory(memoryName(run, suffix), from.size(), copy); !s) return s;
     std::memcpy(copy->data(), from.data(), sizeof(Complex) * static_cast<std::size_t>(from.size()));
     return {};
 }
 
-void writerFor(const Array& array, int64_t elements, std::optional<ArrayWriter>* writer)
+void writerFor(const RunConfig& run, const Array& array, int64_t elements, std::optional<ArrayWriter>* writer)
 {
     writer->reset();
-    if (array.backing() == ArrayBacking::File && fillByWrites()) writer->emplace(array.descriptor(), array.name(), elements);
+    if (array.backing() == ArrayBacking::File && fillByWrites(run.threads))
+        writer->emplace(array.descriptor(), array.name(), elements);
 }

@@ -41,6 +41,6 @@ Status storedArray(const RunConfig& run, const char* suffix, Array* array);
 // call, with its timing line, then mapped read-only), in *copy.
 Status keptCopy(const RunConfig& run, const char* suffix, const Array& from, Array* copy);
 // A writer for the new array when it is an array file that the run fills by
-// write calls (storage/arraywriter.h); otherwise *writer stays empty and
-// the elements go through the array's mapping.
-void writerFor(const Array& array, int64_t elements, std::optional<ArrayWriter>* writer);
+// write calls (storage/arraywriter.h: on one thread); otherwise *writer
+// stays empty and the elements go through the array's mapping.
+void writerFor(const RunConfig& run, const Array& array, int64_t elements, std::optional<ArrayWriter>* writer);

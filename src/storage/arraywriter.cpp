@@ -8,8 +8,6 @@
 #include <mutex>
 #include <vector>
 
-bool fillByWrites() { return omp_get_max_threads() == 1; }
-
 namespace {
 
 // The buffers of the writers that have ended, kept for the next ones.  A

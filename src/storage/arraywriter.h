@@ -30,9 +30,9 @@
 #include <mutex>
 #include <string>
 
-// Whether the run's new files are filled by an ArrayWriter (one thread)
-// or through their mappings (several).
-bool fillByWrites();
+// Whether a run of `threads` threads fills its new files by an ArrayWriter
+// (one thread) or through their mappings (several).
+inline bool fillByWrites(int threads) { return threads == 1; }
 
 class ArrayWriter {
 public:

@@ -276,7 +276,7 @@ Status writearray(const void* data, uint64_t count, uint64_t typeSize, const cha
 }
 
 Status mkmmapcopy(const Complex* data, int64_t count, const char* basename, const char* suffix, char mode,
-                  Array* mapped)
+                  Array* mapped, Manifest* manifest)
 {
     const char* who = "mkmmapcopy()";
     if (mapped) (void)mapped->release();
@@ -294,13 +294,14 @@ Status mkmmapcopy(const Complex* data, int64_t count, const char* basename, cons
     if (Status s = writearray(data, n, sizeof(Complex), name.c_str()); !s) return s;
     print_time(name.c_str(), start, stageClock());
     std::fflush(stdout);
-    if (Status s = manifestRecord(basename, suffix, data, n * sizeof(Complex)); !s) return s;
+    if (manifest)
+        if (Status s = manifest->record(basename, suffix, data, n * sizeof(Complex)); !s) return s;
 
     if (mode == '-') return {};
     return mapArrayFile(mode == 'r' ? Mapping::ReadOnly : Mapping::ReadWrite, name, count, mapped);
 }
 
-Status createArrayFiles(const char* basename, std::span<const ArrayFile> files, int64_t count)
+Status createArrayFiles(const char* basename, std::span<const ArrayFile> files, int64_t count, Manifest* manifest)
 {
     const char* who = "createArrayFile()";
     for (const ArrayFile& f : files) (void)f.array->release();
@@ -316,7 +317,8 @@ Status createArrayFiles(const char* basename, std::span<const ArrayFile> files, 
     }
     // The lines go first: a run stopped while a file is being filled
     // leaves a file of the right size that its line says is not whole.
-    if (Status s = manifestPending(basename, suffixes); !s) return s;
+    if (manifest)
+        if (Status s = manifest->pending(basename, suffixes); !s) return s;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (Status s = mapArrayFile(Mapping::Created, names[i], count, files[i].array); !s) {
             for (std::size_t j = 0; j < i; ++j) (void)files[j].array->release();
@@ -326,7 +328,7 @@ Status createArrayFiles(const char* basename, std::span<const ArrayFile> files, 
     return {};
 }
 
-Status completeArrayFiles(const char* basename, std::span<const ArrayFile> files)
+Status completeArrayFiles(const char* basename, std::span<const ArrayFile> files, Manifest* manifest)
 {
     // Each file's timing line: its hash, and the last one's the manifest's
     // one rewrite too.
@@ -336,11 +338,12 @@ Status completeArrayFiles(const char* basename, std::span<const ArrayFile> files
         if (Status s = joinFilename(basename, files[i].suffix, &names[i]); !s) return s;
         const Array& a = *files[i].array;
         const double start = stageClock();
-        manifestNote(basename, files[i].suffix, a.data(), static_cast<uint64_t>(a.size()) * sizeof(Complex));
+        if (manifest) manifest->note(basename, files[i].suffix, a.data(), static_cast<uint64_t>(a.size()) * sizeof(Complex));
         taken[i] = stageClock() - start;
     }
     const double start = stageClock();
-    if (Status s = manifestWrite(basename); !s) return s;
+    if (manifest)
+        if (Status s = manifest->write(basename); !s) return s;
     if (!files.empty()) taken.back() += stageClock() - start;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const Array& a = *files[i].array;
@@ -352,7 +355,7 @@ Status completeArrayFiles(const char* basename, std::span<const ArrayFile> files
     return {};
 }
 
-Status mapfile(const char* name, const char* basename, int64_t count, Array* array)
+Status mapfile(const char* name, const char* basename, int64_t count, Array* array, const Manifest* manifest)
 {
     const char* who = "mapfile()";
     (void)array->release();
@@ -366,8 +369,10 @@ Status mapfile(const char* name, const char* basename, int64_t count, Array* arr
     if (Status s = mapArrayFile(Mapping::ReadOnly, fileName, count, &mapped); !s) return s;
     // A stored array is used only when it is the one this base name's
     // manifest says was written (or, with a warning, when it has no line).
-    if (Status s = manifestVerify(basename, name, mapped.data(), static_cast<uint64_t>(count) * sizeof(Complex)); !s)
-        return s;
+    if (manifest)
+        if (Status s = manifest->verify(basename, name, mapped.data(), static_cast<uint64_t>(count) * sizeof(Complex));
+            !s)
+            return s;
     *array = std::move(mapped);
     return {};
 }

@@ -22,67 +22,11 @@ namespace {
 
 // The two hashes a line may carry: "chunkhash", the one every line this
 // program writes has, and "hash", the serial one of older manifests.
-enum class HashKind { Serial, Chunked };
+const char* fieldName(bool chunked) { return chunked ? "chunkhash" : "hash"; }
 
-const char* fieldName(HashKind kind) { return kind == HashKind::Chunked ? "chunkhash" : "hash"; }
-
-uint64_t hashOf(HashKind kind, const void* data, uint64_t bytes)
+uint64_t hashOf(bool chunked, const void* data, uint64_t bytes)
 {
-    return kind == HashKind::Chunked ? chunkedHash(data, bytes) : arrayHash(data, bytes);
-}
-
-// One file's line.
-struct Entry {
-    int64_t q = 0;
-    std::string build;
-    int64_t n = 0;
-    HashKind kind = HashKind::Chunked;
-    uint64_t hash = 0;
-};
-
-// The manifest of the run, once begun (process-wide: one run per process).
-struct Manifest {
-    bool begun = false;
-    std::string basename, name;
-    int64_t q = 0, n = 0;
-    std::map<std::string, Entry> entries;
-    std::set<std::string> written;  // the suffixes this run has noted
-} manifest;
-
-// The lines of the manifest file name into *entries (none when the file
-// does not exist).  false with *line the number of the line that cannot
-// be read (0: the file cannot be opened or read).
-bool readEntries(const std::string& name, std::map<std::string, Entry>* entries, int* line)
-{
-    *line = 0;
-    std::FILE* f = std::fopen(name.c_str(), "r");
-    if (!f) return errno == ENOENT;
-    char text[512];
-    int number = 0;
-    bool ok = true;
-    while (ok && std::fgets(text, sizeof text, f)) {
-        ++number;
-        char suffix[300], build[16], field[16];
-        Entry e;
-        char tail = 0;
-        ok = std::sscanf(text, "%299s q %" SCNd64 " build %15s n %" SCNd64 " %15s %16" SCNx64 "%c", suffix, &e.q,
-                         build, &e.n, field, &e.hash, &tail) == 7 &&
-             tail == '\n';
-        if (ok && std::strcmp(field, fieldName(HashKind::Chunked)) == 0)
-            e.kind = HashKind::Chunked;
-        else if (ok && std::strcmp(field, fieldName(HashKind::Serial)) == 0)
-            e.kind = HashKind::Serial;
-        else
-            ok = false;
-        if (ok) {
-            e.build = build;
-            (*entries)[suffix] = e;
-        }
-    }
-    if (ok && std::ferror(f)) ok = false;
-    std::fclose(f);
-    if (!ok) *line = number;
-    return ok;
+    return chunked ? chunkedHash(data, bytes) : arrayHash(data, bytes);
 }
 
 // The short lock of the manifest's rewrites, basename".manifest.lock":
@@ -120,46 +64,79 @@ inline uint64_t mix(uint64_t h, uint64_t w)
     return h ^ (h >> 32);
 }
 
+}  // namespace
+
+bool Manifest::readEntries(const std::string& name, std::map<std::string, Entry>* entries, int* line)
+{
+    *line = 0;
+    std::FILE* f = std::fopen(name.c_str(), "r");
+    if (!f) return errno == ENOENT;
+    char text[512];
+    int number = 0;
+    bool ok = true;
+    while (ok && std::fgets(text, sizeof text, f)) {
+        ++number;
+        char suffix[300], build[16], field[16];
+        Entry e;
+        char tail = 0;
+        ok = std::sscanf(text, "%299s q %" SCNd64 " build %15s n %" SCNd64 " %15s %16" SCNx64 "%c", suffix, &e.q,
+                         build, &e.n, field, &e.hash, &tail) == 7 &&
+             tail == '\n';
+        if (ok && std::strcmp(field, fieldName(true)) == 0)
+            e.chunked = true;
+        else if (ok && std::strcmp(field, fieldName(false)) == 0)
+            e.chunked = false;
+        else
+            ok = false;
+        if (ok) {
+            e.build = build;
+            (*entries)[suffix] = e;
+        }
+    }
+    if (ok && std::ferror(f)) ok = false;
+    std::fclose(f);
+    if (!ok) *line = number;
+    return ok;
+}
+
 // Rewrites the manifest: a temporary file, then a rename, under the short
 // lock.  The lines on disk of files this run did not write (the other
 // half's, written meanwhile) are taken in first, so that neither half's
 // rewrite drops the other's lines.
-Status rewrite(const char* who)
+Status Manifest::rewrite(const char* who)
 {
     std::string tmp, lockName;
-    if (Status s = joinFilename(manifest.name.c_str(), ".tmp", &tmp); !s) return s;
-    if (Status s = joinFilename(manifest.name.c_str(), ".lock", &lockName); !s) return s;
+    if (Status s = joinFilename(name_.c_str(), ".tmp", &tmp); !s) return s;
+    if (Status s = joinFilename(name_.c_str(), ".lock", &lockName); !s) return s;
     const RewriteLock lock(lockName);
     if (lock.fd == -1) return failure("%s: can't lock %s: %s\n", who, lockName.c_str(), std::strerror(lock.error));
     std::map<std::string, Entry> onDisk;
     int line = 0;
-    if (!readEntries(manifest.name, &onDisk, &line))
+    if (!readEntries(name_, &onDisk, &line))
         return failure("%s: %s changed under this run and cannot be read (line %d). Giving up\n", who,
-                       manifest.name.c_str(), line);
+                       name_.c_str(), line);
     for (const auto& [suffix, e] : onDisk)
-        if (!manifest.written.count(suffix)) manifest.entries[suffix] = e;
+        if (!written_.count(suffix)) entries_[suffix] = e;
     std::FILE* f = createNoLink(tmp.c_str());
     if (!f) return failure("%s: can't open %s: %s\n", who, tmp.c_str(), std::strerror(errno));
     errno = 0;
     bool ok = true;
-    for (const auto& [suffix, e] : manifest.entries)
+    for (const auto& [suffix, e] : entries_)
         ok = ok && std::fprintf(f, "%s q %" PRId64 " build %s n %" PRId64 " %s %016" PRIx64 "\n", suffix.c_str(),
-                                e.q, e.build.c_str(), e.n, fieldName(e.kind), e.hash) >= 0;
+                                e.q, e.build.c_str(), e.n, fieldName(e.chunked), e.hash) >= 0;
     if (const int error = finishWrite(f, ok)) {
         const Status failed = failure("%s: can't write %s: %s\n", who, tmp.c_str(), std::strerror(error));
         std::remove(tmp.c_str());
         return failed;
     }
-    if (std::rename(tmp.c_str(), manifest.name.c_str()) != 0) {
-        const Status failed = failure("%s: can't rename %s to %s: %s\n", who, tmp.c_str(), manifest.name.c_str(),
+    if (std::rename(tmp.c_str(), name_.c_str()) != 0) {
+        const Status failed = failure("%s: can't rename %s to %s: %s\n", who, tmp.c_str(), name_.c_str(),
                                       std::strerror(errno));
         std::remove(tmp.c_str());
         return failed;
     }
     return {};
 }
-
-}  // namespace
 
 uint64_t arrayHash(const void* data, uint64_t bytes)
 {
@@ -206,84 +183,83 @@ uint64_t chunkedHash(const void* data, uint64_t bytes)
     return mix(h, 0);
 }
 
-Status manifestBegin(const char* basename, int64_t q, int64_t n)
+Status Manifest::open(const char* basename, int64_t q, int64_t n, std::optional<Manifest>* opened)
 {
     const char* who = "manifestBegin()";
-    manifest = Manifest{};
-    manifest.basename = basename;
-    if (Status s = joinFilename(basename, ".manifest", &manifest.name); !s) return s;
-    manifest.q = q;
-    manifest.n = n;
+    opened->reset();
+    Manifest m;
+    m.basename_ = basename;
+    if (Status s = joinFilename(basename, ".manifest", &m.name_); !s) return s;
+    m.q_ = q;
+    m.n_ = n;
     int line = 0;
-    if (!readEntries(manifest.name, &manifest.entries, &line)) {
+    if (!readEntries(m.name_, &m.entries_, &line)) {
         if (line == 0)
-            return failure("%s: can't open %s: %s. Giving up\n", who, manifest.name.c_str(), std::strerror(errno));
+            return failure("%s: can't open %s: %s. Giving up\n", who, m.name_.c_str(), std::strerror(errno));
         return failure("%s: line %d of %s cannot be read; remove the file to use the array files "
-                       "without their check. Giving up\n", who, line, manifest.name.c_str());
+                       "without their check. Giving up\n", who, line, m.name_.c_str());
     }
-    manifest.begun = true;
+    *opened = std::move(m);
     return {};
 }
 
-void manifestEnd() { manifest = Manifest{}; }
-
-void manifestNote(const char* basename, const char* suffix, const void* data, uint64_t bytes)
+void Manifest::note(const char* basename, const char* suffix, const void* data, uint64_t bytes)
 {
-    if (!manifest.begun || manifest.basename != basename) return;
-    manifest.entries[suffix] = Entry{manifest.q, prof::buildName, manifest.n, HashKind::Chunked, chunkedHash(data, bytes)};
-    manifest.written.insert(suffix);
+    if (!mine(basename)) return;
+    entries_[suffix] = Entry{q_, prof::buildName, n_, true, chunkedHash(data, bytes)};
+    written_.insert(suffix);
 }
 
-Status manifestWrite(const char* basename)
+Status Manifest::write(const char* basename)
 {
-    if (!manifest.begun || manifest.basename != basename) return {};
+    if (!mine(basename)) return {};
     return rewrite("manifestRecord()");
 }
 
-Status manifestRecord(const char* basename, const char* suffix, const void* data, uint64_t bytes)
+Status Manifest::record(const char* basename, const char* suffix, const void* data, uint64_t bytes)
 {
-    manifestNote(basename, suffix, data, bytes);
-    return manifestWrite(basename);
+    note(basename, suffix, data, bytes);
+    return write(basename);
 }
 
-Status manifestPending(const char* basename, std::span<const char* const> suffixes)
+Status Manifest::pending(const char* basename, std::span<const char* const> suffixes)
 {
     // The hash of no bytes: chunkedHash starts from the byte count, so an
     // array of n elements matches it only by a chance of 2^-64.  (A pending
     // line an older version left carries arrayHash of no bytes, which also
     // mixes the count in: its half-filled file is refused all the same.)
-    for (const char* suffix : suffixes) manifestNote(basename, suffix, nullptr, 0);
-    return manifestWrite(basename);
+    for (const char* suffix : suffixes) note(basename, suffix, nullptr, 0);
+    return write(basename);
 }
 
-Status manifestPending(const char* basename, const char* suffix)
+Status Manifest::pending(const char* basename, const char* suffix)
 {
     const char* const file[] = {suffix};
-    return manifestPending(basename, file);
+    return pending(basename, file);
 }
 
-Status manifestVerify(const char* basename, const char* suffix, const void* data, uint64_t bytes)
+Status Manifest::verify(const char* basename, const char* suffix, const void* data, uint64_t bytes) const
 {
     const char* who = "manifestVerify()";
-    if (!manifest.begun || manifest.basename != basename) return {};
+    if (!mine(basename)) return {};
     std::string file;
     if (Status s = joinFilename(basename, suffix, &file); !s) return s;
-    const auto it = manifest.entries.find(suffix);
-    if (it == manifest.entries.end()) {
+    const auto it = entries_.find(suffix);
+    if (it == entries_.end()) {
         std::fprintf(stderr, "%s: WARNING: %s has no line in %s: it is used unchecked\n", who, file.c_str(),
-                     manifest.name.c_str());
+                     name_.c_str());
         return {};
     }
     const Entry& e = it->second;
     std::string why;
     if (e.build != prof::buildName)
         why = "was written by runsteps-" + e.build;
-    else if (e.q != manifest.q)
-        why = "belongs to q = " + std::to_string(e.q) + ", not to q = " + std::to_string(manifest.q);
-    else if (e.n != manifest.n)
-        why = "holds " + std::to_string(e.n) + " elements, not n = " + std::to_string(manifest.n);
-    else if (hashOf(e.kind, data, bytes) != e.hash)
-        why = "does not hold the bytes that were written to it (its hash differs from " + manifest.name + ")";
+    else if (e.q != q_)
+        why = "belongs to q = " + std::to_string(e.q) + ", not to q = " + std::to_string(q_);
+    else if (e.n != n_)
+        why = "holds " + std::to_string(e.n) + " elements, not n = " + std::to_string(n_);
+    else if (hashOf(e.chunked, data, bytes) != e.hash)
+        why = "does not hold the bytes that were written to it (its hash differs from " + name_ + ")";
     if (why.empty()) return {};
     return failure("%s: %s %s. Giving up\n", who, file.c_str(), why.c_str());
 }

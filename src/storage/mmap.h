@@ -8,6 +8,7 @@
 
 #include "precision/profile.h"
 #include "storage/array.h"
+#include "storage/manifest.h"
 #include "type/status.h"
 
 #include <cstdint>
@@ -66,11 +67,15 @@ std::FILE* createNoLink(const char* name);
 
 // Writes count elements to the file in one call.
 Status writearray(const void* data, uint64_t count, uint64_t typeSize, const char* name);
+// The functions below that write or map array files take the run's
+// manifest (storage/manifest.h), which records what they write and checks
+// what they map; given none (nullptr) they record and check nothing.
+
 // Writes count elements of data to basename+suffix (timed), then maps it
 // into *mapped: mode 'r' read-only, 'w' read-write, '-' not at all
 // (*mapped, which may then be nullptr, is left as it is).
 Status mkmmapcopy(const Complex* data, int64_t count, const char* basename, const char* suffix, char mode,
-                  Array* mapped);
+                  Array* mapped, Manifest* manifest);
 // Array files filled in place instead of written from a copy: the stage
 // that makes the arrays writes their elements straight into shared
 // mappings of the new files, in parallel when it runs on several threads,
@@ -87,14 +92,15 @@ struct ArrayFile {
     const char* suffix;
     Array* array;
 };
-Status createArrayFiles(const char* basename, std::span<const ArrayFile> files, int64_t count);
-Status completeArrayFiles(const char* basename, std::span<const ArrayFile> files);
+Status createArrayFiles(const char* basename, std::span<const ArrayFile> files, int64_t count, Manifest* manifest);
+Status completeArrayFiles(const char* basename, std::span<const ArrayFile> files, Manifest* manifest);
 // Read-only mapping of basename+name as count Complex elements, checked
 // against the base name's manifest.
-Status mapfile(const char* name, const char* basename, int64_t count, Array* array);
+Status mapfile(const char* name, const char* basename, int64_t count, Array* array, const Manifest* manifest);
 
 // --- the load of a stored transform ---------------------------------------
 
 // destination[i] = source[i] / n for the file basename+name of the n
-// elements of destination.
-Status copyAndNormalizeFFTFileInMappedFile(const Array& destination, const char* basename, const char* name);
+// elements of destination, mapped as mapfile does.
+Status copyAndNormalizeFFTFileInMappedFile(const Array& destination, const char* basename, const char* name,
+                                           const Manifest* manifest);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "storage/arraymode.h"
+#include "storage/manifest.h"
 
 #include <cstdint>
 
@@ -31,4 +32,8 @@ struct RunConfig {
     int threads = 1;
     // Where the arrays live (RUNSTEPS_ARRAYS): array files, or memory.
     ArrayMode arrays = ArrayMode::Files;
+    // The manifest of the base name (storage/manifest.h), which the run
+    // owns: it records the array files the run writes and checks those it
+    // maps.  None (nullptr) records and checks nothing.
+    Manifest* manifest = nullptr;
 };

@@ -8,7 +8,8 @@
 
 #include "arith/fixeddivisor.h"
 
-Status copyAndNormalizeFFTFileInMappedFile(const Array& destination, const char* basename, const char* name)
+Status copyAndNormalizeFFTFileInMappedFile(const Array& destination, const char* basename, const char* name,
+                                           const Manifest* manifest)
 {
     const char* who = "copyFileInMappedFile()";
     if (!destination) return failure("%s: destination array == NULL. Giving up\n", who);
@@ -20,7 +21,7 @@ Status copyAndNormalizeFFTFileInMappedFile(const Array& destination, const char*
     // The source is mapped for this one pass and released again: the
     // caller keeps only the destination.
     Array source;
-    if (Status s = mapfile(name, basename, n, &source); !s) return s;
+    if (Status s = mapfile(name, basename, n, &source, manifest); !s) return s;
     const FixedDivisor length(static_cast<Real>(n));
     Complex* to = destination.data();
     const Complex* from = source.data();

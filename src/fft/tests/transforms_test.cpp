@@ -328,7 +328,7 @@ TEST(InverseStep, ReturnsSavedTransformToItsSequence)
     EXPECT_TRUE(a == 0 && a < b && b < c && c != std::string::npos) << out;
 
     Array file;
-    ASSERT_TRUE(said(mapfile(ARRAY_SUFFIX("-fftLGodd_INV"), "r", n, &file)));
+    ASSERT_TRUE(said(mapfile(ARRAY_SUFFIX("-fftLGodd_INV"), "r", n, &file, nullptr)));
     const double limit = 32 * static_cast<double>(prof::epsilon);
     EXPECT_LT(num(relativeDifference(file.data(), seq.data(), n)), limit);
     EXPECT_EQ(std::memcmp(file.data(), work.out, n * sizeof(Complex)), 0);
@@ -368,7 +368,7 @@ TEST(InverseStep, ConstantSequenceComesBack)
     EXPECT_LE(num(off / nc), num(tol));
 
     Array stored;
-    ASSERT_TRUE(said(mapfile(ARRAY_SUFFIX("-fftS_INV"), "c", n, &stored)));
+    ASSERT_TRUE(said(mapfile(ARRAY_SUFFIX("-fftS_INV"), "c", n, &stored, nullptr)));
     const Complex* back = stored.data();
     Real worst = 0;
     for (int64_t i = 0; i < n; ++i)

@@ -4,9 +4,10 @@
 #include "storage/tests/arrays.h"
 #include "support/scratch.h"
 #include "support/status.h"
-#include "support/threads.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <cstring>
 #include <filesystem>
@@ -61,9 +62,11 @@ TEST(ArrayStore, TheRunsModeChoosesTheBacking)
     } modes[] = {{ArrayMode::Files, ArrayBacking::File}, {ArrayMode::Memory, ArrayBacking::Memory}};
     for (const auto& m : modes) {
         ScratchDir dir;
-        const RunConfig run = runIn(m.mode);
+        RunConfig run = runIn(m.mode);
         const bool files = m.mode == ArrayMode::Files;
-        ASSERT_TRUE(said(manifestBegin("b", run.q, run.n)));
+        std::optional<Manifest> manifest;
+        ASSERT_TRUE(said(Manifest::open("b", run.q, run.n, &manifest)));
+        run.manifest = &*manifest;
         ArrayPair made;
         const ArrayFile both[] = {{"-S", &made.first}, {"-LGeven", &made.second}};
         CaptureOutput cap;
@@ -105,7 +108,6 @@ TEST(ArrayStore, TheRunsModeChoosesTheBacking)
             EXPECT_FALSE(stored);
         }
         EXPECT_TRUE(said(releaseAfter({}, {&made.first, &made.second, &kept, &stored})));
-        manifestEnd();
         EXPECT_EQ(std::filesystem::is_empty(dir.path()), !files);
     }
 }
@@ -127,12 +129,12 @@ TEST(ArrayStore, AWriterOnlyForAFileOnOneThread)
         {ArrayMode::Memory, 2, false},
     };
     for (const auto& c : cases) {
-        const ThreadCount threads(c.threads);
-        const RunConfig run = runIn(c.mode);
+        RunConfig run = runIn(c.mode);
+        run.threads = c.threads;
         Array a;
         ASSERT_TRUE(said(newArray(run, "-ak", &a)));
         std::optional<ArrayWriter> writer;
-        writerFor(a, 4, &writer);
+        writerFor(run, a, 4, &writer);
         EXPECT_EQ(writer.has_value(), c.writer) << static_cast<int>(c.mode) << " on " << c.threads;
     }
 }

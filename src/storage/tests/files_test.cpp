@@ -283,7 +283,7 @@ TEST(Copy, WritesTimesAndMapsByMode)
         CaptureOutput cap;
         cap.start();
         Array mapped;
-        const bool copied = said(mkmmapcopy(elements(data), 3, "base", suffix.c_str(), mode, &mapped));
+        const bool copied = said(mkmmapcopy(elements(data), 3, "base", suffix.c_str(), mode, &mapped, nullptr));
         void* a = mapped.data();
         cap.stop();
         EXPECT_TRUE(copied) << cap.err();
@@ -309,7 +309,7 @@ TEST(Copy, WritesTimesAndMapsByMode)
     // anything is written.
     const std::string base(254, 'b');
     Array mapped;
-    EXPECT_EQ(mkmmapcopy(elements(data), 3, base.c_str(), "-S", 'r', &mapped).message(),
+    EXPECT_EQ(mkmmapcopy(elements(data), 3, base.c_str(), "-S", 'r', &mapped, nullptr).message(),
               "mallocFilename(): ERROR: filename " + base + "-S too big\n");
     EXPECT_FALSE(mapped);
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -337,7 +337,7 @@ TEST(Copy, RefusesBadArgumentsBeforeWriting)
     };
     for (const auto& c : cases) {
         Array mapped;
-        EXPECT_EQ(mkmmapcopy(c.data, c.count, c.basename, c.suffix, c.mode, &mapped).message(), c.err);
+        EXPECT_EQ(mkmmapcopy(c.data, c.count, c.basename, c.suffix, c.mode, &mapped, nullptr).message(), c.err);
         EXPECT_FALSE(fileExists("m-a"));
     }
 }
@@ -348,7 +348,7 @@ TEST(Mapfile, MapsBasePlusNameAsComplexArray)
     const std::string bytes = pattern(5 * C, 6);
     writeFile("run-S.qd", bytes);
     Array a;
-    ASSERT_TRUE(said(mapfile("-S.qd", "run", 5, &a)));
+    ASSERT_TRUE(said(mapfile("-S.qd", "run", 5, &a, nullptr)));
     EXPECT_EQ(a.name(), "run-S.qd");
     EXPECT_EQ(mappingPerms(a.data()), "r--p");
     EXPECT_EQ(bytesOf(a.data(), 5 * C), bytes);
@@ -358,7 +358,7 @@ TEST(Mapfile, MapsBasePlusNameAsComplexArray)
     // A failed mapping is the caller's to handle.
     CaptureOutput cap;
     cap.start();
-    EXPECT_FALSE(said(mapfile("-S.qd", "run", 6, &a)));
+    EXPECT_FALSE(said(mapfile("-S.qd", "run", 6, &a, nullptr)));
     cap.stop();
     EXPECT_FALSE(a);
     EXPECT_EQ(cap.err(),
@@ -374,5 +374,5 @@ TEST(Mapfile, MapsBasePlusNameAsComplexArray)
         {"-S.qd", nullptr, 5, "mapfile(): basename == NULL. Giving up\n"},
         {"-S.qd", "run", 0, "mapfile(): size < 1. Giving up\n"},
     };
-    for (const auto& c : refused) EXPECT_EQ(mapfile(c.name, c.basename, c.count, &a).message(), c.err);
+    for (const auto& c : refused) EXPECT_EQ(mapfile(c.name, c.basename, c.count, &a, nullptr).message(), c.err);
 }

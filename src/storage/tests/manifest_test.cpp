@@ -12,6 +12,7 @@
 #include <omp.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,11 +51,11 @@ struct Checked {
     std::string err;
 };
 
-Checked verify(const char* suffix, const void* data, uint64_t bytes)
+Checked verify(const Manifest& m, const char* suffix, const void* data, uint64_t bytes)
 {
     CaptureOutput cap;
     cap.start();
-    const bool ok = said(manifestVerify("b", suffix, data, bytes));
+    const bool ok = said(m.verify("b", suffix, data, bytes));
     cap.stop();
     return {ok, cap.err()};
 }
@@ -134,43 +135,43 @@ TEST(Manifest, ChunkedHashIsFixedByTheBytesAloneAndSeesEveryChunk)
 
 TEST(Manifest, ARecordedArrayIsCheckedWhenMapped)
 {
+    std::optional<Manifest> m;
     ScratchDir dir;
     const int64_t n = 5;
     std::vector<Complex> a = sampleArray(n);
     const uint64_t bytes = static_cast<uint64_t>(n) * sizeof(Complex);
 
-    ASSERT_TRUE(said(manifestBegin("b", 11, n)));
-    ASSERT_TRUE(said(manifestRecord("b", ARRAY_SUFFIX("-S"), a.data(), bytes)));
+    ASSERT_TRUE(said(Manifest::open("b", 11, n, &m)));
+    ASSERT_TRUE(said(m->record("b", ARRAY_SUFFIX("-S"), a.data(), bytes)));
     // Files under another base name are not this run's.
-    ASSERT_TRUE(said(manifestRecord("c", ARRAY_SUFFIX("-ak"), a.data(), bytes)));
+    ASSERT_TRUE(said(m->record("c", ARRAY_SUFFIX("-ak"), a.data(), bytes)));
     const std::string text = readFile("b.manifest");
     EXPECT_THAT(text, ::testing::MatchesRegex(std::string("-S\\") + ARRAY_SUFFIX("") + " q 11 build " +
                                               prof::buildName + " n 5 chunkhash [0-9a-f]{16}\n"));
     EXPECT_FALSE(fileExists("b.manifest.tmp"));
 
     // A later run of the same prime reads the manifest back.
-    ASSERT_TRUE(said(manifestBegin("b", 11, n)));
-    Checked c = verify(ARRAY_SUFFIX("-S"), a.data(), bytes);
+    ASSERT_TRUE(said(Manifest::open("b", 11, n, &m)));
+    Checked c = verify(*m, ARRAY_SUFFIX("-S"), a.data(), bytes);
     EXPECT_TRUE(c.ok);
     EXPECT_EQ(c.err, "");
 
     a[2][1] = -a[2][1];
-    c = verify(ARRAY_SUFFIX("-S"), a.data(), bytes);
+    c = verify(*m, ARRAY_SUFFIX("-S"), a.data(), bytes);
     EXPECT_FALSE(c.ok);
     EXPECT_THAT(c.err, HasSubstr("manifestVerify(): b-S"));
     EXPECT_THAT(c.err, HasSubstr("does not hold the bytes that were written to it"));
 
     // A file with no line is used, with a warning.
-    c = verify(ARRAY_SUFFIX("-ak"), a.data(), bytes);
+    c = verify(*m, ARRAY_SUFFIX("-ak"), a.data(), bytes);
     EXPECT_TRUE(c.ok);
     EXPECT_THAT(c.err, HasSubstr("WARNING: b-ak"));
 
     // Another prime (or length) under the same base name.
-    ASSERT_TRUE(said(manifestBegin("b", 13, 6)));
-    c = verify(ARRAY_SUFFIX("-S"), a.data(), bytes);
+    ASSERT_TRUE(said(Manifest::open("b", 13, 6, &m)));
+    c = verify(*m, ARRAY_SUFFIX("-S"), a.data(), bytes);
     EXPECT_FALSE(c.ok);
     EXPECT_THAT(c.err, HasSubstr("belongs to q = 11, not to q = 13"));
-    manifestEnd();
 }
 
 // A manifest of an older version: its lines carry the serial hash, and a
@@ -180,6 +181,7 @@ TEST(Manifest, ARecordedArrayIsCheckedWhenMapped)
 // transcription above: serial(words(20)).
 TEST(Manifest, AnOlderLineIsCheckedWithTheSerialHash)
 {
+    std::optional<Manifest> m;
     ScratchDir dir;
     const int64_t n = 5;
     std::vector<uint64_t> words = patternWords(20);
@@ -188,31 +190,31 @@ TEST(Manifest, AnOlderLineIsCheckedWithTheSerialHash)
                                 " n 5 hash 1872a34db65ce197\n";
     writeFile("b.manifest", oldLine);
 
-    ASSERT_TRUE(said(manifestBegin("b", 11, n)));
-    Checked c = verify(ARRAY_SUFFIX("-S"), words.data(), bytes);
+    ASSERT_TRUE(said(Manifest::open("b", 11, n, &m)));
+    Checked c = verify(*m, ARRAY_SUFFIX("-S"), words.data(), bytes);
     EXPECT_TRUE(c.ok) << c.err;
     EXPECT_EQ(c.err, "");
-    ASSERT_TRUE(said(manifestRecord("b", ARRAY_SUFFIX("-ak"), words.data(), bytes)));
+    ASSERT_TRUE(said(m->record("b", ARRAY_SUFFIX("-ak"), words.data(), bytes)));
     const std::string text = readFile("b.manifest");
     EXPECT_THAT(text, HasSubstr(oldLine));
     EXPECT_THAT(text, HasSubstr(std::string(ARRAY_SUFFIX("-ak")) + " q 11 build " + prof::buildName +
                                 " n 5 chunkhash "));
 
     // A later run still checks the older line with the serial hash.
-    ASSERT_TRUE(said(manifestBegin("b", 11, n)));
-    EXPECT_TRUE(verify(ARRAY_SUFFIX("-S"), words.data(), bytes).ok);
-    EXPECT_TRUE(verify(ARRAY_SUFFIX("-ak"), words.data(), bytes).ok);
+    ASSERT_TRUE(said(Manifest::open("b", 11, n, &m)));
+    EXPECT_TRUE(verify(*m, ARRAY_SUFFIX("-S"), words.data(), bytes).ok);
+    EXPECT_TRUE(verify(*m, ARRAY_SUFFIX("-ak"), words.data(), bytes).ok);
     reinterpret_cast<unsigned char*>(words.data())[77] ^= 0x10;
     for (const char* suffix : {ARRAY_SUFFIX("-S"), ARRAY_SUFFIX("-ak")}) {
-        c = verify(suffix, words.data(), bytes);
+        c = verify(*m, suffix, words.data(), bytes);
         EXPECT_FALSE(c.ok) << suffix;
         EXPECT_THAT(c.err, HasSubstr("does not hold the bytes that were written to it")) << suffix;
     }
-    manifestEnd();
 }
 
 TEST(Manifest, AnUnreadableManifestIsRefused)
 {
+    std::optional<Manifest> m;
     for (const char* bad : {"nonsense\n", "-S.qd q 11 build quad n 5 crc 0123456789abcdef\n",
                             "-S.qd q 11 build quad n 5 0123456789abcdef\n"}) {
         ScratchDir dir;
@@ -221,12 +223,12 @@ TEST(Manifest, AnUnreadableManifestIsRefused)
                                     bad);
         CaptureOutput cap;
         cap.start();
-        const bool ok = said(manifestBegin("b", 11, 5));
+        const bool ok = said(Manifest::open("b", 11, 5, &m));
         cap.stop();
         EXPECT_FALSE(ok) << bad;
+        EXPECT_FALSE(m.has_value()) << bad;
         EXPECT_THAT(cap.err(), HasSubstr("manifestBegin(): line 3 of b.manifest cannot be read")) << bad;
     }
-    manifestEnd();
 }
 
 // An array filled in place: until it is complete its line says it holds
@@ -234,30 +236,31 @@ TEST(Manifest, AnUnreadableManifestIsRefused)
 // later one; once complete it is checked like any written file.
 TEST(Manifest, AFileFilledInPlaceCountsOnlyOnceComplete)
 {
+    std::optional<Manifest> m;
     ScratchDir dir;
     const int64_t n = 6;
     const std::vector<Complex> a = sampleArray(n);
     const uint64_t bytes = static_cast<uint64_t>(n) * sizeof(Complex);
     for (bool completed : {false, true}) {
-        ASSERT_TRUE(said(manifestBegin("b", 11, n)));
+        ASSERT_TRUE(said(Manifest::open("b", 11, n, &m)));
         Array out;
         const ArrayFile file[] = {{ARRAY_SUFFIX("-S"), &out}};
         CaptureOutput cap;
         cap.start();
-        ASSERT_TRUE(said(createArrayFiles("b", file, n)));
+        ASSERT_TRUE(said(createArrayFiles("b", file, n, &*m)));
         std::memcpy(out.data(), a.data(), bytes / 2);
         if (completed) {
             std::memcpy(out.data(), a.data(), bytes);
-            EXPECT_TRUE(said(completeArrayFiles("b", file)));
+            EXPECT_TRUE(said(completeArrayFiles("b", file, &*m)));
         }
         cap.stop();
         EXPECT_TRUE(said(out.release()));
 
         // A later run maps the file.
-        ASSERT_TRUE(said(manifestBegin("b", 11, n)));
+        ASSERT_TRUE(said(Manifest::open("b", 11, n, &m)));
         Array back;
         cap.start();
-        const bool mapped = said(mapfile(ARRAY_SUFFIX("-S"), "b", n, &back));
+        const bool mapped = said(mapfile(ARRAY_SUFFIX("-S"), "b", n, &back, &*m));
         cap.stop();
         EXPECT_EQ(mapped, completed) << cap.err();
         if (completed) {
@@ -267,7 +270,6 @@ TEST(Manifest, AFileFilledInPlaceCountsOnlyOnceComplete)
             EXPECT_THAT(cap.err(), HasSubstr("does not hold the bytes that were written to it"));
         }
     }
-    manifestEnd();
 }
 
 // The two members of a pair, made and completed together with one rewrite
@@ -275,32 +277,33 @@ TEST(Manifest, AFileFilledInPlaceCountsOnlyOnceComplete)
 // count once complete, and each has its timing line.
 TEST(Manifest, TwoFilesFilledSideBySideCountOnlyOnceComplete)
 {
+    std::optional<Manifest> m;
     ScratchDir dir;
     const int64_t n = 6;
     const std::vector<Complex> a = sampleArray(n);
     const uint64_t bytes = static_cast<uint64_t>(n) * sizeof(Complex);
     const char* suffixes[] = {ARRAY_SUFFIX("-fftS"), ARRAY_SUFFIX("-fftLGeven")};
     for (bool completed : {false, true}) {
-        ASSERT_TRUE(said(manifestBegin("b", 11, n)));
+        ASSERT_TRUE(said(Manifest::open("b", 11, n, &m)));
         ArrayPair out;
         const ArrayFile made[] = {{suffixes[0], &out.first}, {suffixes[1], &out.second}};
         CaptureOutput cap;
         cap.start();
-        ASSERT_TRUE(said(createArrayFiles("b", made, n)));
+        ASSERT_TRUE(said(createArrayFiles("b", made, n, &*m)));
         for (Array* o : {&out.first, &out.second}) std::memcpy(o->data(), a.data(), completed ? bytes : bytes / 2);
         if (completed) {
-            EXPECT_TRUE(said(completeArrayFiles("b", made)));
+            EXPECT_TRUE(said(completeArrayFiles("b", made, &*m)));
         }
         cap.stop();
         for (const char* s : suffixes)
             EXPECT_EQ(cap.out().find(std::string("b") + s + "\n") != std::string::npos, completed) << s;
         EXPECT_TRUE(said(releaseAfter({}, {&out.first, &out.second})));
 
-        ASSERT_TRUE(said(manifestBegin("b", 11, n)));
+        ASSERT_TRUE(said(Manifest::open("b", 11, n, &m)));
         for (const char* s : suffixes) {
             Array back;
             cap.start();
-            const bool mapped = said(mapfile(s, "b", n, &back));
+            const bool mapped = said(mapfile(s, "b", n, &back, &*m));
             cap.stop();
             EXPECT_EQ(mapped, completed) << s << ": " << cap.err();
             if (mapped) {
@@ -308,5 +311,4 @@ TEST(Manifest, TwoFilesFilledSideBySideCountOnlyOnceComplete)
             }
         }
     }
-    manifestEnd();
 }

@@ -39,7 +39,7 @@ Status normaliseInto(Complex* out, int64_t n, uint64_t, const char* basename, co
     Array destination;
     if (out)
         if (Status s = Array::inMemory("destination", n, &destination); !s) return s;
-    const Status s = copyAndNormalizeFFTFileInMappedFile(destination, basename, name);
+    const Status s = copyAndNormalizeFFTFileInMappedFile(destination, basename, name, nullptr);
     if (out && s) std::memcpy(out, destination.data(), sizeof(Complex) * static_cast<std::size_t>(n));
     return s;
 }
