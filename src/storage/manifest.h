@@ -19,8 +19,8 @@
 // whose value is arrayHash, the one serial pass.  Such a line is still
 // read, kept as it is when the manifest is rewritten, and its file checked
 // with arrayHash, so that a run resumed from an older version's files uses
-// them; the lines this program writes carry chunkhash.  A
-// line with neither field cannot be read.
+// them; the lines this program writes carry chunkhash.  A line with
+// neither field cannot be read.
 #pragma once
 
 #include "type/status.h"
@@ -49,10 +49,11 @@ inline constexpr uint64_t hashChunkBytes = uint64_t{1} << 20;
 uint64_t chunkedHash(const void* data, uint64_t bytes);
 
 // The manifest of one run's base name: the lines read from its file, and
-// those of the files the run writes.  The run owns it (with the arrays it
-// checks) and hands it to the functions that write and map array files;
-// where they are given none (the memory mode, which stores no array, and
-// tests of the array layer alone) nothing is recorded or checked.
+// those of the files the run writes.  The run owns it and hands it, with
+// its configuration (storage/runconfig.h), to the functions that write and
+// map array files; given none (tests of the array layer alone) they record
+// and check nothing.  A run whose arrays live in memory writes no array
+// file, and so no line.
 class Manifest {
 public:
     // The manifest of basename for the prime q with n elements per array,
