@@ -296,6 +296,8 @@ int main(int argc, char** argv)
             report(key.c_str(), timeLeastWall(repeats, [&] { X(execute)(plan); }), what);
             X(destroy_plan)(plan);
         }
+        std::free(in);
+        std::free(out);
         return 0;
     }
 
