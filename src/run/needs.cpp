@@ -50,7 +50,8 @@ int64_t cofactorOfPrime(int64_t n)
 //   never more than 6.84 arrays, whatever the threads.
 // Bounded by (115 + 535/c) + (min(threads, c) - 1) (25 + 700/c) hundredths
 // and 720 at most: with the run's two arrays, 2-35% above every measured
-// figure at 1 and 2 threads and 2-47% above those at 4 to 15.
+// figure at 1 and 2 threads and 2-47% above those at 4 to 15 (whole runs
+// of the ext build in the memory mode at q near 2e6: 3-52%).
 uint64_t wholePlanArrays(int64_t n, int threads)
 {
     if (n < SplitTransform::minLength) return 0;  // a short plan: the process's own tables hold it

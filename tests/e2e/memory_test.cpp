@@ -6,6 +6,7 @@
 #include "support/environment.h"
 #include "support/primes.h"
 #include "support/scratch.h"
+#include "support/threads_variable.h"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
@@ -68,6 +69,33 @@ struct Case {
     std::vector<std::string> runs;
 };
 
+void expectSameResultsAsFiles(const Build& b, const Case& c, const ScratchDir& scratch, const std::string& tag)
+{
+    SCOPED_TRACE(std::string(b.name) + " q=" + std::to_string(c.prime->q) + " " + c.runs[0]);
+    const std::string files = makeDir(scratch, "f" + tag, *c.prime);
+    const std::string memory = makeDir(scratch, "m" + tag, *c.prime);
+    for (const std::string& steps : c.runs) {
+        const RunResult f = run(b, *c.prime, files, steps, "files");
+        const RunResult m = run(b, *c.prime, memory, steps, "memory");
+        ASSERT_EQ(f.status, 0) << f.err;
+        ASSERT_EQ(m.status, 0) << m.err;
+        EXPECT_EQ(withoutTimesAndFiles(m.out, b), withoutTimesAndFiles(f.out, b));
+        EXPECT_EQ(m.err, f.err);
+    }
+    const std::string csv = "gammaKrResults-" + std::to_string(c.prime->q) + ".csv";
+    for (const std::string& name :
+         {std::string("t-oddresult"), std::string("t-evenresult"), std::string("t-oddresult.aux"),
+          std::string("t-evenresult.aux"), csv}) {
+        ASSERT_TRUE(fileExists(memory + "/" + name)) << name;
+        EXPECT_EQ(readFile(memory + "/" + name), readFile(files + "/" + name)) << name;
+    }
+    EXPECT_FALSE(arrayFiles(files).empty());
+    EXPECT_THAT(arrayFiles(memory), ::testing::IsEmpty());
+    // The results file says where the run kept its arrays.
+    EXPECT_EQ(nlohmann::json::parse(readFile(files + "/t-results.json"))["arrays"], "files");
+    EXPECT_EQ(nlohmann::json::parse(readFile(memory + "/t-results.json"))["arrays"], "memory");
+}
+
 TEST(MemoryMode, SameResultsAsFilesAndNoArrayFile)
 {
     const Case cases[] = {
@@ -79,33 +107,25 @@ TEST(MemoryMode, SameResultsAsFilesAndNoArrayFile)
     ScratchDir scratch;
     int k = 0;
     for (const Build& b : builds)
-        for (const Case& c : cases) {
-            const std::string tag = std::string(b.name) + " q=" + std::to_string(c.prime->q) + " " + c.runs[0];
-            SCOPED_TRACE(tag);
-            const std::string files = makeDir(scratch, "f" + std::to_string(k), *c.prime);
-            const std::string memory = makeDir(scratch, "m" + std::to_string(k), *c.prime);
-            ++k;
-            for (const std::string& steps : c.runs) {
-                const RunResult f = run(b, *c.prime, files, steps, "files");
-                const RunResult m = run(b, *c.prime, memory, steps, "memory");
-                ASSERT_EQ(f.status, 0) << f.err;
-                ASSERT_EQ(m.status, 0) << m.err;
-                EXPECT_EQ(withoutTimesAndFiles(m.out, b), withoutTimesAndFiles(f.out, b));
-                EXPECT_EQ(m.err, f.err);
-            }
-            const std::string csv = "gammaKrResults-" + std::to_string(c.prime->q) + ".csv";
-            for (const std::string& name :
-                 {std::string("t-oddresult"), std::string("t-evenresult"), std::string("t-oddresult.aux"),
-                  std::string("t-evenresult.aux"), csv}) {
-                ASSERT_TRUE(fileExists(memory + "/" + name)) << name;
-                EXPECT_EQ(readFile(memory + "/" + name), readFile(files + "/" + name)) << name;
-            }
-            EXPECT_FALSE(arrayFiles(files).empty());
-            EXPECT_THAT(arrayFiles(memory), ::testing::IsEmpty());
-            // The results file says where the run kept its arrays.
-            EXPECT_EQ(nlohmann::json::parse(readFile(files + "/t-results.json"))["arrays"], "files");
-            EXPECT_EQ(nlohmann::json::parse(readFile(memory + "/t-results.json"))["arrays"], "memory");
-        }
+        for (const Case& c : cases) expectSameResultsAsFiles(b, c, scratch, std::to_string(k++));
+}
+
+// q = 2100257, the least prime whose n = 1050128 = 16 * 65633 splits with
+// a prime long side above 2^16 whose p - 1 = 65632 = 2^5 7 293 has a prime
+// factor beyond the short transforms' kernels: the rows go through Rader's
+// algorithm with a split convolution of 65632, in either mode, and the
+// two give the same bits.  (Divisors of q - 1 and the least primitive root
+// from PARI/GP: divisors(2100256), znprimroot(2100257) = 3; the least such
+// prime by a search over the primes above 10^6 with the split's rule.)
+const Prime q2100257{2100257, 3, {1, 2, 4, 8, 16, 32, 65633, 131266, 262532, 525064, 1050128, 2100256}};
+
+TEST(MemoryMode, SameResultsAsFilesWhereTheLongSideIsAPrimeRow)
+{
+    ScratchDir scratch;
+    // Every thread works on each long row: four of them keep the binary128
+    // runs short.
+    const ThreadsVariable threads("4");
+    for (const Build& b : builds) expectSameResultsAsFiles(b, {&q2100257, {"COMPUTE"}}, scratch, b.name);
 }
 
 // Steps that read what an earlier run stored cannot run in memory: each is
