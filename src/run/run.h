@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class Ranks;
+
 struct Run {
     Run(int64_t q, int64_t g, int precision, const char* basename, const char* steps)
         : q(q), g(g), precision(precision), basename(basename), steps(steps), n((q - 1) / 2)
@@ -36,6 +38,9 @@ struct Run {
     int threads = 1;
     // Where the arrays live (RUNSTEPS_ARRAYS): array files, or memory.
     ArrayMode arrays = ArrayMode::Files;
+    // The processes the run is spread over (the MPI programs), or nullptr
+    // for a run of one process.
+    Ranks* ranks = nullptr;
     // What the run has shown, for its results file.
     ResultsFile results;
 

@@ -1,0 +1,27 @@
+// A run over the ranks of a communicator: each rank holds 1/P of each
+// half's packed pair, makes its share of the sequences, takes part in the
+// distributed split transform, separates its pairs where they lie and
+// scans, with every sum formed block by block as on one process
+// (blockgather.h), so that the records have the bits of the one-process
+// memory mode for every P and thread count.
+#pragma once
+
+#include "distributed/communicator.h"
+#include "distributed/distributedsplit.h"
+#include "run/ranks.h"
+
+#include <memory>
+
+class SpreadRanks : public Ranks {
+public:
+    explicit SpreadRanks(const Communicator& comm) : comm_(comm) {}
+    int rank() const override { return comm_.rank(); }
+    int size() const override { return comm_.size(); }
+    Status agree(const Status& local) const override { return comm_.agree(local); }
+    Status settle(const Status& outcome) const override { return comm_.settle(outcome); }
+    Status fits(const Run& run) const override;
+    Status computeHalf(const Run& run, const Half& half, ResultRecord* record) override;
+
+private:
+    const Communicator& comm_;
+};
