@@ -43,8 +43,13 @@ Status gatherBlocks(const Communicator& comm, const GatheredBlocks& g, const Sta
                 if (b >= g.count) break;
                 int64_t begin = 0, end = 0;
                 g.bounds(b, &begin, &end);
-                for (int64_t i = begin; i < end; ++i)
-                    if (g.owner(i) == me) {
+                // This rank's indexes of the block, in increasing order: its
+                // residues in each period that meets the block.
+                for (int64_t base = begin - begin % g.period; base < end; base += g.period)
+                    for (const int64_t r : g.mine) {
+                        const int64_t i = base + r;
+                        if (i < begin) continue;
+                        if (i >= end) break;
                         if (2 * (sentCount + w) > static_cast<int64_t>(sentReals.size()))
                             sentReals.resize(static_cast<std::size_t>(2 * std::max(2 * sentCount, sentCount + stride)));
                         g.pack(i, reinterpret_cast<Complex*>(sentReals.data()) + sentCount);
@@ -60,7 +65,8 @@ Status gatherBlocks(const Communicator& comm, const GatheredBlocks& g, const Sta
             if (b >= g.count) break;
             int64_t begin = 0, end = 0;
             g.bounds(b, &begin, &end);
-            for (int64_t i = begin; i < end; ++i) recvCount[g.owner(i)] += static_cast<int>(w);
+            for (int64_t i = begin, r = begin % g.period; i < end; ++i, r = r + 1 == g.period ? 0 : r + 1)
+                recvCount[g.owners[static_cast<std::size_t>(r)]] += static_cast<int>(w);
         }
         int total = 0;
         for (int s = 0; s < P; ++s) {
@@ -80,8 +86,8 @@ Status gatherBlocks(const Communicator& comm, const GatheredBlocks& g, const Sta
             int64_t begin = 0, end = 0;
             g.bounds(b, &begin, &end);
             Complex* to = elements + k * stride;
-            for (int64_t i = begin; i < end; ++i) {
-                const int s = g.owner(i);
+            for (int64_t i = begin, r = begin % g.period; i < end; ++i, r = r + 1 == g.period ? 0 : r + 1) {
+                const int s = g.owners[static_cast<std::size_t>(r)];
                 std::memcpy(to[(i - begin) * w], received[cursor[s]], sizeof(Complex) * w);
                 cursor[s] += w;
             }

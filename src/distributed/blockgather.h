@@ -28,8 +28,13 @@
 struct GatheredBlocks {
     int64_t count = 0;  // blocks
     std::function<void(int64_t b, int64_t* begin, int64_t* end)> bounds;
-    int width = 1;                       // elements an index brings
-    std::function<int(int64_t i)> owner;  // the rank that holds index i
+    int width = 1;  // elements an index brings
+    // Who holds what, by the residue of the index modulo period: index i
+    // lies on rank owners[i mod period], and this rank holds the indexes
+    // whose residues are in mine (increasing).
+    int64_t period = 1;
+    std::vector<int> owners{};
+    std::vector<int64_t> mine{};
     // Writes index i's width elements to out (called on its owner only).
     std::function<void(int64_t i, Complex* out)> pack;
     std::size_t partialBytes = 0;

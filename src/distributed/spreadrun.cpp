@@ -39,6 +39,27 @@ bool failsOnPurpose(const Communicator& comm)
     return text && *text && std::atoi(text) == comm.rank();
 }
 
+// Who holds which index of a pass (blockgather.h): on one rank all;
+// otherwise the rank of index i mod period, for the columns of the input
+// (period n2) or the rows of the output (period n1).
+void holdersOf(const Communicator& comm, int64_t period, const std::function<int(int64_t)>& owner,
+               GatheredBlocks* g)
+{
+    if (comm.size() == 1) {
+        g->period = 1;
+        g->owners = {0};
+        g->mine = {0};
+        return;
+    }
+    g->period = period;
+    g->owners.resize(static_cast<std::size_t>(period));
+    g->mine.clear();
+    for (int64_t r = 0; r < period; ++r) {
+        g->owners[static_cast<std::size_t>(r)] = owner(r);
+        if (owner(r) == comm.rank()) g->mine.push_back(r);
+    }
+}
+
 }  // namespace
 
 Status SpreadRanks::fits(const Run& run) const
@@ -85,28 +106,33 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
     const PairSteps& steps = pairSteps(half.pair);
     const Symmetry symmetry = steps.symmetry;
     const bool even = symmetry == Symmetry::Real;
+    const Parity parity = half.pair == Pair::Odd ? Parity::odd : Parity::even;
     const int64_t n = run.n;
     std::fputs(half.title, stdout);
 
     std::unique_ptr<DistributedSplitTransform> t;
     if (Status s = DistributedSplitTransform::make(comm, n, &t, pairingOf(symmetry)); !s) return s;
-    const int64_t n1 = t->n1(), n2 = t->n2(), me = comm.rank();
-    const int64_t c0 = t->columns().begin(static_cast<int>(me)), c1 = t->columns().end(static_cast<int>(me));
+    const int me = comm.rank();
+    const int64_t n1 = t->n1(), n2 = t->n2(), c0 = t->columns().begin(me), c1 = t->columns().end(me);
+    const RowCut& rows = t->rows();
     Array share;
     Status made = Array::inMemory("this rank's share of the pair array", t->shareElements(), &share);
-    if (made && failsOnPurpose(comm)) made = failure("rank %d of %d: cannot make its share of the sequences (a test's "
-                                                     "failing rank)\n", comm.rank(), comm.size());
+    if (made && failsOnPurpose(comm))
+        made = failure("rank %d of %d: cannot make its share of the sequences (a test's failing rank)\n", me,
+                       comm.size());
     if (Status s = comm.agree(made); !s) return s;
     Complex* const z = share.data();
 
     // The sequences' factors, element m = j1 n2 + j2 for this rank's
-    // columns j2, at their places in the share.
-    const ElementRuns runs{n1,
-                           [&](int64_t j1, int64_t* begin, int64_t* end) {
-                               *begin = j1 * n2 + c0;
-                               *end = j1 * n2 + c1;
-                           },
-                           [&](int64_t m) { return t->inputPosition(m); }};
+    // columns j2: run j1 of them lies a row of the tile apart, from the
+    // place of its first.
+    const auto run1 = [&](int64_t j1, int64_t* begin, int64_t* end, int64_t* place, int64_t* stride) {
+        *begin = j1 * n2 + c0;
+        *end = j1 * n2 + c1;
+        *place = t->inputPosition(*begin);
+        *stride = rows.size(rows.owner(j1));
+    };
+    const ElementRuns runs{n1, run1};
     makeRealFactors(half.first.maker, z, 0, run.q, run.g, run.precision, runs);
     makeRealFactors(half.second.maker, z, 1, run.q, run.g, run.precision, runs);
 
@@ -114,25 +140,31 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
     // The members' exact moments, in the fixed blocks of m.
     const TwiddleTable twiddles(symmetry == Symmetry::Twisted ? n : 1);
     MomentSums inputSums;
-    const GatheredBlocks input{blockCount(n),
-                               [n](int64_t b, int64_t* begin, int64_t* end) {
-                                   *begin = b * blockSize;
-                                   *end = std::min(n, *begin + blockSize);
-                               },
-                               1,
-                               [&](int64_t m) { return t->columns().owner(m % n2); },
-                               [&](int64_t m, Complex* out) { std::memcpy(*out, z[t->inputPosition(m)], sizeof(Complex)); },
-                               sizeof(MomentSums),
-                               [&](int64_t b, const Complex* elements, void* partial) {
-                                   const int64_t begin = b * blockSize, end = std::min(n, begin + blockSize);
-                                   const MomentSums sums = factorBlockMoments(elements, begin, end, symmetry, even, twiddles);
-                                   std::memcpy(partial, &sums, sizeof sums);
-                               },
-                               [&](const void* partial) {
-                                   MomentSums sums;
-                                   std::memcpy(&sums, partial, sizeof sums);
-                                   inputSums.merge(sums);
-                               }};
+    const auto inputBounds = [n](int64_t b, int64_t* begin, int64_t* end) {
+        *begin = b * blockSize;
+        *end = std::min(n, *begin + blockSize);
+    };
+    GatheredBlocks input{
+        .count = blockCount(n),
+        .bounds = inputBounds,
+        .width = 1,
+        .pack = [&](int64_t m, Complex* out) { std::memcpy(*out, z[t->inputPosition(m)], sizeof(Complex)); },
+        .partialBytes = sizeof(MomentSums),
+        .partial =
+            [&](int64_t b, const Complex* elements, void* partial) {
+                int64_t begin = 0, end = 0;
+                inputBounds(b, &begin, &end);
+                const MomentSums sums = factorBlockMoments(elements, begin, end, symmetry, even, twiddles);
+                std::memcpy(partial, &sums, sizeof sums);
+            },
+        .merge =
+            [&](const void* partial) {
+                MomentSums sums;
+                std::memcpy(&sums, partial, sizeof sums);
+                inputSums.merge(sums);
+            },
+    };
+    holdersOf(comm, n2, [&](int64_t j2) { return t->columns().owner(j2); }, &input);
     if (Status s = gatherBlocks(comm, input, {}, gatherBudget); !s) return s;
     PairMoments expected = finishMoments(inputSums, n, steps.shift, even);
     MPI_Bcast(&expected, sizeof expected, MPI_BYTE, 0, comm.comm());
@@ -142,61 +174,71 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
     {
         const FactorPacker packer(n, symmetry, c, steps.shift);
 #pragma omp parallel for schedule(dynamic, 1)
-        for (int64_t j1 = 0; j1 < n1; ++j1)
-            for (int64_t m = j1 * n2 + c0; m < j1 * n2 + c1; ++m) packer.pack(z[t->inputPosition(m)], m);
+        for (int64_t j1 = 0; j1 < n1; ++j1) {
+            int64_t begin = 0, end = 0, place = 0, stride = 1;
+            run1(j1, &begin, &end, &place, &stride);
+            for (int64_t m = begin; m < end; ++m, place += stride) packer.pack(z[place], m);
+        }
     }
     if (Status s = t->execute(z); !s) return s;
     print_time(steps.firstLabel, start, stageClock());
     std::fflush(stdout);
 
-    // The moments of the separated members, in the fixed blocks of the
-    // pairs (j, partner j): this rank holds both elements of its pairs.
+    // The pairs (j, partner j) by their smaller index j: this rank holds
+    // both elements of those of its rows (rowcut.h).
     start = stageClock();
+    const auto partner = [n, symmetry](int64_t j) {
+        return symmetry == Symmetry::Twisted ? n - 1 - j : (j == 0 ? 0 : n - j);
+    };
+    const auto bothOf = [&](int64_t j, Complex* out) {
+        std::memcpy(out[0], z[t->outputPosition(j)], sizeof(Complex));
+        std::memcpy(out[1], z[t->outputPosition(partner(j))], sizeof(Complex));
+    };
+    const auto byRows = [&](GatheredBlocks* g) { holdersOf(comm, n1, [&](int64_t k1) { return rows.owner(k1); }, g); };
+
+    // The moments of the separated members, in the fixed blocks of j.
     const int64_t pairs = separatedPairCount(n, symmetry);
-    const auto partner = [n, symmetry](int64_t j) { return symmetry == Symmetry::Twisted ? n - 1 - j : (j == 0 ? 0 : n - j); };
-    const auto ownerOfPair = [&](int64_t j) { return t->rows().owner(j % n1); };
     const auto pairBounds = [pairs](int64_t b, int64_t* begin, int64_t* end) {
         *begin = b * blockSize;
         *end = std::min(pairs, *begin + blockSize);
     };
     SquareSums measuredSums;
-    const GatheredBlocks separated{blockCount(pairs),
-                                   pairBounds,
-                                   2,
-                                   ownerOfPair,
-                                   [&](int64_t j, Complex* out) {
-                                       std::memcpy(out[0], z[t->outputPosition(j)], sizeof(Complex));
-                                       std::memcpy(out[1], z[t->outputPosition(partner(j))], sizeof(Complex));
-                                   },
-                                   sizeof(SquareSums),
-                                   [&](int64_t b, const Complex* elements, void* partial) {
-                                       int64_t begin = 0, end = 0;
-                                       pairBounds(b, &begin, &end);
-                                       const SquareSums sums =
-                                           separatedBlockSquares(elements, begin, end, n, symmetry, c, even);
-                                       std::memcpy(partial, &sums, sizeof sums);
-                                   },
-                                   [&](const void* partial) {
-                                       SquareSums sums;
-                                       std::memcpy(&sums, partial, sizeof sums);
-                                       measuredSums.merge(sums);
-                                   }};
+    GatheredBlocks separated{
+        .count = blockCount(pairs),
+        .bounds = pairBounds,
+        .width = 2,
+        .pack = bothOf,
+        .partialBytes = sizeof(SquareSums),
+        .partial =
+            [&](int64_t b, const Complex* elements, void* partial) {
+                int64_t begin = 0, end = 0;
+                pairBounds(b, &begin, &end);
+                const SquareSums sums = separatedBlockSquares(elements, begin, end, n, symmetry, c, even);
+                std::memcpy(partial, &sums, sizeof sums);
+            },
+        .merge =
+            [&](const void* partial) {
+                SquareSums sums;
+                std::memcpy(&sums, partial, sizeof sums);
+                measuredSums.merge(sums);
+            },
+    };
+    byRows(&separated);
     if (Status s = gatherBlocks(comm, separated, {}, gatherBudget); !s) return s;
     PairMoments measured = measuredSums.value();
     MPI_Bcast(&measured, sizeof measured, MPI_BYTE, 0, comm.comm());
     const PairCorrection k = solvePairCorrection(expected, measured, c);
 
-    // Separated and corrected where the pairs lie: each pair by its
-    // smaller index, whose row (and its partner's) is this rank's.
+    // Separated and corrected where the pairs lie.
     SeparatedInPlace selves;
     {
         const PairSeparator separator(n, symmetry, c, MemberCorrection(k, c, steps.shift), &selves);
-        const int64_t count = t->rows().size(static_cast<int>(me));
-        const int64_t* rows = t->rows().rows(static_cast<int>(me));
+        const int64_t count = rows.size(me);
+        const int64_t* mine = rows.rows(me);
 #pragma omp parallel for schedule(dynamic, 1)
         for (int64_t i = 0; i < count; ++i)
             for (int64_t k2 = 0; k2 < n2; ++k2) {
-                const int64_t j = rows[i] + n1 * k2, p = partner(j);
+                const int64_t j = mine[i] + n1 * k2, p = partner(j);
                 if (j <= p) separator.separate(z, j, t->outputPosition(j), t->outputPosition(p));
             }
     }
@@ -204,38 +246,39 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
     std::fflush(stdout);
 
     // The scan: A[j] and B[j] of each leading j, from the places of j and
-    // of its partner (or, for an index that is its own partner, from the
-    // pair's self members).
+    // of its partner, or, for an index that is its own partner, from the
+    // pair's self members.
     Status scannedAll;
-    *record = scanned(half.pair == Pair::Odd ? Parity::odd : Parity::even, [&] {
-        BlockScan scan(half.pair == Pair::Odd ? Parity::odd : Parity::even, n, run.q, run.N, run.divisors);
-        const GatheredBlocks blocks{scan.blocks(),
-                                    [&](int64_t b, int64_t* begin, int64_t* end) {
-                                        *begin = scan.blockBegin(b);
-                                        *end = scan.blockEnd(b);
-                                    },
-                                    2,
-                                    ownerOfPair,
-                                    [&](int64_t j, Complex* out) {
-                                        for (int s = 0; s < selves.selfCount; ++s)
-                                            if (selves.selfIndex[s] == j) {
-                                                std::memcpy(out[0], selves.selfA[s], sizeof(Complex));
-                                                std::memcpy(out[1], selves.selfB[s], sizeof(Complex));
-                                                return;
-                                            }
-                                        std::memcpy(out[0], z[t->outputPosition(j)], sizeof(Complex));
-                                        std::memcpy(out[1], z[t->outputPosition(partner(j))], sizeof(Complex));
-                                    },
-                                    scan.partialBytes(),
-                                    [&](int64_t b, const Complex* elements, void* partial) {
-                                        scan.scanBlock(b, elements, partial);
-                                    },
-                                    [&](const void* partial) { scan.add(partial); }};
+    *record = scanned(parity, [&] {
+        BlockScan scan(parity, n, run.q, run.N, run.divisors);
+        GatheredBlocks blocks{
+            .count = scan.blocks(),
+            .bounds =
+                [&](int64_t b, int64_t* begin, int64_t* end) {
+                    *begin = scan.blockBegin(b);
+                    *end = scan.blockEnd(b);
+                },
+            .width = 2,
+            .pack =
+                [&](int64_t j, Complex* out) {
+                    for (int s = 0; s < selves.selfCount; ++s)
+                        if (selves.selfIndex[s] == j) {
+                            std::memcpy(out[0], selves.selfA[s], sizeof(Complex));
+                            std::memcpy(out[1], selves.selfB[s], sizeof(Complex));
+                            return;
+                        }
+                    bothOf(j, out);
+                },
+            .partialBytes = scan.partialBytes(),
+            .partial = [&](int64_t b, const Complex* elements, void* partial) { scan.scanBlock(b, elements, partial); },
+            .merge = [&](const void* partial) { scan.add(partial); },
+        };
+        byRows(&blocks);
         scannedAll = gatherBlocks(comm, blocks, {}, gatherBudget);
         return scan.finish();
     });
     if (!scannedAll) return scannedAll;
     Status written;
-    if (comm.rank() == 0) written = writeHalfRecord(run.basename, half.recordSuffix, run.owner(), *record);
+    if (me == 0) written = writeHalfRecord(run.basename, half.recordSuffix, run.owner(), *record);
     return comm.agree(written);
 }

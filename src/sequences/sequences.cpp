@@ -37,7 +37,6 @@
 
 #include <cstdio>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -273,20 +272,25 @@ void makeRealFactors(SequenceMaker maker, Complex* z, int part, int64_t q, int64
     // The runs in pieces of at most a block, each walked from its own
     // start g^m0 as forEachResidue walks its blocks: every element is a
     // function of its m alone, and has the same bits wherever it is made.
-    std::vector<std::pair<int64_t, int64_t>> pieces;
+    struct Piece {
+        int64_t m0, m1, place, stride;
+    };
+    std::vector<Piece> pieces;
     for (int64_t r = 0; r < runs.count; ++r) {
-        int64_t begin = 0, end = 0;
-        runs.bounds(r, &begin, &end);
-        for (int64_t m = begin; m < end; m += blockLength) pieces.emplace_back(m, m + blockLength < end ? m + blockLength : end);
+        int64_t begin = 0, end = 0, place = 0, stride = 1;
+        runs.bounds(r, &begin, &end, &place, &stride);
+        for (int64_t m = begin; m < end; m += blockLength)
+            pieces.push_back({m, m + blockLength < end ? m + blockLength : end, place + (m - begin) * stride, stride});
     }
     withRealFactor(maker, q, bits, [&](auto w) {
         const auto count = static_cast<int64_t>(pieces.size());
 #pragma omp parallel for schedule(dynamic, 1)
         for (int64_t i = 0; i < count; ++i) {
-            const auto [m0, m1] = pieces[static_cast<std::size_t>(i)];
-            int64_t e = lpow_mod(g, m0, q);
-            for (int64_t m = m0; m < m1; ++m) {
-                z[runs.place(m)][part] = w(e);
+            const Piece& p = pieces[static_cast<std::size_t>(i)];
+            int64_t e = lpow_mod(g, p.m0, q);
+            Complex* to = z + p.place;
+            for (int64_t m = p.m0; m < p.m1; ++m, to += p.stride) {
+                (*to)[part] = w(e);
                 e = (g * e) % q;
             }
         }

@@ -34,11 +34,10 @@ void makeRealFactors(SequenceMaker maker, Complex* z, int part, int64_t n, int64
 
 // The same for a share of the array (one process's, when the array is
 // spread over many): the elements m of the runs [begin, end) that
-// bounds(run, &begin, &end) gives for run < count, element m at
-// z[place(m)].
+// bounds(run, &begin, &end, &place, &stride) gives for run < count,
+// element m at z[place + (m - begin) stride].
 struct ElementRuns {
     int64_t count = 0;
-    std::function<void(int64_t run, int64_t* begin, int64_t* end)> bounds;
-    std::function<int64_t(int64_t m)> place;
+    std::function<void(int64_t run, int64_t* begin, int64_t* end, int64_t* place, int64_t* stride)> bounds;
 };
 void makeRealFactors(SequenceMaker maker, Complex* z, int part, int64_t q, int64_t g, int bits, const ElementRuns& runs);
