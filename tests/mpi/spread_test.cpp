@@ -34,7 +34,10 @@ RunResult plainRun(const Build& b, const Prime& p, const std::string& dir, const
     return runProgram(b.program, arguments(b, p, steps), dir);
 }
 
-RunResult spreadRun(const Build& b, const Prime& p, const std::string& dir, int ranks, const std::string& steps)
+// wrap: a command line that each rank runs before the program, with the
+// program and its arguments after it (a shell that limits one rank).
+RunResult spreadRun(const Build& b, const Prime& p, const std::string& dir, int ranks, const std::string& steps,
+                    const std::vector<std::string>& wrap = {})
 {
     // CI runs as root, which OpenMPI refuses unless told otherwise; the
     // ranks talk through shared memory, and OpenMPI's own connections stay
@@ -45,7 +48,9 @@ RunResult spreadRun(const Build& b, const Prime& p, const std::string& dir, int 
     // Under the sanitizers: OpenMPI's components leak at exit, from code
     // that LeakSanitizer can neither unwind nor name for a suppression.
     const ScopedVariable leaks("LSAN_OPTIONS", "detect_leaks=0");
-    std::vector<std::string> args = {"--oversubscribe", "-np", std::to_string(ranks), spreadProgram(b)};
+    std::vector<std::string> args = {"--oversubscribe", "-np", std::to_string(ranks)};
+    args.insert(args.end(), wrap.begin(), wrap.end());
+    args.push_back(spreadProgram(b));
     for (const std::string& a : arguments(b, p, steps)) args.push_back(a);
     return runProgram(MPIEXEC_BIN, args, dir);
 }
@@ -181,6 +186,33 @@ TEST(SpreadRun, AFailingRankEndsEveryRank)
         EXPECT_THAT(r.err, HasSubstr("rank 2 of 3 stops: rank 1 failed"));
         EXPECT_FALSE(fileExists(dir + "/" + oddRecord));
         EXPECT_FALSE(fileExists(dir + "/t-evenresult"));
+        EXPECT_FALSE(fileExists(dir + "/t-results.json"));
+    }
+}
+
+// A rank whose machine leaves it less memory than its share needs (here
+// rank 1 under ulimit -v, 250 MB of address space of which MPI takes
+// most) is refused before any work: every rank ends with status 1, rank 1
+// says what it needs and what it has, and no record is made.
+TEST(SpreadRun, ARankWithoutEnoughMemoryIsRefusedUpFront)
+{
+    ScratchDir scratch;
+    const std::vector<std::string> limitRankOne = {
+        "/bin/sh", "-c", "if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then ulimit -v 250000; fi; exec \"$0\" \"$@\""};
+    int k = 0;
+    for (const Build& b : builds) {
+        SCOPED_TRACE(b.name);
+        const std::string dir = makeDir(scratch, std::to_string(k++), q100003);
+        const RunResult r = spreadRun(b, q100003, dir, 2, "COMPUTE", limitRankOne);
+        // AddressSanitizer reserves terabytes of address space for its
+        // shadow memory: a sanitized program cannot start under such a limit.
+        if (r.err.find("ReserveShadowMemoryRange") != std::string::npos)
+            GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+        EXPECT_EQ(r.status, 1);
+        EXPECT_THAT(r.err, HasSubstr("rank 1 of 2 needs"));
+        EXPECT_THAT(r.err, HasSubstr("RLIMIT_AS"));
+        EXPECT_THAT(r.err, HasSubstr("rank 0 of 2 stops: rank 1 failed"));
+        EXPECT_FALSE(fileExists(dir + "/" + oddRecord));
         EXPECT_FALSE(fileExists(dir + "/t-results.json"));
     }
 }
