@@ -6,6 +6,7 @@
 #include "parallel/threads.h"
 #include "results/results.h"
 #include "run/halves.h"
+#include "run/needs.h"
 #include "run/run.h"
 #include "sequences/sequences.h"
 #include "storage/array.h"
@@ -62,6 +63,26 @@ void holdersOf(const Communicator& comm, int64_t period, const std::function<int
 
 }  // namespace
 
+bool SpreadRanks::alone(const Run& run) const
+{
+    if (comm_.size() > 1) return false;
+    const int64_t factor = SplitTransform::splitFactor(run.n);
+    return !factor || SplitTransform::longSideByRader(run.n / factor);
+}
+
+int SpreadRanks::ranksOnThisMachine() const
+{
+    // The ranks that share this one's memory: those MPI can give a
+    // shared-memory window with.
+    MPI_Comm local = MPI_COMM_NULL;
+    int count = 1;
+    if (MPI_Comm_split_type(comm_.comm(), MPI_COMM_TYPE_SHARED, comm_.rank(), MPI_INFO_NULL, &local) == MPI_SUCCESS) {
+        MPI_Comm_size(local, &count);
+        MPI_Comm_free(&local);
+    }
+    return count;
+}
+
 Status SpreadRanks::fits(const Run& run) const
 {
     const int P = comm_.size();
@@ -71,28 +92,52 @@ Status SpreadRanks::fits(const Run& run) const
                        "it on one rank. Giving up\n",
                        static_cast<long long>(n));
     const int64_t n1 = factor ? factor : 1, n2 = n / n1, w = SplitTransform::batchWidth(n2);
-    // Every rank has columns and leading rows to work on.
-    const Blocks columns(n2, P, w);
-    int64_t share = 0;
-    for (RowPairing pairing : {RowPairing::twisted, RowPairing::mirror}) {
-        const RowCut rows(n1, P, pairing);
-        for (int r = 0; r < P; ++r)
-            if (columns.size(r) == 0 || rows.leadEnd(r) == rows.leadBegin(r))
-                return failure("runComputation(): n = %lld x %lld leaves some of the %d ranks without a share of the "
-                               "transform: run it on fewer ranks. Giving up\n",
-                               static_cast<long long>(n1), static_cast<long long>(n2), P);
-        share = std::max(share, P * rows.largest() * columns.largest());
+    // A long prime side's rows go through Rader's transform one at a time,
+    // every thread of one process on each (splittransform.h): its tables
+    // and buffers, twice the row and more, are not cut by the ranks, and
+    // with a plan of the row on every thread a rank would need more than
+    // its share.
+    if (P > 1 && SplitTransform::longSideByRader(n2))
+        return failure("runComputation(): n = %lld x %lld has a prime side above %lld, whose transforms the ranks "
+                       "do not share: run it on one rank. Giving up\n",
+                       static_cast<long long>(n1), static_cast<long long>(n2),
+                       static_cast<long long>(SplitTransform::longPrimeRow));
+    uint64_t needed = 0;
+    if (alone(run)) {
+        // One rank computes as the plain program's memory mode does.
+        needed = needs::memoryBytesMemory(run.q, run.threads);
+    } else {
+        // Every rank has columns and leading rows to work on.
+        const Blocks columns(n2, P, w);
+        int64_t share = 0;
+        for (RowPairing pairing : {RowPairing::twisted, RowPairing::mirror}) {
+            const RowCut rows(n1, P, pairing);
+            for (int r = 0; r < P; ++r)
+                if (columns.size(r) == 0 || rows.leadEnd(r) == rows.leadBegin(r))
+                    return failure("runComputation(): n = %lld x %lld leaves some of the %d ranks without a share of "
+                                   "the transform: run it on fewer ranks. Giving up\n",
+                                   static_cast<long long>(n1), static_cast<long long>(n2), P);
+            share = std::max(share, P * rows.largest() * columns.largest());
+        }
+        // The share, the transpose's buffer, a thread's columns and rows
+        // with the short transforms' scratch, the gathering buffers (three
+        // times the budget at most), and what a process of the program
+        // takes besides.
+        const uint64_t element = sizeof(Complex);
+        const uint64_t threads = static_cast<uint64_t>(std::max(1, run.threads));
+        const uint64_t perThread = element * static_cast<uint64_t>(std::max(w * n2, 2 * w * n1) + 2 * n2);
+        needed = element * static_cast<uint64_t>(share + SlotExchange::bufferElements + 3 * gatherBudget) +
+                 threads * perThread + (uint64_t{64} << 20);
     }
-    // The share, the transpose's buffer, a thread's columns and rows, the
-    // gathering buffers (three times the budget at most), and what a
-    // process of the program takes besides.
-    const uint64_t element = sizeof(Complex);
-    const uint64_t threads = static_cast<uint64_t>(std::max(1, run.threads));
-    const uint64_t perThread = element * static_cast<uint64_t>(std::max(w * n2, 2 * w * n1) + 2 * n2);
-    const uint64_t needed = element * static_cast<uint64_t>(share + SlotExchange::bufferElements + 3 * gatherBudget) +
-                            threads * perThread + (uint64_t{64} << 20);
     std::string bound;
-    const uint64_t available = availableMemory(&bound);
+    uint64_t available = availableMemory(&bound);
+    // The machine's memory (MemAvailable, a cgroup's limit) is shared by
+    // the ranks on it; an address-space limit is each process's own.
+    const int local = ranksOnThisMachine();
+    if (local > 1 && bound.rfind("RLIMIT_AS", 0) != 0) {
+        available /= static_cast<uint64_t>(local);
+        bound += " (shared by the " + std::to_string(local) + " ranks on this machine)";
+    }
     if (needed > available)
         return failure("runComputation(): rank %d of %d needs %s of memory for its share, and %s leaves it %s. "
                        "Giving up\n",
@@ -108,6 +153,15 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
     const bool even = symmetry == Symmetry::Real;
     const Parity parity = half.pair == Pair::Odd ? Parity::odd : Parity::even;
     const int64_t n = run.n;
+    // One rank with a transform the ranks would not share: the plain
+    // program's memory mode, which writes the record itself.
+    if (alone(run)) {
+        if (!arrays_) {
+            arrays_ = std::make_unique<MemoryArrays>();
+            if (Status s = makeMemoryArrays(run, *arrays_); !s) return s;
+        }
+        return computeHalfInMemory(run, half, *arrays_, record);
+    }
     std::fputs(half.title, stdout);
 
     std::unique_ptr<DistributedSplitTransform> t;

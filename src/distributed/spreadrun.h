@@ -3,11 +3,14 @@
 // distributed split transform, separates its pairs where they lie and
 // scans, with every sum formed block by block as on one process
 // (blockgather.h), so that the records have the bits of the one-process
-// memory mode for every P and thread count.
+// memory mode for every P and thread count.  An n without a split, or
+// with a prime side above SplitTransform::longPrimeRow, runs on one rank
+// only, as the one-process memory mode.
 #pragma once
 
 #include "distributed/communicator.h"
 #include "distributed/distributedsplit.h"
+#include "run/memoryhalves.h"
 #include "run/ranks.h"
 
 #include <memory>
@@ -21,7 +24,15 @@ public:
     Status settle(const Status& outcome) const override { return comm_.settle(outcome); }
     Status fits(const Run& run) const override;
     Status computeHalf(const Run& run, const Half& half, ResultRecord* record) override;
+    Status release() override { return arrays_ ? arrays_->releaseAll() : Status{}; }
 
 private:
+    // One rank and an n whose transform the ranks would not share (no
+    // split, or a prime side whose rows go through Rader's transform): the
+    // run is the plain program's memory mode, in these arrays.
+    bool alone(const Run& run) const;
+    int ranksOnThisMachine() const;
+
     const Communicator& comm_;
+    std::unique_ptr<MemoryArrays> arrays_;
 };

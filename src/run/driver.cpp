@@ -139,6 +139,8 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
 
     if (Status s = work.releaseAll(); !s) return s;
     if (Status s = inMemory.releaseAll(); !s) return s;
+    if (ranks)
+        if (Status s = ranks->release(); !s) return s;
 
     if (Status s = inversePhase(run); !s) return s;
     finishThreads();

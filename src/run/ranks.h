@@ -35,4 +35,6 @@ public:
     // One half over the ranks, from its making to its scan; its record in
     // *record on rank 0, which writes the record file.  Agreed.
     virtual Status computeHalf(const Run& run, const Half& half, ResultRecord* record) = 0;
+    // The halves' arrays go, once both halves are done.
+    virtual Status release() = 0;
 };
