@@ -65,9 +65,7 @@ void holdersOf(const Communicator& comm, int64_t period, const std::function<int
 
 bool SpreadRanks::alone(const Run& run) const
 {
-    if (comm_.size() > 1) return false;
-    const int64_t factor = SplitTransform::splitFactor(run.n);
-    return !factor || SplitTransform::longSideByRader(run.n / factor);
+    return comm_.size() == 1 && !SplitTransform::splitFactor(run.n);
 }
 
 int SpreadRanks::ranksOnThisMachine() const
@@ -92,16 +90,6 @@ Status SpreadRanks::fits(const Run& run) const
                        "it on one rank. Giving up\n",
                        static_cast<long long>(n));
     const int64_t n1 = factor ? factor : 1, n2 = n / n1, w = SplitTransform::batchWidth(n2);
-    // A long prime side's rows go through Rader's transform one at a time,
-    // every thread of one process on each (splittransform.h): its tables
-    // and buffers, twice the row and more, are not cut by the ranks, and
-    // with a plan of the row on every thread a rank would need more than
-    // its share.
-    if (P > 1 && SplitTransform::longSideByRader(n2))
-        return failure("runComputation(): n = %lld x %lld has a prime side above %lld, whose transforms the ranks "
-                       "do not share: run it on one rank. Giving up\n",
-                       static_cast<long long>(n1), static_cast<long long>(n2),
-                       static_cast<long long>(SplitTransform::longPrimeRow));
     uint64_t needed = 0;
     if (alone(run)) {
         // One rank computes as the plain program's memory mode does.

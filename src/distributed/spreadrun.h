@@ -3,9 +3,13 @@
 // distributed split transform, separates its pairs where they lie and
 // scans, with every sum formed block by block as on one process
 // (blockgather.h), so that the records have the bits of the one-process
-// memory mode for every P and thread count.  An n without a split, or
-// with a prime side above SplitTransform::longPrimeRow, runs on one rank
-// only, as the one-process memory mode.
+// memory mode for every P and thread count.  An n without a split runs on
+// one rank only, as the one-process memory mode.  A prime long side above
+// SplitTransform::longPrimeRow has its rows transformed here by the short
+// transform of that length on each thread (shorttransform.h), where the
+// one-process memory mode takes them one at a time with every thread
+// (PrimeRows): the records agree for every P, and with the one-process
+// mode's to the accuracy of either, not to the bit.
 #pragma once
 
 #include "distributed/communicator.h"
@@ -27,9 +31,9 @@ public:
     Status release() override { return arrays_ ? arrays_->releaseAll() : Status{}; }
 
 private:
-    // One rank and an n whose transform the ranks would not share (no
-    // split, or a prime side whose rows go through Rader's transform): the
-    // run is the plain program's memory mode, in these arrays.
+    // One rank and an n without a split, whose transform the ranks would
+    // not share: the run is the plain program's memory mode, in these
+    // arrays.
     bool alone(const Run& run) const;
     int ranksOnThisMachine() const;
 
