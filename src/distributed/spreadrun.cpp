@@ -108,14 +108,17 @@ Status SpreadRanks::fits(const Run& run) const
             share = std::max(share, P * rows.largest() * columns.largest());
         }
         // The share, the transpose's buffer, a thread's columns and rows
-        // with the short transforms' scratch, the gathering buffers (three
-        // times the budget at most), and what a process of the program
-        // takes besides.
+        // with the short transforms' scratch (or, for a prime long side
+        // that goes through Rader's transform, its two arrays and the one
+        // row), the gathering buffers (three times the budget at most),
+        // and what a process of the program takes besides.
         const uint64_t element = sizeof(Complex);
         const uint64_t threads = static_cast<uint64_t>(std::max(1, run.threads));
-        const uint64_t perThread = element * static_cast<uint64_t>(std::max(w * n2, 2 * w * n1) + 2 * n2);
-        needed = element * static_cast<uint64_t>(share + SlotExchange::bufferElements + 3 * gatherBudget) +
-                 threads * perThread + (uint64_t{64} << 20);
+        const bool rader = SplitTransform::longSideByRader(n2);
+        const int64_t rowsOfThread = rader ? 0 : w * n2 + 2 * n2;
+        const uint64_t perThread = element * static_cast<uint64_t>(std::max(rowsOfThread, 2 * w * n1) + 2 * n1);
+        const int64_t shared = share + SlotExchange::bufferElements + 3 * gatherBudget + (rader ? 3 * n2 : 0);
+        needed = element * static_cast<uint64_t>(shared) + threads * perThread + (uint64_t{64} << 20);
     }
     std::string bound;
     uint64_t available = availableMemory(&bound);

@@ -4,12 +4,7 @@
 // scans, with every sum formed block by block as on one process
 // (blockgather.h), so that the records have the bits of the one-process
 // memory mode for every P and thread count.  An n without a split runs on
-// one rank only, as the one-process memory mode.  A prime long side above
-// SplitTransform::longPrimeRow has its rows transformed here by the short
-// transform of that length on each thread (shorttransform.h), where the
-// one-process memory mode takes them one at a time with every thread
-// (PrimeRows): the records agree for every P, and with the one-process
-// mode's to the accuracy of either, not to the bit.
+// one rank only, as the one-process memory mode.
 #pragma once
 
 #include "distributed/communicator.h"

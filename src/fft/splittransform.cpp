@@ -198,6 +198,16 @@ void SplitTransform::PrimeRows::execute(Complex* row) const
     row[0][1] = x0[1] + u0[1];
 }
 
+Status SplitTransform::makePrimeRows(int64_t L, std::shared_ptr<const PrimeRows>* made)
+{
+    std::unique_ptr<PrimeRows> rows;
+    if (Status s = PrimeRows::make(L, &rows); !s) return s;
+    *made = std::move(rows);
+    return {};
+}
+
+void SplitTransform::executePrimeRow(const PrimeRows& rows, Complex* row) { rows.execute(row); }
+
 bool SplitTransform::longSideByRader(int64_t n2, int64_t primeRowsAbove)
 {
     return n2 > primeRowsAbove && isPrime(static_cast<uint64_t>(n2)) &&
