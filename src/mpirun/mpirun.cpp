@@ -4,7 +4,7 @@
 // standard output, where the report goes; every rank says on standard
 // error what went wrong, and all end with the same status.
 #include "distributed/communicator.h"
-#include "distributed/spreadrun.h"
+#include "mpirun/spreadrun.h"
 #include "runSteps/entry.h"
 
 #include <cstdio>

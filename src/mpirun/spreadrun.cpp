@@ -1,4 +1,4 @@
-#include "distributed/spreadrun.h"
+#include "mpirun/spreadrun.h"
 
 #include "distributed/blockgather.h"
 #include "fft/forwardsteps.h"
