@@ -24,8 +24,12 @@
 
 namespace {
 
-// Elements of the buffers of one gathering pass (blockgather.h), 8 MiB.
-constexpr int64_t gatherBudget = int64_t{1} << 18;
+// Elements of the buffers of one gathering pass (blockgather.h), 2 MiB,
+// and of the transpose's receiving buffer (slotexchange.h), 8 MiB: at
+// q = 10^8 over 4 ranks the 5% above the share that a rank may take is
+// 20 MB, and the process itself (MPI's included) takes about 25.
+constexpr int64_t gatherBudget = int64_t{1} << 16;
+constexpr int64_t exchangeBuffer = int64_t{1} << 18;
 
 // The rows of the output that the odd pair's members (element k with
 // n - 1 - k) and the even pair's (k with n - k) pair with.
@@ -110,14 +114,15 @@ Status SpreadRanks::fits(const Run& run) const
         // The share, the transpose's buffer, a thread's columns and rows
         // with the short transforms' scratch (or, for a prime long side
         // that goes through Rader's transform, its two arrays and the one
-        // row), the gathering buffers (three times the budget at most),
+        // row), the gathering buffers,
         // and what a process of the program takes besides.
         const uint64_t element = sizeof(Complex);
         const uint64_t threads = static_cast<uint64_t>(std::max(1, run.threads));
         const bool rader = SplitTransform::longSideByRader(n2);
         const int64_t rowsOfThread = rader ? 0 : w * n2 + 2 * n2;
         const uint64_t perThread = element * static_cast<uint64_t>(std::max(rowsOfThread, 2 * w * n1) + 2 * n1);
-        const int64_t shared = share + SlotExchange::bufferElements + 3 * gatherBudget + (rader ? 3 * n2 : 0);
+        const int64_t gathering = 3 * std::max(gatherBudget, 2 * blockSize);  // a pass's blocks, sent and received
+        const int64_t shared = share + exchangeBuffer + gathering + (rader ? 3 * n2 : 0);
         needed = element * static_cast<uint64_t>(shared) + threads * perThread + (uint64_t{64} << 20);
     }
     std::string bound;
@@ -156,7 +161,7 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
     std::fputs(half.title, stdout);
 
     std::unique_ptr<DistributedSplitTransform> t;
-    if (Status s = DistributedSplitTransform::make(comm, n, &t, pairingOf(symmetry)); !s) return s;
+    if (Status s = DistributedSplitTransform::make(comm, n, &t, pairingOf(symmetry), exchangeBuffer); !s) return s;
     const int me = comm.rank();
     const int64_t n1 = t->n1(), n2 = t->n2(), c0 = t->columns().begin(me), c1 = t->columns().end(me);
     const RowCut& rows = t->rows();

@@ -48,7 +48,9 @@ RunResult spreadRun(const Build& b, const Prime& p, const std::string& dir, int 
     // Under the sanitizers: OpenMPI's components leak at exit, from code
     // that LeakSanitizer can neither unwind nor name for a suppression.
     const ScopedVariable leaks("LSAN_OPTIONS", "detect_leaks=0");
-    std::vector<std::string> args = {"--oversubscribe", "-np", std::to_string(ranks)};
+    // Unbound: left alone, Open MPI binds each of one or two ranks to one
+    // core, and their two threads take turns on it.
+    std::vector<std::string> args = {"--oversubscribe", "--bind-to", "none", "-np", std::to_string(ranks)};
     args.insert(args.end(), wrap.begin(), wrap.end());
     args.push_back(spreadProgram(b));
     for (const std::string& a : arguments(b, p, steps)) args.push_back(a);
