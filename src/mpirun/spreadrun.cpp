@@ -24,11 +24,13 @@
 
 namespace {
 
-// Elements of the buffers of one gathering pass (blockgather.h), 2 MiB,
-// and of the transpose's receiving buffer (slotexchange.h), 8 MiB: at
-// q = 10^8 over 4 ranks the 5% above the share that a rank may take is
-// 20 MB, and the process itself (MPI's included) takes about 25.
-constexpr int64_t gatherBudget = int64_t{1} << 16;
+// Elements of each buffer of a gathering pass (blockgather.h), 8 MiB:
+// 16 blocks of the scans a round, which keeps the threads busy, but only
+// 2 of the moments' larger blocks.  And the transpose's receiving buffer
+// (slotexchange.h), 8 MiB.  At q = 10^8 over 4 ranks a rank may take 5%
+// of its share and 96 MB beside it, and the process itself (MPI's
+// libraries and shared memory) takes about 40 MB.
+constexpr int64_t gatherBudget = int64_t{1} << 18;
 constexpr int64_t exchangeBuffer = int64_t{1} << 18;
 
 // The rows of the output that the odd pair's members (element k with
