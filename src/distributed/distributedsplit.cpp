@@ -34,7 +34,7 @@ Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, std:
     // the columns out of place in batches of the split's width, the rows
     // in place.
     const int threads = omp_get_max_threads();
-    const bool primeRows = factor && SplitTransform::longSideByRader(n2, primeRowsAbove);
+    const bool primeRows = factor && SplitTransform::longSideByRader(n, primeRowsAbove);
     X(plan_with_nthreads)(1);
     Status status = ShortTransform::make(n1, false, &t->columnTransform_, t->width_);
     if (status && !primeRows) status = ShortTransform::make(n2, true, &t->rowTransform_);

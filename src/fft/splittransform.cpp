@@ -108,8 +108,12 @@ public:
         X(free)(u_);
         X(free)(v_);
     }
-    // row = its forward DFT, in natural order.
-    void execute(Complex* row) const;
+    // The row of L elements row[0], row[stride], ... = its forward DFT,
+    // in natural order: in place, whether the row is contiguous (the
+    // in-place transform's rows) or strided (the out-of-place one's, n1
+    // apart).  The walk through the row by powers of h jumps about it
+    // anyway, so a stride costs nothing more.
+    void execute(Complex* row, int64_t stride = 1) const;
 
 private:
     PrimeRows() = default;
@@ -160,7 +164,7 @@ Status SplitTransform::PrimeRows::make(int64_t L, std::unique_ptr<PrimeRows>* ma
     return {};
 }
 
-void SplitTransform::PrimeRows::execute(Complex* row) const
+void SplitTransform::PrimeRows::execute(Complex* row, int64_t stride) const
 {
     const int64_t M = M_;
     const uint64_t l = static_cast<uint64_t>(L_);
@@ -172,7 +176,8 @@ void SplitTransform::PrimeRows::execute(Complex* row) const
     for (int64_t b0 = 0; b0 < M; b0 += rowBlock) {
         const int64_t b1 = b0 + rowBlock < M ? b0 + rowBlock : M;
         uint64_t e = powMod(h_, static_cast<uint64_t>(b0), l);
-        for (int64_t b = b0; b < b1; ++b, e = mulMod(e, h_, l)) std::memcpy(u[b], row[e], sizeof(Complex));
+        for (int64_t b = b0; b < b1; ++b, e = mulMod(e, h_, l))
+            std::memcpy(u[b], row[static_cast<int64_t>(e) * stride], sizeof(Complex));
     }
     inner_->executeInPlace(u);
     // U[0] = sum_b u[b] lies at place 0 in any order of the split.
@@ -190,8 +195,9 @@ void SplitTransform::PrimeRows::execute(Complex* row) const
         const int64_t a1 = a0 + rowBlock < M ? a0 + rowBlock : M;
         uint64_t e = powMod(hInverse_, static_cast<uint64_t>(a0), l);
         for (int64_t a = a0; a < a1; ++a, e = mulMod(e, hInverse_, l)) {
-            row[e][0] = x0[0] + u[a][0];
-            row[e][1] = x0[1] + u[a][1];
+            Complex& x = row[static_cast<int64_t>(e) * stride];
+            x[0] = x0[0] + u[a][0];
+            x[1] = x0[1] + u[a][1];
         }
     }
     row[0][0] = x0[0] + u0[0];
@@ -208,8 +214,11 @@ Status SplitTransform::makePrimeRows(int64_t L, std::shared_ptr<const PrimeRows>
 
 void SplitTransform::executePrimeRow(const PrimeRows& rows, Complex* row) { rows.execute(row); }
 
-bool SplitTransform::longSideByRader(int64_t n2, int64_t primeRowsAbove)
+bool SplitTransform::longSideByRader(int64_t n, int64_t primeRowsAbove)
 {
+    const int64_t n1 = splitFactor(n);
+    if (n1 == 0) return false;
+    const int64_t n2 = n / n1;
     return n2 > primeRowsAbove && isPrime(static_cast<uint64_t>(n2)) &&
            primeFactors(static_cast<uint64_t>(n2 - 1)).back() > ShortTransform::maxFactor && splitFactor(n2 - 1) != 0;
 }
@@ -227,12 +236,13 @@ Status SplitTransform::make(int64_t n, std::unique_ptr<SplitTransform>* made, bo
     t->width_ = batchWidth(longest);
 
     // The short transforms run inside the threads of the split: each is
-    // planned for one thread.  Long prime rows of an in-place transform
-    // whose prime has no Rader kernel of ShortTransform's (n2 - 1 with a
-    // prime factor above maxFactor) go through PrimeRows instead.
+    // planned for one thread.  Long prime rows whose prime has no Rader
+    // kernel of ShortTransform's (n2 - 1 with a prime factor above
+    // maxFactor) go through PrimeRows instead, in place and out of place
+    // alike: the choice is n's alone, so that both give the same bits.
     t->inPlace_ = inPlace;
     const int threads = omp_get_max_threads();
-    const bool primeRows = inPlace && longSideByRader(t->n2_, primeRowsAbove);
+    const bool primeRows = longSideByRader(n, primeRowsAbove);
     X(plan_with_nthreads)(1);
     Status status = ShortTransform::make(n1, false, &t->columns_, t->width_);
     if (status && !primeRows) status = ShortTransform::make(t->n2_, true, &t->rows_);
@@ -351,13 +361,21 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
             progress::advance(count * n1 * bits(n1));
         }
         // The rows k1, in place: X[k1 + n1 k2] = sum_j2 out[j2 n1 + k1] w_n2^(j2 k2).
+        if (rows_) {
 #pragma omp for schedule(dynamic, 1)
-        for (int64_t first = 0; first < n1; first += w) {
-            const int64_t count = smaller(w, n1 - first);
-            gather(out + first, n1, n2, count, buffer);
-            for (int64_t k = 0; k < count; ++k) rows_->execute(buffer + k * n2, buffer + k * n2, scratch);
-            scatter(buffer, n1, n2, count, out + first);
-            progress::advance(count * n2 * bits(n2));
+            for (int64_t first = 0; first < n1; first += w) {
+                const int64_t count = smaller(w, n1 - first);
+                gather(out + first, n1, n2, count, buffer);
+                for (int64_t k = 0; k < count; ++k) rows_->execute(buffer + k * n2, buffer + k * n2, scratch);
+                scatter(buffer, n1, n2, count, out + first);
+                progress::advance(count * n2 * bits(n2));
+            }
         }
     }
+    // Long prime rows, each where it lies (n1 apart), every thread on each.
+    if (primeRows_)
+        for (int64_t k1 = 0; k1 < n1; ++k1) {
+            primeRows_->execute(out + k1, n1);
+            progress::advance(n2 * bits(n2));
+        }
 }

@@ -39,21 +39,22 @@ public:
     // is below minFactor (a split into many tiny transforms would be slow).
     static constexpr int64_t minLength = int64_t{1} << 12;
     static constexpr int64_t minFactor = 16;
-    // The rows of an in-place transform whose long side n2 is a prime
-    // above this are transformed one at a time, every thread on each, by
-    // Rader's algorithm with a split transform of n2 - 1 (PrimeRows):
-    // FFTW's plan of such a length (Bluestein's, several arrays of twice
-    // its length) and one per thread would each want more memory than
-    // the array.
+    // The rows of a transform whose long side n2 is a prime above this
+    // are transformed one at a time, every thread on each, by Rader's
+    // algorithm with a split transform of n2 - 1 (PrimeRows): FFTW's plan
+    // of such a length (Bluestein's, several arrays of twice its length)
+    // and one per thread would each want more memory than the array, and
+    // Bluestein's convolution is the less accurate of the two.
     static constexpr int64_t longPrimeRow = int64_t{1} << 16;
 
     // The divisor n1 <= sqrt(n) of n nearest to sqrt(n) when the split is
     // worth making, 0 otherwise.
     static int64_t splitFactor(int64_t n);
 
-    // An in-place transform whose long side is n2 takes PrimeRows for its
-    // rows (see longPrimeRow).
-    static bool longSideByRader(int64_t n2, int64_t primeRowsAbove = longPrimeRow);
+    // The split of n takes PrimeRows for its rows (see longPrimeRow), in
+    // place and out of place alike: the one place where the rows'
+    // algorithm is chosen, from n alone.
+    static bool longSideByRader(int64_t n, int64_t primeRowsAbove = longPrimeRow);
 
     // The transform of length n into *made (n must have a split factor),
     // for as many threads as OpenMP has now.  inPlace: for executeInPlace

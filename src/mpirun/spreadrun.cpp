@@ -120,7 +120,7 @@ Status SpreadRanks::fits(const Run& run) const
         // and what a process of the program takes besides.
         const uint64_t element = sizeof(Complex);
         const uint64_t threads = static_cast<uint64_t>(std::max(1, run.threads));
-        const bool rader = SplitTransform::longSideByRader(n2);
+        const bool rader = SplitTransform::longSideByRader(n);
         const int64_t rowsOfThread = rader ? 0 : w * n2 + 2 * n2;
         const uint64_t perThread = element * static_cast<uint64_t>(std::max(rowsOfThread, 2 * w * n1) + 2 * n1);
         const int64_t gathering = 3 * std::max(gatherBudget, 2 * blockSize);  // a pass's blocks, sent and received

@@ -136,7 +136,7 @@ TEST(DistributedSplitTransform, LongPrimeRowsAsTheInPlaceSplit)
 {
     const Communicator& comm = world();
     const int64_t n = 16 * 4111, above = 4096;
-    ASSERT_TRUE(SplitTransform::longSideByRader(4111, above));
+    ASSERT_TRUE(SplitTransform::longSideByRader(n, above));
     Array x(n), expected(n);
     fftarrays::fillInput(x.data, n, 0x9E3779B97F4A7C15ull);
     std::memcpy(expected.data, x.data, sizeof(Complex) * static_cast<size_t>(n));

@@ -68,12 +68,13 @@ TEST(SplitTransformInPlace, GivesTheOutOfPlaceBitsInTheSplitsOrder)
 // A long prime side by PrimeRows (taken here from 4096 on instead of its
 // usual bound): n = 16 * 4111, 4110 = 2 * 3 * 5 * 137 with the split 30 *
 // 137.  It agrees with FFTW's plan of the whole length to a few eps,
-// transforms back to the input, and gives the same bits on one thread as
-// on three.
+// transforms back to the input, gives the same bits on one thread as on
+// three, and the same bits as the out-of-place transform, whose rows take
+// PrimeRows too (the memory and the files mode give the same results).
 TEST(SplitTransformInPlace, LongPrimeRowsByRader)
 {
     const int64_t n = 16 * 4111;
-    Array in(n), whole(n), one(n), three(n), natural(n);
+    Array in(n), whole(n), one(n), three(n), natural(n), apart(n);
     fillInput(in.data, n);
     ASSERT_TRUE(fftarrays::wholePlan(in.data, whole.data, n));
 
@@ -87,9 +88,14 @@ TEST(SplitTransformInPlace, LongPrimeRowsByRader)
         std::memcpy(z, in.data, sizeof(Complex) * static_cast<size_t>(n));
         split->executeInPlace(z);
     }
+    std::unique_ptr<SplitTransform> outOfPlace;
+    ASSERT_TRUE(SplitTransform::make(n, &outOfPlace, false, 4096).ok());
+    ASSERT_TRUE(outOfPlace->primeRows());
+    outOfPlace->execute(in.data, apart.data);
     omp_set_num_threads(saved);
     EXPECT_TRUE(sameValues(one.data, three.data, n));
     naturalOrder(one.data, split->n1(), split->n2(), natural.data);
+    EXPECT_TRUE(sameValues(natural.data, apart.data, n));
     const double relative = fftarrays::rmsDifferenceInEps(natural.data, whole.data, n);
     EXPECT_LT(relative, 8.0);
     EXPECT_LT(roundTripInEps(*split, in.data, one.data, n), 8.0);
