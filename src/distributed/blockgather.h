@@ -27,7 +27,7 @@
 
 struct GatheredBlocks {
     int64_t count = 0;  // blocks
-    std::function<void(int64_t b, int64_t* begin, int64_t* end)> bounds;
+    std::function<void(int64_t b, int64_t* begin, int64_t* end)> bounds{};
     int width = 1;  // elements an index brings
     // Who holds what, by the residue of the index modulo period: index i
     // lies on rank owners[i mod period], and this rank holds the indexes
@@ -36,13 +36,13 @@ struct GatheredBlocks {
     std::vector<int> owners{};
     std::vector<int64_t> mine{};
     // Writes index i's width elements to out (called on its owner only).
-    std::function<void(int64_t i, Complex* out)> pack;
+    std::function<void(int64_t i, Complex* out)> pack{};
     std::size_t partialBytes = 0;
     // Block b's partial result from its elements, out[(i - begin) width ...]
     // those of index i; called on many threads at once.
-    std::function<void(int64_t b, const Complex* elements, void* partial)> partial;
+    std::function<void(int64_t b, const Complex* elements, void* partial)> partial{};
     // On rank 0: the next block's partial, in block order.
-    std::function<void(const void* partial)> merge;
+    std::function<void(const void* partial)> merge{};
 };
 
 // Runs the blocks' partials and their merge over comm's ranks, taking

@@ -67,6 +67,27 @@ void holdersOf(const Communicator& comm, int64_t period, const std::function<int
     }
 }
 
+// A pass whose blocks' sums are a trivially copyable Sums: each block's
+// formed by form(elements, begin, end), and merged into *total in block
+// order.
+template <class Sums, class Bounds, class Form>
+void sumBlocks(GatheredBlocks* g, Bounds bounds, Form form, Sums* total)
+{
+    g->bounds = bounds;
+    g->partialBytes = sizeof(Sums);
+    g->partial = [bounds, form](int64_t b, const Complex* elements, void* partial) {
+        int64_t begin = 0, end = 0;
+        bounds(b, &begin, &end);
+        const Sums sums = form(elements, begin, end);
+        std::memcpy(partial, &sums, sizeof sums);
+    };
+    g->merge = [total](const void* partial) {
+        Sums sums;
+        std::memcpy(&sums, partial, sizeof sums);
+        total->merge(sums);
+    };
+}
+
 }  // namespace
 
 bool SpreadRanks::alone(const Run& run) const
@@ -198,24 +219,15 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
     };
     GatheredBlocks input{
         .count = blockCount(n),
-        .bounds = inputBounds,
         .width = 1,
         .pack = [&](int64_t m, Complex* out) { std::memcpy(*out, z[t->inputPosition(m)], sizeof(Complex)); },
-        .partialBytes = sizeof(MomentSums),
-        .partial =
-            [&](int64_t b, const Complex* elements, void* partial) {
-                int64_t begin = 0, end = 0;
-                inputBounds(b, &begin, &end);
-                const MomentSums sums = factorBlockMoments(elements, begin, end, symmetry, even, twiddles);
-                std::memcpy(partial, &sums, sizeof sums);
-            },
-        .merge =
-            [&](const void* partial) {
-                MomentSums sums;
-                std::memcpy(&sums, partial, sizeof sums);
-                inputSums.merge(sums);
-            },
     };
+    sumBlocks(
+        &input, inputBounds,
+        [&](const Complex* elements, int64_t begin, int64_t end) {
+            return factorBlockMoments(elements, begin, end, symmetry, even, twiddles);
+        },
+        &inputSums);
     holdersOf(comm, n2, [&](int64_t j2) { return t->columns().owner(j2); }, &input);
     if (Status s = gatherBlocks(comm, input, {}, gatherBudget); !s) return s;
     PairMoments expected = finishMoments(inputSums, n, steps.shift, even);
@@ -255,26 +267,13 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
         *end = std::min(pairs, *begin + blockSize);
     };
     SquareSums measuredSums;
-    GatheredBlocks separated{
-        .count = blockCount(pairs),
-        .bounds = pairBounds,
-        .width = 2,
-        .pack = bothOf,
-        .partialBytes = sizeof(SquareSums),
-        .partial =
-            [&](int64_t b, const Complex* elements, void* partial) {
-                int64_t begin = 0, end = 0;
-                pairBounds(b, &begin, &end);
-                const SquareSums sums = separatedBlockSquares(elements, begin, end, n, symmetry, c, even);
-                std::memcpy(partial, &sums, sizeof sums);
-            },
-        .merge =
-            [&](const void* partial) {
-                SquareSums sums;
-                std::memcpy(&sums, partial, sizeof sums);
-                measuredSums.merge(sums);
-            },
-    };
+    GatheredBlocks separated{.count = blockCount(pairs), .width = 2, .pack = bothOf};
+    sumBlocks(
+        &separated, pairBounds,
+        [&](const Complex* elements, int64_t begin, int64_t end) {
+            return separatedBlockSquares(elements, begin, end, n, symmetry, c, even);
+        },
+        &measuredSums);
     byRows(&separated);
     if (Status s = gatherBlocks(comm, separated, {}, gatherBudget); !s) return s;
     PairMoments measured = measuredSums.value();
