@@ -15,7 +15,7 @@ DistributedSplitTransform::DistributedSplitTransform(const Communicator& comm, i
 }
 
 Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, std::unique_ptr<DistributedSplitTransform>* made,
-                                       RowPairing pairing, int64_t exchangeBuffer)
+                                       RowPairing pairing, int64_t exchangeBuffer, int64_t primeRowsAbove)
 {
     made->reset();
     const int64_t factor = SplitTransform::splitFactor(n);
@@ -34,17 +34,28 @@ Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, std:
     // the columns out of place in batches of the split's width, the rows
     // in place.
     const int threads = omp_get_max_threads();
+    const bool primeRows = factor && SplitTransform::longSideByRader(n, primeRowsAbove);
     X(plan_with_nthreads)(1);
     Status status = ShortTransform::make(n1, false, &t->columnTransform_, t->width_);
-    if (status) status = ShortTransform::make(n2, true, &t->rowTransform_);
+    if (status && !primeRows) status = ShortTransform::make(n2, true, &t->rowTransform_);
     X(plan_with_nthreads)(threads);
+    if (status && primeRows) {
+        status = SplitTransform::makePrimeRows(n2, &t->primeRows_);
+        if (status) {
+            t->row_ = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(n2)));
+            if (!t->row_) status = failure("rank %d of %d: no memory for the transform's row\n", r, P);
+        }
+    }
     if (status) status = SlotExchange::make(comm, t->slot_, &t->exchange_, exchangeBuffer);
     if (status) {
-        t->scratch_ = std::max(t->columnTransform_->scratchElements(), t->rowTransform_->scratchElements());
-        // A thread's buffer: w rows of n2, or w columns of n1 gathered and
-        // w transformed (the column transform is out of place), then the
+        t->scratch_ = std::max(t->columnTransform_->scratchElements(),
+                               t->rowTransform_ ? t->rowTransform_->scratchElements() : 0);
+        // A thread's buffer: w rows of n2 (unless the rows go one at a time
+        // through Rader's transform), or w columns of n1 gathered and w
+        // transformed (the column transform is out of place), then the
         // short transforms' scratch.
-        const int64_t elements = std::max(t->width_ * n2, 2 * t->width_ * n1) + t->scratch_;
+        const int64_t rows = primeRows ? 0 : t->width_ * n2;
+        const int64_t elements = std::max(rows, 2 * t->width_ * n1) + t->scratch_;
         for (int k = 0; status && k < threads; ++k) {
             auto* b = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(elements)));
             if (!b) status = failure("rank %d of %d: no memory for the transform's buffers\n", r, P);
@@ -60,6 +71,7 @@ Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, std:
 DistributedSplitTransform::~DistributedSplitTransform()
 {
     for (Complex* b : buffers_) X(free)(b);
+    X(free)(row_);
 }
 
 Status DistributedSplitTransform::execute(Complex* share, const Status& local) const
@@ -122,6 +134,26 @@ void DistributedSplitTransform::transformRows(Complex* share) const
 {
     const int P = comm_.size(), me = comm_.rank();
     const int64_t n2 = n2_, w = width_, a = rows_.size(me);
+    if (primeRows_) {
+        // Each row gathered into the one row buffer, transformed with
+        // every thread on it, and put back.
+        for (int64_t f = 0; f < a; ++f) {
+            for (int c = 0; c < P; ++c) {
+                const Complex* from = share + c * slot_ + f;
+                const int64_t first = columns_.begin(c), count = columns_.size(c);
+#pragma omp parallel for schedule(static)
+                for (int64_t i = 0; i < count; ++i) std::memcpy(row_[first + i], from[i * a], sizeof(Complex));
+            }
+            SplitTransform::executePrimeRow(*primeRows_, row_);
+            for (int c = 0; c < P; ++c) {
+                Complex* to = share + c * slot_ + f;
+                const int64_t first = columns_.begin(c), count = columns_.size(c);
+#pragma omp parallel for schedule(static)
+                for (int64_t i = 0; i < count; ++i) std::memcpy(to[i * a], row_[first + i], sizeof(Complex));
+            }
+        }
+        return;
+    }
     // This rank's row number f is, in slot c, element f of each of the
     // slot's columns, a apart: w rows gathered together read w neighbours.
 #pragma omp parallel num_threads(static_cast<int>(buffers_.size()))

@@ -34,6 +34,7 @@
 #include "distributed/rowcut.h"
 #include "distributed/slotexchange.h"
 #include "fft/shorttransform.h"
+#include "fft/splittransform.h"
 #include "fft/splittwiddles.h"
 #include "precision/profile.h"
 #include "type/status.h"
@@ -49,8 +50,13 @@ public:
     // (rowcut.h); its transpose receives into a buffer of at most
     // exchangeBuffer elements (slotexchange.h).  Every rank makes it, and
     // all fail when one does.
+    // A prime row length n2 above primeRowsAbove (SplitTransform's
+    // longPrimeRow but in the tests) goes through Rader's transform of the
+    // in-place split (SplitTransform::PrimeRows), one row at a time with
+    // every thread on it, as on one process.
     static Status make(const Communicator& comm, int64_t n, std::unique_ptr<DistributedSplitTransform>* made,
-                       RowPairing pairing = RowPairing::none, int64_t exchangeBuffer = SlotExchange::bufferElements);
+                       RowPairing pairing = RowPairing::none, int64_t exchangeBuffer = SlotExchange::bufferElements,
+                       int64_t primeRowsAbove = SplitTransform::longPrimeRow);
 
     DistributedSplitTransform(const DistributedSplitTransform&) = delete;
     DistributedSplitTransform& operator=(const DistributedSplitTransform&) = delete;
@@ -111,6 +117,8 @@ private:
     int64_t slot_ = 0;
     SplitTwiddles twiddles_;
     std::unique_ptr<ShortTransform> columnTransform_, rowTransform_;
+    std::shared_ptr<const SplitTransform::PrimeRows> primeRows_;  // or none: rowTransform_ on each thread
+    Complex* row_ = nullptr;                                      // with primeRows_: the one row gathered
     std::unique_ptr<SlotExchange> exchange_;
     int64_t scratch_ = 0;
     std::vector<Complex*> buffers_;  // one per thread

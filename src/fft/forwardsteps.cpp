@@ -48,30 +48,13 @@ Status forwardStep(const RunConfig& run, const StepOf& step, WorkArrays& work, A
     return keptCopy(run, step.suffix, work.out, transform);
 }
 
-// What distinguishes the two pairs.
-struct PairSteps {
-    Symmetry symmetry;
-    // The first member goes in as a - shift b: the quotients of the two
-    // transforms that the results need are about shift (L'/L(1, chi) is
-    // R + X/Y in the odd half and R + Y/(2X) in the even half, and its mean
-    // over the characters is small against R = 2.415...), so a - shift b is
-    // what is left of a after the part that b already carries.  The
-    // members are then nearly uncorrelated, which lets the rotation of the
-    // packed transform be measured, and what the rotation moves changes
-    // each quotient less.  shift is a short binary fraction near -R (odd)
-    // and -2R (even).
-    Real shift;
-    const char* firstLabel;
-    const char* firstSuffix;
-    const char* secondLabel;
-    const char* secondSuffix;
-};
-
 const PairSteps oddPair{Symmetry::Twisted, RL(-2.4140625), "FFT(LGodd)", ARRAY_SUFFIX("-fftLGodd"), "FFT(AK)",
                         ARRAY_SUFFIX("-fftAK")};
 const PairSteps evenPair{Symmetry::Real, RL(-4.828125), "Sfft", ARRAY_SUFFIX("-fftS"), "LGevenfft", ARRAY_SUFFIX("-fftLGeven")};
 
 }  // namespace
+
+const PairSteps& pairSteps(Pair pair) { return pair == Pair::Odd ? oddPair : evenPair; }
 
 Status fftPair(const RunConfig& run, Pair pair, WorkArrays& work, const ArrayPair& sequences, ArrayPair* transforms)
 {

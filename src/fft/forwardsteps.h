@@ -28,6 +28,26 @@ Status fftLGeven(const RunConfig& run, WorkArrays& work, Array* transform);
 // back once packed, the work arrays' once read.  The input work array is
 // filled by write calls on one thread (storage/arraywriter.h).
 enum class Pair { Odd, Even };
+// What distinguishes the two pairs.
+struct PairSteps {
+    Symmetry symmetry;
+    // The first member goes in as a - shift b: the quotients of the two
+    // transforms that the results need are about shift (L'/L(1, chi) is
+    // R + X/Y in the odd half and R + Y/(2X) in the even half, and its mean
+    // over the characters is small against R = 2.415...), so a - shift b is
+    // what is left of a after the part that b already carries.  The
+    // members are then nearly uncorrelated, which lets the rotation of the
+    // packed transform be measured, and what the rotation moves changes
+    // each quotient less.  shift is a short binary fraction near -R (odd)
+    // and -2R (even).
+    Real shift;
+    const char* firstLabel;
+    const char* firstSuffix;
+    const char* secondLabel;
+    const char* secondSuffix;
+};
+
+const PairSteps& pairSteps(Pair pair);
 Status fftPair(const RunConfig& run, Pair pair, WorkArrays& work, const ArrayPair& sequences, ArrayPair* transforms);
 
 // The forward transforms of a pair in one array (packedpair.h): z holds

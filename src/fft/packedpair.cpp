@@ -250,51 +250,90 @@ inline void memberElement(Real u, Symmetry symmetry, const TwiddleTable& twiddle
 
 }  // namespace
 
+namespace {
+
+// The members' elements of each stretch of factors, z[m - first] the
+// factors of element m, formed into buffers of the thread's (valid until
+// its next stretch), as expectedMoments reads stored ones.
+MemberStretch factorStretch(const Complex* z, int64_t first, Symmetry symmetry, const TwiddleTable& twiddles)
+{
+    return [z, first, symmetry, &twiddles](int64_t from, int64_t to, const Complex** a, const Complex** b) {
+        thread_local std::vector<Real> buffer;
+        buffer.resize(4 * static_cast<std::size_t>(momentStretch));
+        Complex* sa = reinterpret_cast<Complex*>(buffer.data());
+        Complex* sb = sa + momentStretch;
+        for (int64_t m = from; m < to; ++m) {
+            memberElement(z[m - first][0], symmetry, twiddles, m, sa[m - from]);
+            memberElement(z[m - first][1], symmetry, twiddles, m, sb[m - from]);
+        }
+        *a = sa - from;
+        *b = sb - from;
+    };
+}
+
+}  // namespace
+
 PairMoments factorMoments(const Complex* z, int64_t n, Symmetry symmetry, Real shift, bool withoutMean)
 {
-    // The members' elements of each stretch are formed into buffers of the
-    // thread's, and summed as expectedMoments sums stored ones.
     const TwiddleTable twiddles(symmetry == Symmetry::Twisted ? n : 1);
-    return expectedMoments(n, shift, withoutMean, symmetry == Symmetry::Real,
-                           [&](int64_t from, int64_t to, const Complex** a, const Complex** b) {
-                               thread_local std::vector<Real> buffer;
-                               buffer.resize(4 * static_cast<std::size_t>(momentStretch));
-                               Complex* sa = reinterpret_cast<Complex*>(buffer.data());
-                               Complex* sb = sa + momentStretch;
-                               for (int64_t m = from; m < to; ++m) {
-                                   memberElement(z[m][0], symmetry, twiddles, m, sa[m - from]);
-                                   memberElement(z[m][1], symmetry, twiddles, m, sb[m - from]);
-                               }
-                               *a = sa - from;
-                               *b = sb - from;
-                           });
+    return expectedMoments(n, shift, withoutMean, symmetry == Symmetry::Real, factorStretch(z, 0, symmetry, twiddles));
+}
+
+MomentSums factorBlockMoments(const Complex* factors, int64_t begin, int64_t end, Symmetry symmetry, bool withoutMean,
+                              const TwiddleTable& twiddles)
+{
+    return blockMoments(begin, end, withoutMean, symmetry == Symmetry::Real,
+                        factorStretch(factors, begin, symmetry, twiddles));
+}
+
+FactorPacker::FactorPacker(int64_t n, Symmetry symmetry, Real c, Real shift)
+    : symmetry_(symmetry), c_(c), shift_(shift), twiddles_(symmetry == Symmetry::Twisted ? n : 1)
+{
+}
+
+void FactorPacker::pack(Complex& z, int64_t m) const
+{
+    // The arithmetic of packPair, element by element.
+    if (symmetry_ == Symmetry::Real) {
+        const Real bm = z[1], am = z[0];
+        z[1] = c_ * bm;
+        z[0] = am - shift_ * bm;
+        return;
+    }
+    Real a[2], b[2];
+    memberElement(z[0], symmetry_, twiddles_, m, a);
+    memberElement(z[1], symmetry_, twiddles_, m, b);
+    const Real br = b[0], bi = b[1], ar = a[0], ai = a[1];
+    z[0] = (ar - shift_ * br) - c_ * bi;
+    z[1] = (ai - shift_ * bi) + c_ * br;
 }
 
 void packFactors(Complex* z, int64_t n, Symmetry symmetry, Real c, Real shift)
 {
-    // The arithmetic of packPair, element by element.
-    if (symmetry == Symmetry::Real) {
-        forEachBlock(n, [&](int64_t, int64_t begin, int64_t end) {
-            for (int64_t m = begin; m < end; ++m) {
-                const Real bm = z[m][1], am = z[m][0];
-                z[m][1] = c * bm;
-                z[m][0] = am - shift * bm;
-            }
-        });
-        return;
-    }
-    const TwiddleTable twiddles(n);
+    const FactorPacker packer(n, symmetry, c, shift);
     forEachBlock(n, [&](int64_t, int64_t begin, int64_t end) {
-        for (int64_t m = begin; m < end; ++m) {
-            Real a[2], b[2];
-            memberElement(z[m][0], symmetry, twiddles, m, a);
-            memberElement(z[m][1], symmetry, twiddles, m, b);
-            const Real br = b[0], bi = b[1], ar = a[0], ai = a[1];
-            z[m][0] = (ar - shift * br) - c * bi;
-            z[m][1] = (ai - shift * bi) + c * br;
-        }
+        for (int64_t m = begin; m < end; ++m) packer.pack(z[m], m);
     });
 }
+
+namespace {
+
+// The three moment terms of the pair (j, p) whose elements lie at x and y
+// of Z: each pair's two elements have the same three terms (conjugates),
+// counted twice, which is exact; an index that is its own partner (self)
+// is counted once.
+inline void separatedTerms(const Separation& sep, const Complex* Z, int64_t x, int64_t y, bool self, Real* sa, Real* sb,
+                           Real* cr)
+{
+    Real a[2], b[2];
+    sep.at(Z, x, self ? x : y, a, b);
+    const Real weight = self ? 1 : 2;
+    *sa = weight * (a[0] * a[0] + a[1] * a[1]);
+    *sb = weight * (b[0] * b[0] + b[1] * b[1]);
+    *cr = weight * (a[0] * b[0] + a[1] * b[1]);
+}
+
+}  // namespace
 
 PairMoments separatedMoments(const Complex* Z, const OutputOrder& order, int64_t n, Symmetry symmetry, Real c,
                              bool withoutMean)
@@ -302,12 +341,19 @@ PairMoments separatedMoments(const Complex* Z, const OutputOrder& order, int64_t
     const Separation sep(c);
     return sumMoments(withoutMean ? 1 : 0, pairCount(n, symmetry), [&](int64_t j, Real* sa, Real* sb, Real* cr) {
         const int64_t p = partner(j, n, symmetry);
-        Real a[2], b[2];
-        sep.at(Z, order.at(j), order.at(p), a, b);
-        const Real weight = p == j ? 1 : 2;
-        *sa = weight * (a[0] * a[0] + a[1] * a[1]);
-        *sb = weight * (b[0] * b[0] + b[1] * b[1]);
-        *cr = weight * (a[0] * b[0] + a[1] * b[1]);
+        separatedTerms(sep, Z, order.at(j), order.at(p), p == j, sa, sb, cr);
+    });
+}
+
+int64_t separatedPairCount(int64_t n, Symmetry symmetry) { return pairCount(n, symmetry); }
+
+SquareSums separatedBlockSquares(const Complex* pairs, int64_t begin, int64_t end, int64_t n, Symmetry symmetry, Real c,
+                                 bool withoutMean)
+{
+    const Separation sep(c);
+    return blockSquares(withoutMean ? 1 : 0, begin, end, [&](int64_t j, Real* sa, Real* sb, Real* cr) {
+        const int64_t i = 2 * (j - begin);
+        separatedTerms(sep, pairs, i, i + 1, partner(j, n, symmetry) == j, sa, sb, cr);
     });
 }
 
@@ -325,43 +371,52 @@ void SeparatedInPlace::members(int64_t j, Complex* a, Complex* b) const
     std::memcpy(*b, Z[order.at(partner(j))], sizeof(Complex));
 }
 
+PairSeparator::PairSeparator(int64_t n, Symmetry symmetry, Real c, const MemberCorrection& correction,
+                             SeparatedInPlace* out)
+    : n_(n), symmetry_(symmetry), c_(c), correction_(correction), out_(out)
+{
+    out->n = n;
+    out->symmetry = symmetry;
+    out->selfCount = 0;
+}
+
+void PairSeparator::separate(Complex* Z, int64_t j, int64_t at, int64_t atPartner) const
+{
+    // Both elements of the pair are read before either is written.
+    const Separation sep(c_);
+    const int64_t p = partner(j, n_, symmetry_);
+    Real a[2], b[2];
+    sep.at(Z, at, p == j ? at : atPartner, a, b);
+    correction_.apply(a, b, 4 * static_cast<uint64_t>(j));
+    if (p == j) {
+        // Kept apart: its A and B both belong to the one place.
+#pragma omp critical(selfPartners)
+        {
+            const int s = out_->selfCount++;
+            out_->selfIndex[s] = j;
+            out_->selfA[s][0] = a[0];
+            out_->selfA[s][1] = a[1];
+            out_->selfB[s][0] = b[0];
+            out_->selfB[s][1] = b[1];
+        }
+        return;
+    }
+    Z[at][0] = a[0];
+    Z[at][1] = a[1];
+    Z[atPartner][0] = b[0];
+    Z[atPartner][1] = b[1];
+}
+
 void separateInPlace(Complex* Z, const OutputOrder& order, int64_t n, Symmetry symmetry, Real c,
                      const MemberCorrection& correction, SeparatedInPlace* out)
 {
     out->Z = Z;
     out->order = order;
-    out->n = n;
-    out->symmetry = symmetry;
-    out->selfCount = 0;
     // Each pair (j, p) is read and written by the block of its smaller
-    // index alone, both of its elements read before either is written.
-    const Separation sep(c);
-    std::vector<int64_t> selves;
+    // index alone.
+    const PairSeparator separator(n, symmetry, c, correction, out);
     forEachBlock(pairCount(n, symmetry), [&](int64_t, int64_t begin, int64_t end) {
-        for (int64_t j = begin; j < end; ++j) {
-            const int64_t p = partner(j, n, symmetry);
-            const int64_t at = order.at(j), atPartner = order.at(p);
-            Real a[2], b[2];
-            sep.at(Z, at, atPartner, a, b);
-            correction.apply(a, b, 4 * static_cast<uint64_t>(j));
-            if (p == j) {
-                // Kept apart (written after the loop): its A and B both
-                // belong to the one place.
-#pragma omp critical(selfPartners)
-                {
-                    const int s = out->selfCount++;
-                    out->selfIndex[s] = j;
-                    out->selfA[s][0] = a[0];
-                    out->selfA[s][1] = a[1];
-                    out->selfB[s][0] = b[0];
-                    out->selfB[s][1] = b[1];
-                }
-                continue;
-            }
-            Z[at][0] = a[0];
-            Z[at][1] = a[1];
-            Z[atPartner][0] = b[0];
-            Z[atPartner][1] = b[1];
-        }
+        for (int64_t j = begin; j < end; ++j)
+            separator.separate(Z, j, order.at(j), order.at(partner(j, n, symmetry)));
     });
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fft/paircorrection.h"
+#include "special/twiddletable.h"
 #include "storage/arraywriter.h"
 #include "precision/profile.h"
 
@@ -103,3 +104,49 @@ struct SeparatedInPlace {
 };
 void separateInPlace(Complex* Z, const OutputOrder& order, int64_t n, Symmetry symmetry, Real c,
                      const MemberCorrection& correction, SeparatedInPlace* out);
+
+// --- the same passes by their parts --------------------------------------
+//
+// For a pair whose array is held in pieces (one process's share of it,
+// with the elements anywhere in the share): the elements one at a time,
+// and the sums one fixed block of the threaded loops at a time, to be
+// merged in block order.  The passes above are made of these, so that
+// the pieces give the same bits.
+
+// packFactors on one element, z the factors of element m.
+class FactorPacker {
+public:
+    FactorPacker(int64_t n, Symmetry symmetry, Real c, Real shift);
+    void pack(Complex& z, int64_t m) const;
+
+private:
+    Symmetry symmetry_;
+    Real c_, shift_;
+    TwiddleTable twiddles_;
+};
+// factorMoments' sums over the block [begin, end), factors[m - begin] the
+// factors of element m; twiddles: those of n for a twisted pair.
+MomentSums factorBlockMoments(const Complex* factors, int64_t begin, int64_t end, Symmetry symmetry, bool withoutMean,
+                              const TwiddleTable& twiddles);
+// The pairs (j, partner(j)) by their smaller index j < separatedPairCount.
+int64_t separatedPairCount(int64_t n, Symmetry symmetry);
+// separatedMoments' sums over the block [begin, end) of those j, with
+// pairs[2 (j - begin)] the element of Z at j and pairs[2 (j - begin) + 1]
+// that at its partner.
+SquareSums separatedBlockSquares(const Complex* pairs, int64_t begin, int64_t end, int64_t n, Symmetry symmetry, Real c,
+                                 bool withoutMean);
+// separateInPlace on one pair j <= partner(j), whose elements lie at at
+// and atPartner of Z; an index that is its own partner goes into out's
+// self members (out's Z and order are the caller's to set).
+class PairSeparator {
+public:
+    PairSeparator(int64_t n, Symmetry symmetry, Real c, const MemberCorrection& correction, SeparatedInPlace* out);
+    void separate(Complex* Z, int64_t j, int64_t at, int64_t atPartner) const;
+
+private:
+    int64_t n_;
+    Symmetry symmetry_;
+    Real c_;
+    MemberCorrection correction_;
+    SeparatedInPlace* out_;
+};

@@ -19,62 +19,72 @@ PairMoments expectedMoments(const Complex* a, const Complex* b, int64_t n, Real 
                            });
 }
 
+void MomentSums::merge(const MomentSums& p)
+{
+    aa.merge(p.aa);
+    bb.merge(p.bb);
+    ab.merge(p.ab);
+    aRe.merge(p.aRe);
+    aIm.merge(p.aIm);
+    bRe.merge(p.bRe);
+    bIm.merge(p.bIm);
+}
+
+MomentSums blockMoments(int64_t begin, int64_t end, bool withoutMean, bool realMembers, const MemberStretch& members)
+{
+    // |a|^2, |b|^2, Re a conj b and the sums of a and b, compensated.  Each
+    // stretch of a block is read once for every sum or two, from the cache:
+    // all seven at once would want more than the eight registers of the
+    // extended build's x87 stack, and its 80-bit spills and reloads would
+    // take most of the time.  Every sum still takes its terms in index
+    // order, so its bits are those of a single pass.
+    constexpr int64_t stretch = momentStretch;
+    // Locals, which no load of an input can alias: summed in place, the
+    // sums would go to memory and back at every term.
+    CompensatedSum aa, bb, ab, aRe, aIm, bRe, bIm;
+    for (int64_t from = begin; from < end; from += stretch) {
+        const int64_t to = from + stretch < end ? from + stretch : end;
+        const Complex *a = nullptr, *b = nullptr;
+        members(from, to, &a, &b);
+        if (realMembers) {
+            for (int64_t j = from; j < to; ++j) aa.addNonNegative(a[j][0] * a[j][0]);
+            for (int64_t j = from; j < to; ++j) bb.addNonNegative(b[j][0] * b[j][0]);
+            for (int64_t j = from; j < to; ++j) ab.add(a[j][0] * b[j][0]);
+            if (!withoutMean) continue;
+            for (int64_t j = from; j < to; ++j) aRe.add(a[j][0]);
+            for (int64_t j = from; j < to; ++j) bRe.add(b[j][0]);
+            continue;
+        }
+        for (int64_t j = from; j < to; ++j) aa.addNonNegative(a[j][0] * a[j][0] + a[j][1] * a[j][1]);
+        for (int64_t j = from; j < to; ++j) bb.addNonNegative(b[j][0] * b[j][0] + b[j][1] * b[j][1]);
+        for (int64_t j = from; j < to; ++j) ab.add(a[j][0] * b[j][0] + a[j][1] * b[j][1]);
+        if (!withoutMean) continue;
+        for (int64_t j = from; j < to; ++j) {
+            aRe.add(a[j][0]);
+            aIm.add(a[j][1]);
+        }
+        for (int64_t j = from; j < to; ++j) {
+            bRe.add(b[j][0]);
+            bIm.add(b[j][1]);
+        }
+    }
+    return MomentSums{aa, bb, ab, aRe, aIm, bRe, bIm};
+}
+
 PairMoments expectedMoments(int64_t n, Real shift, bool withoutMean, bool realMembers, const MemberStretch& members)
 {
-    // |a|^2, |b|^2, Re a conj b and the sums of a and b, compensated, in
-    // the fixed blocks.  Each stretch of a block is read once for every
-    // sum or two, from the cache: all seven at once would want more than
-    // the eight registers of the extended build's x87 stack, and its
-    // 80-bit spills and reloads would take most of the time.  Every sum
-    // still takes its terms in index order, so its bits are those of a
-    // single pass.
-    struct Part {
-        CompensatedSum aa, bb, ab, aRe, aIm, bRe, bIm;
-    };
-    constexpr int64_t stretch = momentStretch;
-    std::vector<Part> partial(static_cast<std::size_t>(blockCount(n)));
+    // The sums in the fixed blocks, combined in block order.
+    std::vector<MomentSums> partial(static_cast<std::size_t>(blockCount(n)));
     forEachBlock(n, [&](int64_t block, int64_t begin, int64_t end) {
-        // Locals, which no load of an input can alias: summed in place, the
-        // sums would go to memory and back at every term.
-        CompensatedSum aa, bb, ab, aRe, aIm, bRe, bIm;
-        for (int64_t from = begin; from < end; from += stretch) {
-            const int64_t to = from + stretch < end ? from + stretch : end;
-            const Complex *a = nullptr, *b = nullptr;
-            members(from, to, &a, &b);
-            if (realMembers) {
-                for (int64_t j = from; j < to; ++j) aa.addNonNegative(a[j][0] * a[j][0]);
-                for (int64_t j = from; j < to; ++j) bb.addNonNegative(b[j][0] * b[j][0]);
-                for (int64_t j = from; j < to; ++j) ab.add(a[j][0] * b[j][0]);
-                if (!withoutMean) continue;
-                for (int64_t j = from; j < to; ++j) aRe.add(a[j][0]);
-                for (int64_t j = from; j < to; ++j) bRe.add(b[j][0]);
-                continue;
-            }
-            for (int64_t j = from; j < to; ++j) aa.addNonNegative(a[j][0] * a[j][0] + a[j][1] * a[j][1]);
-            for (int64_t j = from; j < to; ++j) bb.addNonNegative(b[j][0] * b[j][0] + b[j][1] * b[j][1]);
-            for (int64_t j = from; j < to; ++j) ab.add(a[j][0] * b[j][0] + a[j][1] * b[j][1]);
-            if (!withoutMean) continue;
-            for (int64_t j = from; j < to; ++j) {
-                aRe.add(a[j][0]);
-                aIm.add(a[j][1]);
-            }
-            for (int64_t j = from; j < to; ++j) {
-                bRe.add(b[j][0]);
-                bIm.add(b[j][1]);
-            }
-        }
-        partial[static_cast<std::size_t>(block)] = Part{aa, bb, ab, aRe, aIm, bRe, bIm};
+        partial[static_cast<std::size_t>(block)] = blockMoments(begin, end, withoutMean, realMembers, members);
     });
-    Part t;
-    for (const Part& p : partial) {
-        t.aa.merge(p.aa);
-        t.bb.merge(p.bb);
-        t.ab.merge(p.ab);
-        t.aRe.merge(p.aRe);
-        t.aIm.merge(p.aIm);
-        t.bRe.merge(p.bRe);
-        t.bIm.merge(p.bIm);
-    }
+    MomentSums t;
+    for (const MomentSums& p : partial) t.merge(p);
+    return finishMoments(t, n, shift, withoutMean);
+}
+
+PairMoments finishMoments(const MomentSums& t, int64_t n, Real shift, bool withoutMean)
+{
     const DWord aa = t.aa.value(), bb = t.bb.value(), ab = t.ab.value();
     // The first member is a - l b: |a - l b|^2 = |a|^2 - 2 l Re(a conj b)
     // + l^2 |b|^2, Re((a - l b) conj b) = Re(a conj b) - l |b|^2.

@@ -54,6 +54,17 @@ inline constexpr int64_t momentStretch = 1024;
 using MemberStretch = std::function<void(int64_t from, int64_t to, const Complex** a, const Complex** b)>;
 PairMoments expectedMoments(int64_t n, Real shift, bool withoutMean, bool realMembers, const MemberStretch& members);
 
+// The same by its parts, for members that lie in pieces elsewhere: the
+// sums of one of the fixed blocks [begin, end) of the threaded loops
+// (threads.h), and the moments from the blocks' sums merged in block
+// order.  expectedMoments is exactly these.
+struct MomentSums {
+    CompensatedSum aa, bb, ab, aRe, aIm, bRe, bIm;
+    void merge(const MomentSums& later);
+};
+MomentSums blockMoments(int64_t begin, int64_t end, bool withoutMean, bool realMembers, const MemberStretch& members);
+PairMoments finishMoments(const MomentSums& total, int64_t n, Real shift, bool withoutMean);
+
 // The three moments of terms(j, &|A_j|^2, &|B_j|^2, &Re A_j conj B_j)
 // over j0 <= j < n: compensated sums in the fixed blocks of the threaded
 // loops, combined in block order, so that they do not depend on the
@@ -102,29 +113,40 @@ struct MemberCorrection {
     bool correct;
 };
 
+// The three sums of sumMoments in one block [begin, end) (from j0 on),
+// and merged in block order.
+struct SquareSums {
+    CompensatedSum a, b, c;
+    void merge(const SquareSums& later)
+    {
+        a.merge(later.a);
+        b.merge(later.b);
+        c.merge(later.c);
+    }
+    PairMoments value() const { return {a.value(), b.value(), c.value()}; }
+};
+template <class Terms>
+SquareSums blockSquares(int64_t j0, int64_t begin, int64_t end, Terms terms)
+{
+    SquareSums p;  // a local, which no load of a term can alias
+    for (int64_t j = begin > j0 ? begin : j0; j < end; ++j) {
+        Real sa, sb, cr;
+        terms(j, &sa, &sb, &cr);
+        p.a.addNonNegative(sa);
+        p.b.addNonNegative(sb);
+        p.c.add(cr);
+    }
+    return p;
+}
+
 template <class Terms>
 PairMoments sumMoments(int64_t j0, int64_t n, Terms terms)
 {
-    struct Part {
-        CompensatedSum a, b, c;
-    };
-    std::vector<Part> partial(static_cast<std::size_t>(blockCount(n)));
+    std::vector<SquareSums> partial(static_cast<std::size_t>(blockCount(n)));
     forEachBlock(n, [&](int64_t block, int64_t begin, int64_t end) {
-        Part p;  // a local, which no load of a term can alias
-        for (int64_t j = begin > j0 ? begin : j0; j < end; ++j) {
-            Real sa, sb, cr;
-            terms(j, &sa, &sb, &cr);
-            p.a.addNonNegative(sa);
-            p.b.addNonNegative(sb);
-            p.c.add(cr);
-        }
-        partial[static_cast<std::size_t>(block)] = p;
+        partial[static_cast<std::size_t>(block)] = blockSquares(j0, begin, end, terms);
     });
-    CompensatedSum a, b, c;
-    for (const Part& p : partial) {
-        a.merge(p.a);
-        b.merge(p.b);
-        c.merge(p.c);
-    }
-    return {a.value(), b.value(), c.value()};
+    SquareSums all;
+    for (const SquareSums& p : partial) all.merge(p);
+    return all.value();
 }

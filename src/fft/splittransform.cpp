@@ -204,6 +204,16 @@ void SplitTransform::PrimeRows::execute(Complex* row, int64_t stride) const
     row[0][1] = x0[1] + u0[1];
 }
 
+Status SplitTransform::makePrimeRows(int64_t L, std::shared_ptr<const PrimeRows>* made)
+{
+    std::unique_ptr<PrimeRows> rows;
+    if (Status s = PrimeRows::make(L, &rows); !s) return s;
+    *made = std::move(rows);
+    return {};
+}
+
+void SplitTransform::executePrimeRow(const PrimeRows& rows, Complex* row) { rows.execute(row); }
+
 bool SplitTransform::longSideByRader(int64_t n, int64_t primeRowsAbove)
 {
     const int64_t n1 = splitFactor(n);

@@ -102,6 +102,11 @@ public:
 
     // Rader's transform of one long prime row (see longPrimeRow).
     class PrimeRows;
+    // The same on its own, for rows of length L held elsewhere (one
+    // process's rows of a transform spread over many): made once, then
+    // each row in place, in natural order, with every thread on it.
+    static Status makePrimeRows(int64_t L, std::shared_ptr<const PrimeRows>* made);
+    static void executePrimeRow(const PrimeRows& rows, Complex* row);
 
 private:
     explicit SplitTransform(int64_t n) : twiddles_(n) {}

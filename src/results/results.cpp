@@ -39,7 +39,7 @@
 //
 // The scan visits each conjugate pair of characters chi_k, chi_{q-1-k} once,
 // at the element of the smaller index, and takes both into the sums (see
-// scanHalf).  It cuts that index range into blocks of a fixed length, fills
+// Scanner::scanBlock).  It cuts that index range into blocks of a fixed length, fills
 // one partial result per block in parallel and combines them in block
 // order, so that the result is the same for any number of threads.  Each
 // extreme is taken over the member with the smaller index (the two have
@@ -54,6 +54,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -178,35 +180,6 @@ struct BlockResult {
     std::vector<CompensatedSum> fields;  // one per stride
     BlockResult(Real sentinel, std::size_t strides) : a(sentinel), b(sentinel), c(sentinel), fields(strides) {}
 };
-
-// The whole half from its blocks, in block order: the sum of the terms and
-// the extremes in all, the logarithms of the products in *logL (the
-// per-field sums are combined by sumFields).
-BlockResult combineBlocks(const std::vector<BlockResult>& part, Real sentinel, LogSum* logL)
-{
-    BlockResult all(sentinel, 0);
-    for (const BlockResult& r : part) {
-        all.ek.merge(r.ek);
-        logL->merge(r.modulus);
-        mergeExtremes(all.a, r.a);
-        mergeExtremes(all.b, r.b);
-        mergeExtremes(all.c, r.c);
-    }
-    return all;
-}
-
-// The sum of R + term over each stride's characters, from the blocks' sums
-// in block order.
-std::vector<Real> sumFields(const std::vector<BlockResult>& part, const std::vector<Stride>& strides, DWord R)
-{
-    std::vector<Real> out(strides.size());
-    for (std::size_t u = 0; u < strides.size(); ++u) {
-        CompensatedSum sum;
-        for (const BlockResult& r : part) sum.merge(r.fields[u]);
-        out[u] = (sum.value() + R * static_cast<Real>(strides[u].count)).hi;
-    }
-    return out;
-}
 
 // Where the sum of a divisor's field comes from when no stride is summed
 // for it: its field has none of the half's characters, or all of them.
@@ -368,16 +341,43 @@ struct PackedMembers {
     bool conjugatePartner(int64_t, int64_t) const { return true; }
 };
 
-template <class Half, class Members>
-Scanned scanHalf(Parity parity, const Half& h, const Members& members, int64_t n, uint64_t N,
-                    const int64_t* divisors)
-{
-    HalfResult out;
-    out.parity = parity;
-    out.start = stageClock();
-    const DWord R = sharedRdw();
-    std::vector<int64_t> which(N, h.unlisted);  // index into strides, or one of the two above
-    const std::vector<Stride> strides = h.makeStrides(N, divisors, n, which);
+// A buffer of a block's members, as a caller that gathered them left it:
+// A[j] and B[j] of the separated pair at pairs[2 (j - begin)] and the
+// place after.  The odd half's X and Y are A and B, the even half's B
+// and A.
+struct GatheredMembers {
+    const Complex* pairs;
+    int64_t begin;
+    bool swapped;
+    void at(int64_t j, const Complex** x, const Complex** y, Complex*, Complex*) const
+    {
+        const Complex* a = pairs + 2 * (j - begin);
+        *x = swapped ? a + 1 : a;
+        *y = swapped ? a : a + 1;
+    }
+    bool conjugatePartner(int64_t, int64_t) const { return true; }
+};
+
+// The scan of one half, block by block: the blocks' partial results, in
+// any order and on any thread (or process), then folded in block order
+// (add) into the half's result (finish).
+template <class Half>
+class Scanner {
+public:
+    Scanner(Parity parity, const Half& h, int64_t n, uint64_t N, const int64_t* divisors)
+        : parity_(parity), h_(h), n_(n), N_(N), divisors_(divisors), R_(sharedRdw()), which_(N, h.unlisted),
+          strides_(h.makeStrides(N, divisors, n, which_)), last_(h.lastLeading(n)),
+          blocks_((last_ + blockLength) / blockLength), all_(h.sentinel, 0), fieldSums_(strides_.size())
+    {
+        out_.parity = parity;
+        out_.start = stageClock();
+    }
+
+    int64_t blocks() const { return blocks_; }
+    int64_t blockBegin(int64_t b) const { return b == 0 ? h_.first : b * blockLength; }
+    int64_t blockEnd(int64_t b) const { return (b + 1) * blockLength <= last_ ? (b + 1) * blockLength : last_ + 1; }
+    std::size_t strideCount() const { return strides_.size(); }
+    Real sentinel() const { return h_.sentinel; }
 
     // The scan visits each conjugate pair of characters once, at its
     // leading element j (the smaller index; its partner p is n - 1 - j in
@@ -392,17 +392,13 @@ Scanned scanHalf(Parity parity, const Half& h, const Members& members, int64_t n
     // its own, or damaged) the partner is evaluated as well, and both
     // terms go into the sums: the result is that of a scan of every
     // character.
-    const int64_t last = h.lastLeading(n);
-    const int64_t blocks = (last + blockLength) / blockLength;
-    progress::Stage stage(parity == Parity::odd ? "OddResult computation" : "EvenResult computation",
-                          last + 1 - h.first);
-    std::vector<BlockResult> part(static_cast<std::size_t>(blocks), BlockResult(h.sentinel, strides.size()));
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int64_t b = 0; b < blocks; ++b) {
-        BlockResult& r = part[static_cast<std::size_t>(b)];
+    template <class Members>
+    void scanBlock(int64_t b, const Members& members, BlockResult& r) const
+    {
+        const Half& h = h_;
+        const int64_t n = n_;
         const TermBuffers buf = claimTermBuffers();
-        const int64_t j0 = b == 0 ? h.first : b * blockLength;
-        const int64_t j1 = (b + 1) * blockLength <= last ? (b + 1) * blockLength : last + 1;
+        const int64_t j0 = blockBegin(b), j1 = blockEnd(b);
         bool split = false;  // a pair whose elements are not conjugates
         // The block's running sums and extremes are locals: kept in the
         // block's result, every store of a term could alias them.
@@ -437,7 +433,7 @@ Scanned scanHalf(Parity parity, const Half& h, const Members& members, int64_t n
             ek.add(t);
             ek.err += lo;
             const long k = h.characterIndex(j);
-            const Real lr = R.hi + ch.term;
+            const Real lr = R_.hi + ch.term;
             ea.update(lr * lr + ch.im * ch.im, k);
             eb.update(ch.modulus, k);
             ec.update(h.measureDerivative(*X, *Y), k);
@@ -447,70 +443,113 @@ Scanned scanHalf(Parity parity, const Half& h, const Members& members, int64_t n
         r.a = ea;
         r.b = eb;
         r.c = ec;
-        addStrides(strides, buf.terms, split ? buf.low : nullptr, j0, j1, r.fields);
+        addStrides(strides_, buf.terms, split ? buf.low : nullptr, j0, j1, r.fields);
         progress::advance(j1 - j0);
     }
-    stage.end();
-    LogSum logL;
-    const BlockResult all = combineBlocks(part, h.sentinel, &logL);
 
-    // The whole sums of L'/L(1, chi): over the half's characters, and over
-    // those of each field.
-    const int64_t count = n > h.first ? n - h.first : 0;  // the characters chi != chi_0
-    const DWord total = all.ek.value() + R * static_cast<Real>(count);
-    const std::vector<Real> sums = sumFields(part, strides, R);
-    ResultRecord& rec = out.record;
-    rec.divisorSums.resize(N);
-    if (N > 0) rec.divisorSums[0] = total.hi;
-    for (uint64_t t = 1; t < N; ++t)
-        rec.divisorSums[t] = which[t] == noCharacter      ? 0
-                             : which[t] == everyCharacter ? total.hi
-                                                          : sums[static_cast<std::size_t>(which[t])];
-
-    // The sum of log |L(1, chi)| is the logarithm of the product of the
-    // factors c.hi |.|^2, halved, and log(c / c.hi) = c.lo / c.hi once per
-    // character.
-    const Real cTail = RL(0.5) * (h.c.lo / h.c.hi);
-    const DWord logModulus = logL.value() * RL(0.5) + twoProd(static_cast<Real>(count), cTail);
-    rec.logPi = logModulus.hi;
-
-    rec.res = all.ek.value().hi;
-    out.rawSum = h.formRawSum(rec.res);
-    const Real sqrtq = prof::rsqrt(h.qr);
-    const Extremes &Qx = all.a, &Mx = all.b, &Wx = all.c;
-    rec.kmin = Qx.kmin, rec.kmax = Qx.kmax, rec.kminL = Mx.kmin, rec.kmaxL = Mx.kmax;
-    rec.kminLprime = Wx.kmin, rec.kmaxLprime = Wx.kmax;
-    rec.max = prof::rsqrt(Qx.max);
-    rec.min = prof::rsqrt(Qx.min);
-    rec.maxL = h.lScale * prof::rsqrt(Mx.max) / h.lDivisor;
-    rec.minL = h.lScale * prof::rsqrt(Mx.min) / h.lDivisor;
-    rec.maxLprime = h.lPrimeScale * prof::rsqrt(Wx.max) / sqrtq;
-    rec.minLprime = h.lPrimeScale * prof::rsqrt(Wx.min) / sqrtq;
-    // A half without characters chi != chi_0 (the even half of q = 3) has
-    // no extremes: the sentinels above are no values of any character.
-    if (count == 0) {
-        rec.noCharacters = true;
-        rec.max = rec.min = rec.maxL = rec.minL = rec.maxLprime = rec.minLprime = 0;
+    // The next block's partial result, in block order.
+    void add(const BlockResult& r)
+    {
+        all_.ek.merge(r.ek);
+        logL_.merge(r.modulus);
+        mergeExtremes(all_.a, r.a);
+        mergeExtremes(all_.b, r.b);
+        mergeExtremes(all_.c, r.c);
+        for (std::size_t u = 0; u < strides_.size(); ++u) fieldSums_[u].merge(r.fields[u]);
     }
-    out.end = stageClock();
-    return {out, logModulus};
-}
 
-}  // namespace
+    // Every block scanned here, on the run's threads.
+    template <class Members>
+    void scanAll(const Members& members)
+    {
+        progress::Stage stage(parity_ == Parity::odd ? "OddResult computation" : "EvenResult computation",
+                              last_ + 1 - h_.first);
+        std::vector<BlockResult> part(static_cast<std::size_t>(blocks_), BlockResult(h_.sentinel, strides_.size()));
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int64_t b = 0; b < blocks_; ++b) scanBlock(b, members, part[static_cast<std::size_t>(b)]);
+        stage.end();
+        for (const BlockResult& r : part) add(r);
+    }
 
-namespace {
+    // The result from the blocks added.
+    Scanned finish()
+    {
+        const Half& h = h_;
+        const int64_t n = n_;
+        HalfResult& out = out_;
+        const BlockResult& all = all_;
+        // The whole sums of L'/L(1, chi): over the half's characters, and
+        // over those of each field.
+        const int64_t count = n > h.first ? n - h.first : 0;  // the characters chi != chi_0
+        const DWord total = all.ek.value() + R_ * static_cast<Real>(count);
+        ResultRecord& rec = out.record;
+        rec.divisorSums.resize(N_);
+        if (N_ > 0) rec.divisorSums[0] = total.hi;
+        for (uint64_t t = 1; t < N_; ++t) {
+            const int64_t u = which_[t];
+            rec.divisorSums[t] =
+                u == noCharacter      ? 0
+                : u == everyCharacter ? total.hi
+                                      : (fieldSums_[static_cast<std::size_t>(u)].value() +
+                                         R_ * static_cast<Real>(strides_[static_cast<std::size_t>(u)].count))
+                                            .hi;
+        }
 
-template <class Members>
-HalfResult oddResultOf(const Members& members, int64_t n, int64_t q, uint64_t N, const int64_t* divisors)
+        // The sum of log |L(1, chi)| is the logarithm of the product of the
+        // factors c.hi |.|^2, halved, and log(c / c.hi) = c.lo / c.hi once
+        // per character.
+        const Real cTail = RL(0.5) * (h.c.lo / h.c.hi);
+        const DWord logModulus = logL_.value() * RL(0.5) + twoProd(static_cast<Real>(count), cTail);
+        rec.logPi = logModulus.hi;
+
+        rec.res = all.ek.value().hi;
+        out.rawSum = h.formRawSum(rec.res);
+        const Real sqrtq = prof::rsqrt(h.qr);
+        const Extremes &Qx = all.a, &Mx = all.b, &Wx = all.c;
+        rec.kmin = Qx.kmin, rec.kmax = Qx.kmax, rec.kminL = Mx.kmin, rec.kmaxL = Mx.kmax;
+        rec.kminLprime = Wx.kmin, rec.kmaxLprime = Wx.kmax;
+        rec.max = prof::rsqrt(Qx.max);
+        rec.min = prof::rsqrt(Qx.min);
+        rec.maxL = h.lScale * prof::rsqrt(Mx.max) / h.lDivisor;
+        rec.minL = h.lScale * prof::rsqrt(Mx.min) / h.lDivisor;
+        rec.maxLprime = h.lPrimeScale * prof::rsqrt(Wx.max) / sqrtq;
+        rec.minLprime = h.lPrimeScale * prof::rsqrt(Wx.min) / sqrtq;
+        // A half without characters chi != chi_0 (the even half of q = 3)
+        // has no extremes: the sentinels above are no values of any
+        // character.
+        if (count == 0) {
+            rec.noCharacters = true;
+            rec.max = rec.min = rec.maxL = rec.minL = rec.maxLprime = rec.minLprime = 0;
+        }
+        out.end = stageClock();
+        return {out, logModulus};
+    }
+
+private:
+    Parity parity_;
+    Half h_;
+    int64_t n_;
+    uint64_t N_;
+    const int64_t* divisors_;
+    DWord R_;
+    std::vector<int64_t> which_;  // index into strides, or one of noCharacter, everyCharacter
+    std::vector<Stride> strides_;
+    int64_t last_, blocks_;
+    // The fold: the sums and extremes of the blocks added so far.
+    BlockResult all_;
+    LogSum logL_;
+    std::vector<CompensatedSum> fieldSums_;
+    HalfResult out_;
+};
+
+// The odd half's result from its scan: log r = sum log |L(1,chi)| over
+// the odd characters; with the class number formula h1 = 2q prod(|B_{1,chi}|
+// / 2) and |B_{1,chi}| = |Y|, log h1 = log(2q) - n log 2 + sum log |Y| =
+// (1 - n)(log q + log 2) + K, K = sum log(q |Y|) = log r - n cL, where
+// log |L(1,chi)| = log(pi sqrt(I) / q^(3/2)) = log(I)/2 + cL.
+HalfResult completeOdd(Scanned scanned, int64_t n, int64_t q)
 {
-    const Real qr = static_cast<Real>(q);
-    auto [out, logr] = scanHalf(Parity::odd, OddHalf(qr, sharedRdw()), members, n, N, divisors);
-
-    // log r = sum log |L(1,chi)| over the odd characters; with the class
-    // number formula h1 = 2q prod(|B_{1,chi}| / 2) and |B_{1,chi}| = |Y|,
-    // log h1 = log(2q) - n log 2 + sum log |Y| = (1 - n)(log q + log 2) + K,
-    // K = sum log(q |Y|) = log r - n cL, where
-    // log |L(1,chi)| = log(pi sqrt(I) / q^(3/2)) = log(I)/2 + cL.
+    auto& [out, logr] = scanned;
     const DWord logq = logOfInteger(q);
     const DWord cL = logPiDW() - logq * RL(1.5);
     const DWord realcorrection = cL * static_cast<Real>(n);
@@ -526,12 +565,25 @@ HalfResult oddResultOf(const Members& members, int64_t n, int64_t q, uint64_t N,
     return out;
 }
 
+// The record's logPi of the even half is log Pi_even, the sum over the
+// n - 1 even characters chi != chi_0 of log(2 |X| / sqrt q): the scan's
+// result as it is.
+HalfResult completeEven(Scanned scanned, int64_t, int64_t) { return scanned.result; }
+
+template <class Members>
+HalfResult oddResultOf(const Members& members, int64_t n, int64_t q, uint64_t N, const int64_t* divisors)
+{
+    Scanner scanner(Parity::odd, OddHalf(static_cast<Real>(q), sharedRdw()), n, N, divisors);
+    scanner.scanAll(members);
+    return completeOdd(scanner.finish(), n, q);
+}
+
 template <class Members>
 HalfResult evenResultOf(const Members& members, int64_t n, int64_t q, uint64_t N, const int64_t* divisors)
 {
-    // The record's logPi is log Pi_even, the sum over the n - 1 even
-    // characters chi != chi_0 of log(2 |X| / sqrt q).
-    return scanHalf(Parity::even, EvenHalf(static_cast<Real>(q), sharedRdw()), members, n, N, divisors).result;
+    Scanner scanner(Parity::even, EvenHalf(static_cast<Real>(q), sharedRdw()), n, N, divisors);
+    scanner.scanAll(members);
+    return completeEven(scanner.finish(), n, q);
 }
 
 }  // namespace
@@ -556,4 +608,101 @@ HalfResult oddResult(const SeparatedInPlace& pair, int64_t q, uint64_t N, const 
 HalfResult evenResult(const SeparatedInPlace& pair, int64_t q, uint64_t N, const int64_t* divisors)
 {
     return evenResultOf(PackedMembers{pair, true}, pair.n, q, N, divisors);
+}
+
+// --- the scan by its blocks ------------------------------------------------
+
+namespace {
+
+// A block's partial result as bytes: the fixed members, then the fields.
+struct PartialCore {
+    CompensatedSum ek;
+    LogProduct modulus;
+    Extremes a, b, c;
+};
+
+}  // namespace
+
+struct BlockScan::Impl {
+    Parity parity;
+    int64_t n, q;
+    std::variant<Scanner<OddHalf>, Scanner<EvenHalf>> scanner;
+    Impl(Parity parity, int64_t n, int64_t q, uint64_t N, const int64_t* divisors)
+        : parity(parity), n(n), q(q),
+          scanner(parity == Parity::odd
+                      ? decltype(scanner){std::in_place_index<0>, Parity::odd, OddHalf(static_cast<Real>(q), sharedRdw()),
+                                          n, N, divisors}
+                      : decltype(scanner){std::in_place_index<1>, Parity::even,
+                                          EvenHalf(static_cast<Real>(q), sharedRdw()), n, N, divisors})
+    {
+    }
+};
+
+BlockScan::BlockScan(Parity parity, int64_t n, int64_t q, uint64_t N, const int64_t* divisors)
+    : impl_(std::make_unique<Impl>(parity, n, q, N, divisors))
+{
+}
+
+BlockScan::~BlockScan() = default;
+
+int64_t BlockScan::blocks() const
+{
+    return std::visit([](const auto& s) { return s.blocks(); }, impl_->scanner);
+}
+
+int64_t BlockScan::blockBegin(int64_t b) const
+{
+    return std::visit([b](const auto& s) { return s.blockBegin(b); }, impl_->scanner);
+}
+
+int64_t BlockScan::blockEnd(int64_t b) const
+{
+    return std::visit([b](const auto& s) { return s.blockEnd(b); }, impl_->scanner);
+}
+
+std::size_t BlockScan::partialBytes() const
+{
+    const std::size_t strides = std::visit([](const auto& s) { return s.strideCount(); }, impl_->scanner);
+    return sizeof(PartialCore) + strides * sizeof(CompensatedSum);
+}
+
+void BlockScan::scanBlock(int64_t b, const Complex* pairs, void* partial) const
+{
+    std::visit(
+        [&](const auto& s) {
+            BlockResult r(s.sentinel(), s.strideCount());
+            s.scanBlock(b, GatheredMembers{pairs, s.blockBegin(b), impl_->parity == Parity::even}, r);
+            const PartialCore core{r.ek, r.modulus, r.a, r.b, r.c};
+            auto* bytes = static_cast<unsigned char*>(partial);
+            std::memcpy(bytes, &core, sizeof core);
+            if (!r.fields.empty())
+                std::memcpy(bytes + sizeof core, r.fields.data(), r.fields.size() * sizeof(CompensatedSum));
+        },
+        impl_->scanner);
+}
+
+void BlockScan::add(const void* partial)
+{
+    std::visit(
+        [&](auto& s) {
+            BlockResult r(s.sentinel(), s.strideCount());
+            PartialCore core{{}, {}, Extremes(s.sentinel()), Extremes(s.sentinel()), Extremes(s.sentinel())};
+            const auto* bytes = static_cast<const unsigned char*>(partial);
+            std::memcpy(&core, bytes, sizeof core);
+            if (!r.fields.empty())
+                std::memcpy(r.fields.data(), bytes + sizeof core, r.fields.size() * sizeof(CompensatedSum));
+            r.ek = core.ek;
+            r.modulus = core.modulus;
+            r.a = core.a;
+            r.b = core.b;
+            r.c = core.c;
+            s.add(r);
+        },
+        impl_->scanner);
+}
+
+HalfResult BlockScan::finish()
+{
+    if (impl_->parity == Parity::odd) return completeOdd(std::get<0>(impl_->scanner).finish(), impl_->n, impl_->q);
+    return completeEven(std::get<1>(impl_->scanner).finish(), impl_->n, impl_->q);
 }

@@ -16,6 +16,7 @@
 #include "run/lock.h"
 #include "run/memoryhalves.h"
 #include "run/names.h"
+#include "run/ranks.h"
 #include "run/normsphase.h"
 #include "run/run.h"
 #include "run/splitrun.h"
@@ -24,6 +25,7 @@
 #include "storage/manifest.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -44,13 +46,32 @@ Status recordFinite(const ResultRecord& r, const char* half)
     return failure("runComputation(): the %s record holds a value that is not a finite number. Giving up\n", half);
 }
 
+// A run spread over ranks keeps its arrays in memory, its only mode: a
+// share of an array has no file.  Unset, RUNSTEPS_ARRAYS means memory
+// there; files is refused.
+Status spreadArrayMode(ArrayMode* mode)
+{
+    const char* text = std::getenv("RUNSTEPS_ARRAYS");
+    if (Status s = readArrayMode(mode); !s) return s;
+    if (text && *mode == ArrayMode::Files)
+        return failure("runComputation(): RUNSTEPS_ARRAYS=%s: a run over many processes keeps its arrays in memory "
+                       "only (RUNSTEPS_ARRAYS=memory, or unset). Giving up\n",
+                       text);
+    *mode = ArrayMode::Memory;
+    return {};
+}
+
 }  // namespace
 
-Status runComputation(int64_t q, int64_t g, int precision, const char* basename, const char* steps, bool* begun)
+Status runComputation(int64_t q, int64_t g, int precision, const char* basename, const char* steps, bool* begun,
+                      Ranks* ranks)
 {
     *begun = false;
     Run run(q, g, precision, basename, steps);
-    if (Status s = readArrayMode(&run.arrays); !s) return s;
+    run.ranks = ranks;
+    // Rank 0 alone touches the run's files (run/ranks.h).
+    const bool writes = !ranks || ranks->writes();
+    if (Status s = ranks ? spreadArrayMode(&run.arrays) : readArrayMode(&run.arrays); !s) return s;
     if (Status s = startThreads(&run.threads); !s) return s;
     std::printf("%s: steps: %s\n", texts.driverName, steps);
     run.computeAll = run.has("ALL") || run.has("COMPUTE");
@@ -69,17 +90,22 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     run.results.noteRun(q, g, precision, steps);
     run.results.noteSetting(run.threads, arrayModeName(run.arrays));
     *begun = true;
-    if (Status s = namesUsable(run); !s) return s;
-    if (Status s = takeLock(run); !s) return s;
-    if (Status s = Manifest::open(basename, q, run.n, &run.ownManifest); !s) return s;
-    run.manifest = &*run.ownManifest;
-
-    if (!reportOnly(run))
-        if (Status s = fitsUpFront(run); !s) return s;
+    // Over ranks, every check before the work is agreed: the lock and the
+    // files are rank 0's, the memory each machine's.
+    Status ready;
+    if (writes) ready = namesUsable(run);
+    if (ready && writes) ready = takeLock(run);
+    if (ready && writes) {
+        ready = Manifest::open(basename, q, run.n, &run.ownManifest);
+        if (ready) run.manifest = &*run.ownManifest;
+    }
+    if (ready && !reportOnly(run)) ready = ranks ? ranks->fits(run) : fitsUpFront(run);
+    if (ranks) ready = ranks->agree(ready);
+    if (!ready) return ready;
 
     WorkArrays work;
     MemoryArrays inMemory;
-    if (memory && !reportOnly(run))
+    if (memory && !ranks && !reportOnly(run))
         if (Status s = makeMemoryArrays(run, inMemory); !s) return s;
     if (!memory && !reportOnly(run))
         if (Status s = makeWorkArrays(run, work); !s) return s;
@@ -98,8 +124,9 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
     };
     for (auto [half, record] : {std::pair{&oddHalf, &oddRecord}, std::pair{&evenHalf, &evenRecord}}) {
         if (halfRuns(run, *half)) {
-            if (Status s = memory ? computeHalfInMemory(run, *half, inMemory, record)
-                                  : computeHalf(run, *half, work, record);
+            if (Status s = ranks    ? ranks->computeHalf(run, *half, record)
+                           : memory ? computeHalfInMemory(run, *half, inMemory, record)
+                                    : computeHalf(run, *half, work, record);
                 !s)
                 return s;
         } else if (waitsFor(run, *half)) {
@@ -115,10 +142,14 @@ Status runComputation(int64_t q, int64_t g, int precision, const char* basename,
 
     if (Status s = work.releaseAll(); !s) return s;
     if (Status s = inMemory.releaseAll(); !s) return s;
+    if (ranks)
+        if (Status s = ranks->release(); !s) return s;
 
     if (Status s = inversePhase(run); !s) return s;
     finishThreads();
     if (Status s = normsPhase(run); !s) return s;
+    // The report is rank 0's.
+    if (!writes) return {};
 
     if (waitingFor) {
         splitHalfDone(run, *waitingFor);

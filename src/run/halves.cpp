@@ -8,9 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-// Announces, scans and prints a half's result, and gives its record.
 ResultRecord scanned(Parity parity, const std::function<HalfResult()>& scan)
 {
     announceResult(parity);
@@ -18,8 +15,6 @@ ResultRecord scanned(Parity parity, const std::function<HalfResult()>& scan)
     printResult(result);
     return result.record;
 }
-
-}  // namespace
 
 const Half oddHalf{
     "COMPUTE ODD\n", "ODDRESULT", "-oddresult", true, Pair::Odd,

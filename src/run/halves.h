@@ -4,6 +4,7 @@
 
 #include "fft/transforms.h"
 #include "records/record.h"
+#include "results/results.h"
 #include "run/run.h"
 #include "run/workarrays.h"
 #include "sequences/sequences.h"
@@ -37,6 +38,9 @@ struct Half {
     // The same from the pair's one array, separated in place.
     std::function<ResultRecord(const Run&, const SeparatedInPlace& pair)> packedResult;
 };
+
+// Announces, scans and prints a half's result, and gives its record.
+ResultRecord scanned(Parity parity, const std::function<HalfResult()>& scan);
 
 extern const Half oddHalf;
 extern const Half evenHalf;

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <optional>
 
+class Ranks;
+
 struct Run : RunConfig {
     using RunConfig::RunConfig;
 
@@ -20,6 +22,9 @@ struct Run : RunConfig {
     int64_t* divisors = nullptr;
     // ALL or COMPUTE: every forward stage runs.
     bool computeAll = false;
+    // The processes the run is spread over (the MPI programs), or nullptr
+    // for a run of one process.
+    Ranks* ranks = nullptr;
     // What the run has shown, for its results file.
     ResultsFile results;
     // The base name's manifest, once the run has taken its lock and read

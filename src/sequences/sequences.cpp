@@ -36,6 +36,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -204,31 +205,73 @@ Status mkLGeven(const RunConfig& run, Array* sequence)
     });
 }
 
-void makeRealFactors(SequenceMaker maker, Complex* z, int part, int64_t n, int64_t q, int64_t g, int bits)
+namespace {
+
+// Calls fill(value) with the real factor of the maker's sequence, under
+// the maker's label and clock.
+template <class Fill>
+void withRealFactor(SequenceMaker maker, int64_t q, int bits, Fill fill)
 {
     const double start = stageClock();
     const char* label = "";
     switch (maker) {
     case SequenceMaker::LGodd:
         label = "LNGammaOdd computation";
-        fillFactor(z, part, n, q, g, lgoddValue(q));
+        fill(lgoddValue(q));
         break;
     case SequenceMaker::AK:
         label = "AK computation";
-        fillFactor(z, part, n, q, g, akValue(q));
+        fill(akValue(q));
         break;
     case SequenceMaker::S:
         label = "S computation";
         prepareS(bits, 0);
-        fillFactor(z, part, n, q, g, sValue(q, bits));
+        fill(sValue(q, bits));
         break;
     case SequenceMaker::LGeven: {
         label = "mkLGeven";
         const TwiddleTable sines(q);
-        fillFactor(z, part, n, q, g, lgevenValue(sines, q));
+        fill(lgevenValue(sines, q));
         break;
     }
     }
     print_time(label, start, stageClock());
     std::fflush(stdout);
+}
+
+}  // namespace
+
+void makeRealFactors(SequenceMaker maker, Complex* z, int part, int64_t n, int64_t q, int64_t g, int bits)
+{
+    withRealFactor(maker, q, bits, [&](auto w) { fillFactor(z, part, n, q, g, w); });
+}
+
+void makeRealFactors(SequenceMaker maker, Complex* z, int part, int64_t q, int64_t g, int bits, const ElementRuns& runs)
+{
+    // The runs in pieces of at most a block, each walked from its own
+    // start g^m0 as forEachResidue walks its blocks: every element is a
+    // function of its m alone, and has the same bits wherever it is made.
+    struct Piece {
+        int64_t m0, m1, place, stride;
+    };
+    std::vector<Piece> pieces;
+    for (int64_t r = 0; r < runs.count; ++r) {
+        int64_t begin = 0, end = 0, place = 0, stride = 1;
+        runs.bounds(r, &begin, &end, &place, &stride);
+        for (int64_t m = begin; m < end; m += blockLength)
+            pieces.push_back({m, m + blockLength < end ? m + blockLength : end, place + (m - begin) * stride, stride});
+    }
+    withRealFactor(maker, q, bits, [&](auto w) {
+        const auto count = static_cast<int64_t>(pieces.size());
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int64_t i = 0; i < count; ++i) {
+            const Piece& p = pieces[static_cast<std::size_t>(i)];
+            int64_t e = lpow_mod(g, p.m0, q);
+            Complex* to = z + p.place;
+            for (int64_t m = p.m0; m < p.m1; ++m, to += p.stride) {
+                (*to)[part] = w(e);
+                e = (g * e) % q;
+            }
+        }
+    });
 }

@@ -10,6 +10,7 @@
 #include "type/status.h"
 
 #include <cstdint>
+#include <functional>
 
 // (log Gamma(x_m) - log Gamma(1-x_m)) e^{-i pi m/n}
 Status mkLGodd(const RunConfig& run, Array* sequence);
@@ -27,3 +28,13 @@ Status mkLGeven(const RunConfig& run, Array* sequence);
 // with the bits the makers above give each element.  bits: as for mkS.
 enum class SequenceMaker { LGodd, AK, S, LGeven };
 void makeRealFactors(SequenceMaker maker, Complex* z, int part, int64_t n, int64_t q, int64_t g, int bits);
+
+// The same for a share of the array (one process's, when the array is
+// spread over many): the elements m of the runs [begin, end) that
+// bounds(run, &begin, &end, &place, &stride) gives for run < count,
+// element m at z[place + (m - begin) stride].
+struct ElementRuns {
+    int64_t count = 0;
+    std::function<void(int64_t run, int64_t* begin, int64_t* end, int64_t* place, int64_t* stride)> bounds;
+};
+void makeRealFactors(SequenceMaker maker, Complex* z, int part, int64_t q, int64_t g, int bits, const ElementRuns& runs);

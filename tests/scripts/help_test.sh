@@ -66,6 +66,7 @@ scripts/run-example scripts/run-example.\[q.\[quad|ext.\[DIR\]\]\] run-example
 scripts/sweep sweep.\[options\].FROM.TO sweep
 scripts/sweep-plot sweep-plot.\[options\].DIR sweep-plot
 scripts/sweep-prime sweep-prime.BIN.BUILD sweep-prime
+scripts/spread-job scripts/spread-job.q.\[quad|ext.\[DIR\]\] spread-job
 scripts/sweep-summary sweep-summary.\[--jsonl\].DIR sweep-summary
 scripts/accuracy/accuracy.py accuracy.py.\[--keep\] accuracy.py
 scripts/accuracy/compare-builds.py compare-builds.py.\[--bin.DIR\] compare-builds.py

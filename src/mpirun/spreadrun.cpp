@@ -1,0 +1,335 @@
+#include "mpirun/spreadrun.h"
+
+#include "distributed/blockgather.h"
+#include "fft/forwardsteps.h"
+#include "fft/splittransform.h"
+#include "parallel/threads.h"
+#include "results/results.h"
+#include "run/halves.h"
+#include "run/needs.h"
+#include "run/run.h"
+#include "sequences/sequences.h"
+#include "storage/array.h"
+#include "storage/capacity.h"
+#include "type/type.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Elements of each buffer of a gathering pass (blockgather.h), 8 MiB:
+// 16 blocks of the scans a round, which keeps the threads busy, but only
+// 2 of the moments' larger blocks.  And the transpose's receiving buffer
+// (slotexchange.h), 8 MiB.  At q = 10^8 over 4 ranks a rank may take 5%
+// of its share and 96 MB beside it, and the process itself (MPI's
+// libraries and shared memory) takes about 40 MB.
+constexpr int64_t gatherBudget = int64_t{1} << 18;
+constexpr int64_t exchangeBuffer = int64_t{1} << 18;
+
+// The rows of the output that the odd pair's members (element k with
+// n - 1 - k) and the even pair's (k with n - k) pair with.
+RowPairing pairingOf(Symmetry symmetry) { return symmetry == Symmetry::Twisted ? RowPairing::twisted : RowPairing::mirror; }
+
+// A rank that fails on purpose, for the tests of a failing rank: the
+// rank RUNSTEPS_TEST_FAILING_RANK names cannot make its share of the
+// first sequence it makes.
+bool failsOnPurpose(const Communicator& comm)
+{
+    const char* text = std::getenv("RUNSTEPS_TEST_FAILING_RANK");
+    return text && *text && std::atoi(text) == comm.rank();
+}
+
+// Who holds which index of a pass (blockgather.h): on one rank all;
+// otherwise the rank of index i mod period, for the columns of the input
+// (period n2) or the rows of the output (period n1).
+void holdersOf(const Communicator& comm, int64_t period, const std::function<int(int64_t)>& owner,
+               GatheredBlocks* g)
+{
+    if (comm.size() == 1) {
+        g->period = 1;
+        g->owners = {0};
+        g->mine = {0};
+        return;
+    }
+    g->period = period;
+    g->owners.resize(static_cast<std::size_t>(period));
+    g->mine.clear();
+    for (int64_t r = 0; r < period; ++r) {
+        g->owners[static_cast<std::size_t>(r)] = owner(r);
+        if (owner(r) == comm.rank()) g->mine.push_back(r);
+    }
+}
+
+// A pass whose blocks' sums are a trivially copyable Sums: each block's
+// formed by form(elements, begin, end), and merged into *total in block
+// order.
+template <class Sums, class Bounds, class Form>
+void sumBlocks(GatheredBlocks* g, Bounds bounds, Form form, Sums* total)
+{
+    g->bounds = bounds;
+    g->partialBytes = sizeof(Sums);
+    g->partial = [bounds, form](int64_t b, const Complex* elements, void* partial) {
+        int64_t begin = 0, end = 0;
+        bounds(b, &begin, &end);
+        const Sums sums = form(elements, begin, end);
+        std::memcpy(partial, &sums, sizeof sums);
+    };
+    g->merge = [total](const void* partial) {
+        Sums sums;
+        std::memcpy(&sums, partial, sizeof sums);
+        total->merge(sums);
+    };
+}
+
+}  // namespace
+
+bool SpreadRanks::alone(const Run& run) const
+{
+    return comm_.size() == 1 && !SplitTransform::splitFactor(run.n);
+}
+
+int SpreadRanks::ranksOnThisMachine() const
+{
+    // The ranks that share this one's memory: those MPI can give a
+    // shared-memory window with.
+    MPI_Comm local = MPI_COMM_NULL;
+    int count = 1;
+    if (MPI_Comm_split_type(comm_.comm(), MPI_COMM_TYPE_SHARED, comm_.rank(), MPI_INFO_NULL, &local) == MPI_SUCCESS) {
+        MPI_Comm_size(local, &count);
+        MPI_Comm_free(&local);
+    }
+    return count;
+}
+
+Status SpreadRanks::fits(const Run& run) const
+{
+    const int P = comm_.size();
+    const int64_t n = run.n, factor = SplitTransform::splitFactor(n);
+    if (!factor && P > 1)
+        return failure("runComputation(): n = %lld has no split into two factors, which the ranks would share: run "
+                       "it on one rank. Giving up\n",
+                       static_cast<long long>(n));
+    const int64_t n1 = factor ? factor : 1, n2 = n / n1, w = SplitTransform::batchWidth(n2);
+    uint64_t needed = 0;
+    if (alone(run)) {
+        // One rank computes as the plain program's memory mode does.
+        needed = needs::memoryBytesMemory(run.q, run.threads);
+    } else {
+        // Every rank has columns and leading rows to work on.
+        const Blocks columns(n2, P, w);
+        int64_t share = 0;
+        for (RowPairing pairing : {RowPairing::twisted, RowPairing::mirror}) {
+            const RowCut rows(n1, P, pairing);
+            for (int r = 0; r < P; ++r)
+                if (columns.size(r) == 0 || rows.leadEnd(r) == rows.leadBegin(r))
+                    return failure("runComputation(): n = %lld x %lld leaves some of the %d ranks without a share of "
+                                   "the transform: run it on fewer ranks. Giving up\n",
+                                   static_cast<long long>(n1), static_cast<long long>(n2), P);
+            share = std::max(share, P * rows.largest() * columns.largest());
+        }
+        // The share, the transpose's buffer, a thread's columns and rows
+        // with the short transforms' scratch (or, for a prime long side
+        // that goes through Rader's transform, its two arrays and the one
+        // row), the gathering buffers,
+        // and what a process of the program takes besides.
+        const uint64_t element = sizeof(Complex);
+        const uint64_t threads = static_cast<uint64_t>(std::max(1, run.threads));
+        const bool rader = SplitTransform::longSideByRader(n);
+        const int64_t rowsOfThread = rader ? 0 : w * n2 + 2 * n2;
+        const uint64_t perThread = element * static_cast<uint64_t>(std::max(rowsOfThread, 2 * w * n1) + 2 * n1);
+        const int64_t gathering = 3 * std::max(gatherBudget, 2 * blockSize);  // a pass's blocks, sent and received
+        const int64_t shared = share + exchangeBuffer + gathering + (rader ? 3 * n2 : 0);
+        needed = element * static_cast<uint64_t>(shared) + threads * perThread + (uint64_t{64} << 20);
+    }
+    std::string bound;
+    uint64_t available = availableMemory(&bound);
+    // The machine's memory (MemAvailable, a cgroup's limit) is shared by
+    // the ranks on it; an address-space limit is each process's own.
+    const int local = ranksOnThisMachine();
+    if (local > 1 && bound.rfind("RLIMIT_AS", 0) != 0) {
+        available /= static_cast<uint64_t>(local);
+        bound += " (shared by the " + std::to_string(local) + " ranks on this machine)";
+    }
+    if (needed > available)
+        return failure("runComputation(): rank %d of %d needs %s of memory for its share, and %s leaves it %s. "
+                       "Giving up\n",
+                       comm_.rank(), P, gigabytes(needed).c_str(), bound.c_str(), gigabytes(available).c_str());
+    return {};
+}
+
+Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* record)
+{
+    const Communicator& comm = comm_;
+    const PairSteps& steps = pairSteps(half.pair);
+    const Symmetry symmetry = steps.symmetry;
+    const bool even = symmetry == Symmetry::Real;
+    const Parity parity = half.pair == Pair::Odd ? Parity::odd : Parity::even;
+    const int64_t n = run.n;
+    // One rank with a transform the ranks would not share: the plain
+    // program's memory mode, which writes the record itself.
+    if (alone(run)) {
+        if (!arrays_) {
+            arrays_ = std::make_unique<MemoryArrays>();
+            if (Status s = makeMemoryArrays(run, *arrays_); !s) return s;
+        }
+        return computeHalfInMemory(run, half, *arrays_, record);
+    }
+    std::fputs(half.title, stdout);
+
+    std::unique_ptr<DistributedSplitTransform> t;
+    if (Status s = DistributedSplitTransform::make(comm, n, &t, pairingOf(symmetry), exchangeBuffer); !s) return s;
+    const int me = comm.rank();
+    const int64_t n1 = t->n1(), n2 = t->n2(), c0 = t->columns().begin(me), c1 = t->columns().end(me);
+    const RowCut& rows = t->rows();
+    Array share;
+    Status made = Array::inMemory("this rank's share of the pair array", t->shareElements(), &share);
+    if (made && failsOnPurpose(comm))
+        made = failure("rank %d of %d: cannot make its share of the sequences (a test's failing rank)\n", me,
+                       comm.size());
+    if (Status s = comm.agree(made); !s) return s;
+    Complex* const z = share.data();
+
+    // The sequences' factors, element m = j1 n2 + j2 for this rank's
+    // columns j2: run j1 of them lies a row of the tile apart, from the
+    // place of its first.
+    const auto run1 = [&](int64_t j1, int64_t* begin, int64_t* end, int64_t* place, int64_t* stride) {
+        *begin = j1 * n2 + c0;
+        *end = j1 * n2 + c1;
+        *place = t->inputPosition(*begin);
+        *stride = rows.size(rows.owner(j1));
+    };
+    const ElementRuns runs{n1, run1};
+    makeRealFactors(half.first.maker, z, 0, run.q, run.g, run.precision, runs);
+    makeRealFactors(half.second.maker, z, 1, run.q, run.g, run.precision, runs);
+
+    double start = stageClock();
+    // The members' exact moments, in the fixed blocks of m.
+    const TwiddleTable twiddles(symmetry == Symmetry::Twisted ? n : 1);
+    MomentSums inputSums;
+    const auto inputBounds = [n](int64_t b, int64_t* begin, int64_t* end) {
+        *begin = b * blockSize;
+        *end = std::min(n, *begin + blockSize);
+    };
+    GatheredBlocks input{
+        .count = blockCount(n),
+        .width = 1,
+        .pack = [&](int64_t m, Complex* out) { std::memcpy(*out, z[t->inputPosition(m)], sizeof(Complex)); },
+    };
+    sumBlocks(
+        &input, inputBounds,
+        [&](const Complex* elements, int64_t begin, int64_t end) {
+            return factorBlockMoments(elements, begin, end, symmetry, even, twiddles);
+        },
+        &inputSums);
+    holdersOf(comm, n2, [&](int64_t j2) { return t->columns().owner(j2); }, &input);
+    if (Status s = gatherBlocks(comm, input, {}, gatherBudget); !s) return s;
+    PairMoments expected = finishMoments(inputSums, n, steps.shift, even);
+    MPI_Bcast(&expected, sizeof expected, MPI_BYTE, 0, comm.comm());
+    const Real c = pairScale(expected);
+
+    // Packed where the factors lie, and transformed.
+    {
+        const FactorPacker packer(n, symmetry, c, steps.shift);
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int64_t j1 = 0; j1 < n1; ++j1) {
+            int64_t begin = 0, end = 0, place = 0, stride = 1;
+            run1(j1, &begin, &end, &place, &stride);
+            for (int64_t m = begin; m < end; ++m, place += stride) packer.pack(z[place], m);
+        }
+    }
+    if (Status s = t->execute(z); !s) return s;
+    print_time(steps.firstLabel, start, stageClock());
+    std::fflush(stdout);
+
+    // The pairs (j, partner j) by their smaller index j: this rank holds
+    // both elements of those of its rows (rowcut.h).
+    start = stageClock();
+    const auto partner = [n, symmetry](int64_t j) {
+        return symmetry == Symmetry::Twisted ? n - 1 - j : (j == 0 ? 0 : n - j);
+    };
+    const auto bothOf = [&](int64_t j, Complex* out) {
+        std::memcpy(out[0], z[t->outputPosition(j)], sizeof(Complex));
+        std::memcpy(out[1], z[t->outputPosition(partner(j))], sizeof(Complex));
+    };
+    const auto byRows = [&](GatheredBlocks* g) { holdersOf(comm, n1, [&](int64_t k1) { return rows.owner(k1); }, g); };
+
+    // The moments of the separated members, in the fixed blocks of j.
+    const int64_t pairs = separatedPairCount(n, symmetry);
+    const auto pairBounds = [pairs](int64_t b, int64_t* begin, int64_t* end) {
+        *begin = b * blockSize;
+        *end = std::min(pairs, *begin + blockSize);
+    };
+    SquareSums measuredSums;
+    GatheredBlocks separated{.count = blockCount(pairs), .width = 2, .pack = bothOf};
+    sumBlocks(
+        &separated, pairBounds,
+        [&](const Complex* elements, int64_t begin, int64_t end) {
+            return separatedBlockSquares(elements, begin, end, n, symmetry, c, even);
+        },
+        &measuredSums);
+    byRows(&separated);
+    if (Status s = gatherBlocks(comm, separated, {}, gatherBudget); !s) return s;
+    PairMoments measured = measuredSums.value();
+    MPI_Bcast(&measured, sizeof measured, MPI_BYTE, 0, comm.comm());
+    const PairCorrection k = solvePairCorrection(expected, measured, c);
+
+    // Separated and corrected where the pairs lie.
+    SeparatedInPlace selves;
+    {
+        const PairSeparator separator(n, symmetry, c, MemberCorrection(k, c, steps.shift), &selves);
+        const int64_t count = rows.size(me);
+        const int64_t* mine = rows.rows(me);
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int64_t i = 0; i < count; ++i)
+            for (int64_t k2 = 0; k2 < n2; ++k2) {
+                const int64_t j = mine[i] + n1 * k2, p = partner(j);
+                if (j <= p) separator.separate(z, j, t->outputPosition(j), t->outputPosition(p));
+            }
+    }
+    print_time(steps.secondLabel, start, stageClock());
+    std::fflush(stdout);
+
+    // The scan: A[j] and B[j] of each leading j, from the places of j and
+    // of its partner, or, for an index that is its own partner, from the
+    // pair's self members.
+    Status scannedAll;
+    *record = scanned(parity, [&] {
+        BlockScan scan(parity, n, run.q, run.N, run.divisors);
+        GatheredBlocks blocks{
+            .count = scan.blocks(),
+            .bounds =
+                [&](int64_t b, int64_t* begin, int64_t* end) {
+                    *begin = scan.blockBegin(b);
+                    *end = scan.blockEnd(b);
+                },
+            .width = 2,
+            .pack =
+                [&](int64_t j, Complex* out) {
+                    for (int s = 0; s < selves.selfCount; ++s)
+                        if (selves.selfIndex[s] == j) {
+                            std::memcpy(out[0], selves.selfA[s], sizeof(Complex));
+                            std::memcpy(out[1], selves.selfB[s], sizeof(Complex));
+                            return;
+                        }
+                    bothOf(j, out);
+                },
+            .partialBytes = scan.partialBytes(),
+            .partial = [&](int64_t b, const Complex* elements, void* partial) { scan.scanBlock(b, elements, partial); },
+            .merge = [&](const void* partial) { scan.add(partial); },
+        };
+        byRows(&blocks);
+        scannedAll = gatherBlocks(comm, blocks, {}, gatherBudget);
+        return scan.finish();
+    });
+    if (!scannedAll) return scannedAll;
+    Status written;
+    if (me == 0) written = writeHalfRecord(run.basename, half.recordSuffix, run.owner(), *record);
+    return comm.agree(written);
+}

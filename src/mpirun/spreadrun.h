@@ -1,0 +1,37 @@
+// A run over the ranks of a communicator: each rank holds 1/P of each
+// half's packed pair, makes its share of the sequences, takes part in the
+// distributed split transform, separates its pairs where they lie and
+// scans, with every sum formed block by block as on one process
+// (blockgather.h), so that the records have the bits of the one-process
+// memory mode for every P and thread count.  An n without a split runs on
+// one rank only, as the one-process memory mode.
+#pragma once
+
+#include "distributed/communicator.h"
+#include "distributed/distributedsplit.h"
+#include "run/memoryhalves.h"
+#include "run/ranks.h"
+
+#include <memory>
+
+class SpreadRanks : public Ranks {
+public:
+    explicit SpreadRanks(const Communicator& comm) : comm_(comm) {}
+    int rank() const override { return comm_.rank(); }
+    int size() const override { return comm_.size(); }
+    Status agree(const Status& local) const override { return comm_.agree(local); }
+    Status settle(const Status& outcome) const override { return comm_.settle(outcome); }
+    Status fits(const Run& run) const override;
+    Status computeHalf(const Run& run, const Half& half, ResultRecord* record) override;
+    Status release() override { return arrays_ ? arrays_->releaseAll() : Status{}; }
+
+private:
+    // One rank and an n without a split, whose transform the ranks would
+    // not share: the run is the plain program's memory mode, in these
+    // arrays.
+    bool alone(const Run& run) const;
+    int ranksOnThisMachine() const;
+
+    const Communicator& comm_;
+    std::unique_ptr<MemoryArrays> arrays_;
+};

@@ -1,0 +1,222 @@
+// The programs over MPI against the plain programs' memory mode: the same
+// records, companions, csv and report for every rank count, and every
+// rank ending with status 1 and a message when the run cannot go on.
+// The ranks run on this machine under mpiexec (MPIEXEC_BIN), as many as
+// asked for (--oversubscribe), on two threads each.
+#include "support/builds.h"
+#include "support/environment.h"
+#include "support/primes.h"
+#include "support/scratch.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+const char* spreadProgram(const Build& b) { return b.quad ? RUNSTEPS_QUAD_MPI_BIN : RUNSTEPS_EXT_MPI_BIN; }
+
+std::vector<std::string> arguments(const Build& b, const Prime& p, const std::string& steps)
+{
+    return {std::to_string(p.q), std::to_string(p.g), b.precision, "t", steps};
+}
+
+RunResult plainRun(const Build& b, const Prime& p, const std::string& dir, const std::string& steps)
+{
+    ScopedVariable v("RUNSTEPS_ARRAYS", "memory");
+    return runProgram(b.program, arguments(b, p, steps), dir);
+}
+
+// wrap: a command line that each rank runs before the program, with the
+// program and its arguments after it (a shell that limits one rank).
+RunResult spreadRun(const Build& b, const Prime& p, const std::string& dir, int ranks, const std::string& steps,
+                    const std::vector<std::string>& wrap = {})
+{
+    // CI runs as root, which OpenMPI refuses unless told otherwise; the
+    // ranks talk through shared memory, and OpenMPI's own connections stay
+    // on the loopback interface.
+    const ScopedVariable root("OMPI_ALLOW_RUN_AS_ROOT", "1"), confirm("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1");
+    const ScopedVariable btl("OMPI_MCA_btl", "self,vader"), oob("OMPI_MCA_oob_tcp_if_include", "lo"),
+        tcp("OMPI_MCA_btl_tcp_if_include", "lo");
+    // Under the sanitizers: OpenMPI's components leak at exit, from code
+    // that LeakSanitizer can neither unwind nor name for a suppression.
+    const ScopedVariable leaks("LSAN_OPTIONS", "detect_leaks=0");
+    // Unbound: left alone, Open MPI binds each of one or two ranks to one
+    // core, and their two threads take turns on it.
+    std::vector<std::string> args = {"--oversubscribe", "--bind-to", "none", "-np", std::to_string(ranks)};
+    args.insert(args.end(), wrap.begin(), wrap.end());
+    args.push_back(spreadProgram(b));
+    for (const std::string& a : arguments(b, p, steps)) args.push_back(a);
+    return runProgram(MPIEXEC_BIN, args, dir);
+}
+
+// The report and what the stages print, without their times (and the
+// whole transform's plan, which a spread run has none of).
+std::string withoutTimes(const std::string& out)
+{
+    std::istringstream in(out);
+    std::string kept, line;
+    const std::regex time(R"(min\. .* sec\.|time \(seconds\)|^Plan generation)");
+    while (std::getline(in, line))
+        if (!line.empty() && !std::regex_search(line, time)) kept += line + "\n";
+    return kept;
+}
+
+// The results file's numbers: everything but the run's own setting
+// (threads, host, version, program) and times.
+nlohmann::json numbers(const std::string& file)
+{
+    nlohmann::json j = nlohmann::json::parse(readFile(file));
+    for (const char* key : {"program", "version", "host", "threads", "stage_times", "processor_seconds", "real"})
+        j.erase(key);
+    return j;
+}
+
+const std::string oddRecord = "t-oddresult";
+
+// n = 50001 = 21 x 2381 splits; at 1, 2, 3 and 4 ranks the records,
+// companions and csv are the plain memory mode's to the byte, and so
+// are the report and the results file's numbers.
+TEST(SpreadRun, SameResultsAsOneProcessForEveryRankCount)
+{
+    ScratchDir scratch;
+    ScopedVariable threads("RUNSTEPS_THREADS", "2");
+    int k = 0;
+    for (const Build& b : builds) {
+        const std::string plain = makeDir(scratch, "p" + std::to_string(k++), q100003);
+        const RunResult one = plainRun(b, q100003, plain, "COMPUTE");
+        ASSERT_EQ(one.status, 0) << one.err;
+        for (int ranks : {1, 2, 3, 4}) {
+            SCOPED_TRACE(std::string(b.name) + " ranks=" + std::to_string(ranks));
+            const std::string dir = makeDir(scratch, "s" + std::to_string(k++), q100003);
+            const RunResult r = spreadRun(b, q100003, dir, ranks, "COMPUTE");
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(withoutTimes(r.out), withoutTimes(one.out));
+            const std::string csv = "gammaKrResults-100003.csv";
+            for (const std::string& name : {oddRecord, std::string("t-evenresult"), std::string("t-oddresult.aux"),
+                                            std::string("t-evenresult.aux"), csv}) {
+                ASSERT_TRUE(fileExists(dir + "/" + name)) << name;
+                EXPECT_EQ(readFile(dir + "/" + name), readFile(plain + "/" + name)) << name;
+            }
+            EXPECT_EQ(numbers(dir + "/t-results.json"), numbers(plain + "/t-results.json"));
+        }
+    }
+}
+
+// n = 509 is prime and 504 = 2^3 3^2 7 too short to split: one rank
+// computes it as the plain program does; more ranks are refused, each
+// with the message, before any record is made.
+TEST(SpreadRun, NoSplitRunsOnOneRankAndIsRefusedOnMore)
+{
+    ScratchDir scratch;
+    const Prime q1019{1019, 2, {1, 2, 509, 1018}};
+    int k = 0;
+    for (const Build& b : builds)
+        for (const Prime* p : {&q1009, &q1019}) {
+            SCOPED_TRACE(std::string(b.name) + " q=" + std::to_string(p->q));
+            const std::string plain = makeDir(scratch, "p" + std::to_string(k++), *p);
+            ASSERT_EQ(plainRun(b, *p, plain, "COMPUTE").status, 0);
+            const std::string one = makeDir(scratch, "o" + std::to_string(k++), *p);
+            const RunResult r1 = spreadRun(b, *p, one, 1, "COMPUTE");
+            ASSERT_EQ(r1.status, 0) << r1.err;
+            EXPECT_EQ(readFile(one + "/" + oddRecord), readFile(plain + "/" + oddRecord));
+            EXPECT_EQ(readFile(one + "/t-evenresult"), readFile(plain + "/t-evenresult"));
+            const std::string two = makeDir(scratch, "t" + std::to_string(k++), *p);
+            const RunResult r2 = spreadRun(b, *p, two, 2, "COMPUTE");
+            EXPECT_EQ(r2.status, 1);
+            const std::string message = "has no split into two factors, which the ranks would share: run it on one rank";
+            // Both ranks say it.
+            const auto first = r2.err.find(message);
+            ASSERT_NE(first, std::string::npos) << r2.err;
+            EXPECT_NE(r2.err.find(message, first + 1), std::string::npos) << r2.err;
+            EXPECT_FALSE(fileExists(two + "/" + oddRecord));
+        }
+}
+
+// What cannot run over ranks is refused before any work, on every rank:
+// steps that read stored arrays, and the files mode.
+TEST(SpreadRun, StoredArraysAreRefused)
+{
+    ScratchDir scratch;
+    struct Refusal {
+        const char* steps;
+        const char* arrays;  // RUNSTEPS_ARRAYS, or nullptr for unset
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {"ALL", nullptr, "need stored arrays"},
+        {"ODDRESULT,FFTLGODD,FFTAK", "memory", "reads a stored sequence"},
+        {"COMPUTE", "files", "keeps its arrays in memory only"},
+    };
+    int k = 0;
+    for (const Build& b : builds)
+        for (const Refusal& f : refusals) {
+            SCOPED_TRACE(std::string(b.name) + " " + f.steps);
+            ScopedVariable v("RUNSTEPS_ARRAYS", f.arrays);
+            const std::string dir = makeDir(scratch, std::to_string(k++), q100003);
+            const RunResult r = spreadRun(b, q100003, dir, 2, f.steps);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_THAT(r.err, HasSubstr(f.message));
+            EXPECT_FALSE(fileExists(dir + "/" + oddRecord));
+            EXPECT_FALSE(fileExists(dir + "/t-results.json"));
+        }
+}
+
+// A rank that fails in the middle of a half (RUNSTEPS_TEST_FAILING_RANK,
+// read for these tests: that rank cannot make its share of the sequences)
+// ends every rank with status 1 and a message that names it, and no record
+// is written.
+TEST(SpreadRun, AFailingRankEndsEveryRank)
+{
+    ScratchDir scratch;
+    ScopedVariable failing("RUNSTEPS_TEST_FAILING_RANK", "1");
+    int k = 0;
+    for (const Build& b : builds) {
+        SCOPED_TRACE(b.name);
+        const std::string dir = makeDir(scratch, std::to_string(k++), q100003);
+        const RunResult r = spreadRun(b, q100003, dir, 3, "COMPUTE");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_THAT(r.err, HasSubstr("rank 1 of 3: cannot make its share of the sequences"));
+        EXPECT_THAT(r.err, HasSubstr("rank 0 of 3 stops: rank 1 failed"));
+        EXPECT_THAT(r.err, HasSubstr("rank 2 of 3 stops: rank 1 failed"));
+        EXPECT_FALSE(fileExists(dir + "/" + oddRecord));
+        EXPECT_FALSE(fileExists(dir + "/t-evenresult"));
+        EXPECT_FALSE(fileExists(dir + "/t-results.json"));
+    }
+}
+
+// A rank whose machine leaves it less memory than its share needs (here
+// rank 1 under ulimit -v, 250 MB of address space of which MPI takes
+// most) is refused before any work: every rank ends with status 1, rank 1
+// says what it needs and what it has, and no record is made.
+TEST(SpreadRun, ARankWithoutEnoughMemoryIsRefusedUpFront)
+{
+    ScratchDir scratch;
+    const std::vector<std::string> limitRankOne = {
+        "/bin/sh", "-c", "if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then ulimit -v 250000; fi; exec \"$0\" \"$@\""};
+    int k = 0;
+    for (const Build& b : builds) {
+        SCOPED_TRACE(b.name);
+        const std::string dir = makeDir(scratch, std::to_string(k++), q100003);
+        const RunResult r = spreadRun(b, q100003, dir, 2, "COMPUTE", limitRankOne);
+        // AddressSanitizer reserves terabytes of address space for its
+        // shadow memory: a sanitized program cannot start under such a limit.
+        if (r.err.find("ReserveShadowMemoryRange") != std::string::npos)
+            GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+        EXPECT_EQ(r.status, 1);
+        EXPECT_THAT(r.err, HasSubstr("rank 1 of 2 needs"));
+        EXPECT_THAT(r.err, HasSubstr("RLIMIT_AS"));
+        EXPECT_THAT(r.err, HasSubstr("rank 0 of 2 stops: rank 1 failed"));
+        EXPECT_FALSE(fileExists(dir + "/" + oddRecord));
+        EXPECT_FALSE(fileExists(dir + "/t-results.json"));
+    }
+}
+
+}  // namespace
