@@ -40,7 +40,7 @@ Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, std:
     if (status && !primeRows) status = ShortTransform::make(n2, true, &t->rowTransform_);
     X(plan_with_nthreads)(threads);
     if (status && primeRows) {
-        status = SplitTransform::makePrimeRows(n2, &t->primeRows_);
+        status = SplitTransform::makePrimeRows(n2, threads, &t->primeRows_);
         if (status) {
             t->row_ = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(n2)));
             if (!t->row_) status = failure("rank %d of %d: no memory for the transform's row\n", r, P);

@@ -204,10 +204,10 @@ void SplitTransform::PrimeRows::execute(Complex* row, int64_t stride) const
     row[0][1] = x0[1] + u0[1];
 }
 
-Status SplitTransform::makePrimeRows(int64_t L, std::shared_ptr<const PrimeRows>* made)
+Status SplitTransform::makePrimeRows(int64_t L, int threads, std::shared_ptr<const PrimeRows>* made)
 {
     std::unique_ptr<PrimeRows> rows;
-    if (Status s = PrimeRows::make(L, &rows); !s) return s;
+    if (Status s = PrimeRows::make(L, threads, &rows); !s) return s;
     *made = std::move(rows);
     return {};
 }

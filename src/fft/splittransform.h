@@ -105,7 +105,7 @@ public:
     // The same on its own, for rows of length L held elsewhere (one
     // process's rows of a transform spread over many): made once, then
     // each row in place, in natural order, with every thread on it.
-    static Status makePrimeRows(int64_t L, std::shared_ptr<const PrimeRows>* made);
+    static Status makePrimeRows(int64_t L, int threads, std::shared_ptr<const PrimeRows>* made);
     static void executePrimeRow(const PrimeRows& rows, Complex* row);
 
 private:

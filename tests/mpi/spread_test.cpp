@@ -21,7 +21,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-const char* spreadProgram(const Build& b) { return b.quad ? RUNSTEPS_QUAD_MPI_BIN : RUNSTEPS_EXT_MPI_BIN; }
+const char* spreadProgram(const Build& b) { return std::string(b.name) == "quad" ? RUNSTEPS_QUAD_MPI_BIN : RUNSTEPS_EXT_MPI_BIN; }
 
 std::vector<std::string> arguments(const Build& b, const Prime& p, const std::string& steps)
 {

@@ -141,7 +141,7 @@ TEST(DistributedSplitTransform, LongPrimeRowsAsTheInPlaceSplit)
     fftarrays::fillInput(x.data, n, 0x9E3779B97F4A7C15ull);
     std::memcpy(expected.data, x.data, sizeof(Complex) * static_cast<size_t>(n));
     std::unique_ptr<SplitTransform> split;
-    ASSERT_TRUE(SplitTransform::make(n, &split, true, above).ok());
+    ASSERT_TRUE(SplitTransform::make(n, omp_get_max_threads(), &split, true, above).ok());
     ASSERT_TRUE(split->primeRows());
     split->executeInPlace(expected.data);
     const int saved = omp_get_max_threads();
