@@ -14,7 +14,7 @@ DistributedSplitTransform::DistributedSplitTransform(const Communicator& comm, i
 {
 }
 
-Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, std::unique_ptr<DistributedSplitTransform>* made,
+Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, int threads, std::unique_ptr<DistributedSplitTransform>* made,
                                        RowPairing pairing, int64_t exchangeBuffer, int64_t primeRowsAbove)
 {
     made->reset();
@@ -33,12 +33,12 @@ Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, std:
     // As on one process: each short transform planned for one thread,
     // the columns out of place in batches of the split's width, the rows
     // in place.
-    const int threads = omp_get_max_threads();
     const bool primeRows = factor && SplitTransform::longSideByRader(n, primeRowsAbove);
+    const int plannerThreads = X(planner_nthreads)();
     X(plan_with_nthreads)(1);
     Status status = ShortTransform::make(n1, false, &t->columnTransform_, t->width_);
     if (status && !primeRows) status = ShortTransform::make(n2, true, &t->rowTransform_);
-    X(plan_with_nthreads)(threads);
+    X(plan_with_nthreads)(plannerThreads);
     if (status && primeRows) {
         status = SplitTransform::makePrimeRows(n2, threads, &t->primeRows_);
         if (status) {

@@ -54,7 +54,9 @@ public:
     // longPrimeRow but in the tests) goes through Rader's transform of the
     // in-place split (SplitTransform::PrimeRows), one row at a time with
     // every thread on it, as on one process.
-    static Status make(const Communicator& comm, int64_t n, std::unique_ptr<DistributedSplitTransform>* made,
+    // threads: the rank's own (RUNSTEPS_THREADS), which size its per-thread
+    // buffers and run its prime rows.
+    static Status make(const Communicator& comm, int64_t n, int threads, std::unique_ptr<DistributedSplitTransform>* made,
                        RowPairing pairing = RowPairing::none, int64_t exchangeBuffer = SlotExchange::bufferElements,
                        int64_t primeRowsAbove = SplitTransform::longPrimeRow);
 

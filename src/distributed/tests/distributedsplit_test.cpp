@@ -56,7 +56,7 @@ void transformOverRanks(const Complex* x, const Complex* expected, int64_t n, co
     const Communicator& comm = world();
     const bool byRows = way.byRows;
     std::unique_ptr<DistributedSplitTransform> t;
-    ASSERT_TRUE(DistributedSplitTransform::make(comm, n, &t, way.pairing, way.exchangeBuffer).ok());
+    ASSERT_TRUE(DistributedSplitTransform::make(comm, n, omp_get_max_threads(), &t, way.pairing, way.exchangeBuffer).ok());
     ASSERT_EQ(t->n(), n);
     Array share(t->shareElements());
     // Unfilled positions are NaN: an element read from one would show.
@@ -148,7 +148,7 @@ TEST(DistributedSplitTransform, LongPrimeRowsAsTheInPlaceSplit)
     for (const auto& [threads, pairing] : {std::pair{1, RowPairing::twisted}, std::pair{3, RowPairing::mirror}}) {
         omp_set_num_threads(threads);
         std::unique_ptr<DistributedSplitTransform> t;
-        ASSERT_TRUE(DistributedSplitTransform::make(comm, n, &t, pairing, SlotExchange::bufferElements, above).ok());
+        ASSERT_TRUE(DistributedSplitTransform::make(comm, n, omp_get_max_threads(), &t, pairing, SlotExchange::bufferElements, above).ok());
         Array share(t->shareElements());
         const int r = comm.rank();
         const int64_t n1 = t->n1(), n2 = t->n2();
@@ -178,7 +178,7 @@ TEST(DistributedSplitTransform, AFailureBeforeTheTransformStopsEveryRank)
     const Communicator& comm = world();
     const int64_t n = 4096;
     std::unique_ptr<DistributedSplitTransform> t;
-    ASSERT_TRUE(DistributedSplitTransform::make(comm, n, &t).ok());
+    ASSERT_TRUE(DistributedSplitTransform::make(comm, n, omp_get_max_threads(), &t).ok());
     Array share(t->shareElements());
     for (int64_t i = 0; i < t->shareElements(); ++i) share.data[i][0] = share.data[i][1] = 1;
     const int last = comm.size() - 1;
