@@ -120,6 +120,10 @@ private:
     SplitTwiddles twiddles_;
     std::unique_ptr<ShortTransform> columnTransform_, rowTransform_;
     std::shared_ptr<const SplitTransform::PrimeRows> primeRows_;  // or none: rowTransform_ on each thread
+    // Where a thread's buffer holds the short transforms' scratch: past
+    // its rows (none with primeRows_) or its gathered and transformed
+    // columns, whichever is longer.
+    int64_t scratchAt_ = 0;
     Complex* row_ = nullptr;                                      // with primeRows_: the one row gathered
     std::unique_ptr<SlotExchange> exchange_;
     int64_t scratch_ = 0;
