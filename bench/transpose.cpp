@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     Communicator comm(MPI_COMM_WORLD);
     const int P = comm.size(), r = comm.rank();
     std::unique_ptr<DistributedSplitTransform> t;
-    if (Status s = DistributedSplitTransform::make(comm, n, &t); !s) {
+    if (Status s = DistributedSplitTransform::make(comm, n, omp_get_max_threads(), &t); !s) {
         std::fputs(s.message().c_str(), stderr);
         return 1;
     }

@@ -14,7 +14,7 @@ DistributedSplitTransform::DistributedSplitTransform(const Communicator& comm, i
 {
 }
 
-Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, std::unique_ptr<DistributedSplitTransform>* made,
+Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, int threads, std::unique_ptr<DistributedSplitTransform>* made,
                                        RowPairing pairing, int64_t exchangeBuffer, int64_t primeRowsAbove)
 {
     made->reset();
@@ -33,12 +33,12 @@ Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, std:
     // As on one process: each short transform planned for one thread,
     // the columns out of place in batches of the split's width, the rows
     // in place.
-    const int threads = omp_get_max_threads();
     const bool primeRows = factor && SplitTransform::longSideByRader(n, primeRowsAbove);
+    const int plannerThreads = X(planner_nthreads)();
     X(plan_with_nthreads)(1);
     Status status = ShortTransform::make(n1, false, &t->columnTransform_, t->width_);
     if (status && !primeRows) status = ShortTransform::make(n2, true, &t->rowTransform_);
-    X(plan_with_nthreads)(threads);
+    X(plan_with_nthreads)(plannerThreads);
     if (status && primeRows) {
         status = SplitTransform::makePrimeRows(n2, threads, &t->primeRows_);
         if (status) {
@@ -55,7 +55,8 @@ Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, std:
         // transformed (the column transform is out of place), then the
         // short transforms' scratch.
         const int64_t rows = primeRows ? 0 : t->width_ * n2;
-        const int64_t elements = std::max(rows, 2 * t->width_ * n1) + t->scratch_;
+        t->scratchAt_ = std::max(rows, 2 * t->width_ * n1);
+        const int64_t elements = t->scratchAt_ + t->scratch_;
         for (int k = 0; status && k < threads; ++k) {
             auto* b = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(elements)));
             if (!b) status = failure("rank %d of %d: no memory for the transform's buffers\n", r, P);
@@ -104,7 +105,7 @@ void DistributedSplitTransform::transformColumns(Complex* share) const
     {
         Complex* const gathered = buffers_[static_cast<size_t>(omp_get_thread_num())];
         Complex* const transformed = gathered + w * n1;
-        Complex* const scratch = gathered + std::max(w * n2_, 2 * w * n1);
+        Complex* const scratch = gathered + scratchAt_;
 #pragma omp for schedule(dynamic, 1)
         for (int64_t f = 0; f < count; f += w) {
             const int64_t m = std::min(w, count - f);
@@ -159,7 +160,7 @@ void DistributedSplitTransform::transformRows(Complex* share) const
 #pragma omp parallel num_threads(static_cast<int>(buffers_.size()))
     {
         Complex* const buffer = buffers_[static_cast<size_t>(omp_get_thread_num())];
-        Complex* const scratch = buffer + std::max(w * n2, 2 * w * n1_);
+        Complex* const scratch = buffer + scratchAt_;
 #pragma omp for schedule(dynamic, 1)
         for (int64_t f = 0; f < a; f += w) {
             const int64_t m = std::min(w, a - f);

@@ -54,7 +54,9 @@ public:
     // longPrimeRow but in the tests) goes through Rader's transform of the
     // in-place split (SplitTransform::PrimeRows), one row at a time with
     // every thread on it, as on one process.
-    static Status make(const Communicator& comm, int64_t n, std::unique_ptr<DistributedSplitTransform>* made,
+    // threads: the rank's own (RUNSTEPS_THREADS), which size its per-thread
+    // buffers and run its prime rows.
+    static Status make(const Communicator& comm, int64_t n, int threads, std::unique_ptr<DistributedSplitTransform>* made,
                        RowPairing pairing = RowPairing::none, int64_t exchangeBuffer = SlotExchange::bufferElements,
                        int64_t primeRowsAbove = SplitTransform::longPrimeRow);
 
@@ -118,6 +120,10 @@ private:
     SplitTwiddles twiddles_;
     std::unique_ptr<ShortTransform> columnTransform_, rowTransform_;
     std::shared_ptr<const SplitTransform::PrimeRows> primeRows_;  // or none: rowTransform_ on each thread
+    // Where a thread's buffer holds the short transforms' scratch: past
+    // its rows (none with primeRows_) or its gathered and transformed
+    // columns, whichever is longer.
+    int64_t scratchAt_ = 0;
     Complex* row_ = nullptr;                                      // with primeRows_: the one row gathered
     std::unique_ptr<SlotExchange> exchange_;
     int64_t scratch_ = 0;

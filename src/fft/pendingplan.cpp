@@ -11,13 +11,10 @@ void PendingPlan::start(Complex* fftin, Complex* fftout, int64_t n, int threads)
     started_ = true;
     // FFTW_ESTIMATE neither reads nor writes the arrays, so the makers may
     // fill them meanwhile; nothing else in a run calls the planner.
-    // The plan's time is read on the run's stage clock, which is the wall
-    // clock when the run has several threads and the processor clock
-    // otherwise, as told by OpenMP's thread count.  That count belongs to
-    // the thread that set it: a new thread starts from OpenMP's default
-    // (OMP_NUM_THREADS, or every core), and with OMP_NUM_THREADS=1 would
-    // read the processor time of the whole process, makers included.  The
-    // planner's thread takes the run's count first.
+    // OpenMP's team size belongs to the thread that set it: a new thread
+    // starts from OpenMP's default (OMP_NUM_THREADS, or every core), so
+    // the planner's thread takes the run's count before anything it calls
+    // could open a parallel region.
     thread_ = std::thread([this, fftin, fftout, n, threads] {
         omp_set_num_threads(threads);
         status_ = planQuietly(forwardPlans, fftin, fftout, n, &plan_, &said_, &start_, &end_);

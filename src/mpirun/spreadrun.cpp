@@ -184,7 +184,7 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
     std::fputs(half.title, stdout);
 
     std::unique_ptr<DistributedSplitTransform> t;
-    if (Status s = DistributedSplitTransform::make(comm, n, &t, pairingOf(symmetry), exchangeBuffer); !s) return s;
+    if (Status s = DistributedSplitTransform::make(comm, n, run.threads, &t, pairingOf(symmetry), exchangeBuffer); !s) return s;
     const int me = comm.rank();
     const int64_t n1 = t->n1(), n2 = t->n2(), c0 = t->columns().begin(me), c1 = t->columns().end(me);
     const RowCut& rows = t->rows();

@@ -1,6 +1,7 @@
 #include "parallel/threads.h"
 
 #include "precision/profile.h"
+#include "type/type.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,7 @@ Status startThreads(int* threads)
     // every core.
     *threads = count;
     omp_set_num_threads(count);
+    chooseStageClock(count);
     // The threaded planner is registered in every run, so that the wisdom
     // files of runs with different counts hold the same kinds of plans and
     // each run can read what another wrote; FFTW keeps the plans of each

@@ -171,7 +171,7 @@ int runStepsEntry(int argc, char** argv, Ranks* ranks)
     // ended early says why, and reports its time like any other run.
     if (!run && !begun) giveUp(run);
     if (!run) std::fputs(run.message().c_str(), stderr);
-    if (omp_get_max_threads() > 1)
+    if (stageClockIsWall())
         print_time("TOTAL TIME", startWall, stageClock());
     else
         print_time("TOTAL TIME", startClock, stageClock());

@@ -38,9 +38,17 @@ std::vector<StageTime> recordedTimes;
 
 const std::vector<StageTime>& listStageTimes() { return recordedTimes; }
 
+namespace {
+bool wallClock = true;
+}  // namespace
+
+void chooseStageClock(int threads) { wallClock = threads > 1; }
+
+bool stageClockIsWall() { return wallClock; }
+
 double stageClock()
 {
-    if (omp_get_max_threads() > 1) return omp_get_wtime() * 1e6;
+    if (wallClock) return omp_get_wtime() * 1e6;
     return static_cast<double>(std::clock());
 }
 

@@ -33,8 +33,11 @@ std::string formatText(const RealFormat& f, Real x);
 // (clock()) when the run has one thread, the time the stage's own work
 // took; wall time when it has more, whose processor time would add
 // up the threads' shares (and their waiting) and tell nothing of how long
-// a stage took.
+// a stage took.  The run's thread count chooses it, once, when the
+// threads are started (startThreads); before that it is the wall clock.
 double stageClock();
+void chooseStageClock(int threads);
+bool stageClockIsWall();
 
 // Prints title and the time between two stageClock() readings
 // (microseconds) as minutes, seconds and milliseconds.

@@ -56,7 +56,7 @@ void transformOverRanks(const Complex* x, const Complex* expected, int64_t n, co
     const Communicator& comm = world();
     const bool byRows = way.byRows;
     std::unique_ptr<DistributedSplitTransform> t;
-    ASSERT_TRUE(DistributedSplitTransform::make(comm, n, &t, way.pairing, way.exchangeBuffer).ok());
+    ASSERT_TRUE(DistributedSplitTransform::make(comm, n, omp_get_max_threads(), &t, way.pairing, way.exchangeBuffer).ok());
     ASSERT_EQ(t->n(), n);
     Array share(t->shareElements());
     // Unfilled positions are NaN: an element read from one would show.
@@ -131,44 +131,48 @@ TEST(DistributedSplitTransform, SameBitsAsOneProcess)
 // n = 16 x 4111, 4110 = 2 3 5 137 with no Rader kernel of its own and a
 // split of 4110 = 30 x 137.  The output has the bits of the in-place split
 // on one process, element X[k1 + 16 k2] at its place k1 n2 + k2, for either
-// pairing and on 1 and 3 threads.
+// pairing and on 1 and 3 threads.  Also with 17 columns, a length Rader's
+// algorithm takes with scratch of its own: a thread's scratch lies past its
+// gathered columns (the prime rows keep no rows in the buffer).
 TEST(DistributedSplitTransform, LongPrimeRowsAsTheInPlaceSplit)
 {
     const Communicator& comm = world();
-    const int64_t n = 16 * 4111, above = 4096;
-    ASSERT_TRUE(SplitTransform::longSideByRader(n, above));
-    Array x(n), expected(n);
-    fftarrays::fillInput(x.data, n, 0x9E3779B97F4A7C15ull);
-    std::memcpy(expected.data, x.data, sizeof(Complex) * static_cast<size_t>(n));
-    std::unique_ptr<SplitTransform> split;
-    ASSERT_TRUE(SplitTransform::make(n, omp_get_max_threads(), &split, true, above).ok());
-    ASSERT_TRUE(split->primeRows());
-    split->executeInPlace(expected.data);
-    const int saved = omp_get_max_threads();
-    for (const auto& [threads, pairing] : {std::pair{1, RowPairing::twisted}, std::pair{3, RowPairing::mirror}}) {
-        omp_set_num_threads(threads);
-        std::unique_ptr<DistributedSplitTransform> t;
-        ASSERT_TRUE(DistributedSplitTransform::make(comm, n, &t, pairing, SlotExchange::bufferElements, above).ok());
-        Array share(t->shareElements());
-        const int r = comm.rank();
-        const int64_t n1 = t->n1(), n2 = t->n2();
-        ASSERT_EQ(n1, 16);
-        for (int64_t j2 = t->columns().begin(r); j2 < t->columns().end(r); ++j2)
-            for (int64_t j1 = 0; j1 < n1; ++j1)
-                std::memcpy(share.data[t->inputPosition(j1 * n2 + j2)], x.data[j1 * n2 + j2], sizeof(Complex));
-        ASSERT_TRUE(t->execute(share.data).ok());
-        int64_t differ = 0, held = 0;
-        for (int64_t k = 0; k < n; ++k) {
-            if (t->rows().owner(k % n1) != r) continue;
-            ++held;
-            const Complex& got = share.data[t->outputPosition(k)];
-            const Complex& want = expected.data[(k % n1) * n2 + k / n1];
-            differ += !(got[0] == want[0] && got[1] == want[1]);
+    for (const int64_t columns : {16, 17}) {
+        const int64_t n = columns * 4111, above = 4096;
+        ASSERT_TRUE(SplitTransform::longSideByRader(n, above));
+        Array x(n), expected(n);
+        fftarrays::fillInput(x.data, n, 0x9E3779B97F4A7C15ull);
+        std::memcpy(expected.data, x.data, sizeof(Complex) * static_cast<size_t>(n));
+        std::unique_ptr<SplitTransform> split;
+        ASSERT_TRUE(SplitTransform::make(n, omp_get_max_threads(), &split, true, above).ok());
+        ASSERT_TRUE(split->primeRows());
+        split->executeInPlace(expected.data);
+        const int saved = omp_get_max_threads();
+        for (const auto& [threads, pairing] : {std::pair{1, RowPairing::twisted}, std::pair{3, RowPairing::mirror}}) {
+            omp_set_num_threads(threads);
+            std::unique_ptr<DistributedSplitTransform> t;
+            ASSERT_TRUE(DistributedSplitTransform::make(comm, n, omp_get_max_threads(), &t, pairing, SlotExchange::bufferElements, above).ok());
+            Array share(t->shareElements());
+            const int r = comm.rank();
+            const int64_t n1 = t->n1(), n2 = t->n2();
+            ASSERT_EQ(n1, columns);
+            for (int64_t j2 = t->columns().begin(r); j2 < t->columns().end(r); ++j2)
+                for (int64_t j1 = 0; j1 < n1; ++j1)
+                    std::memcpy(share.data[t->inputPosition(j1 * n2 + j2)], x.data[j1 * n2 + j2], sizeof(Complex));
+            ASSERT_TRUE(t->execute(share.data).ok());
+            int64_t differ = 0, held = 0;
+            for (int64_t k = 0; k < n; ++k) {
+                if (t->rows().owner(k % n1) != r) continue;
+                ++held;
+                const Complex& got = share.data[t->outputPosition(k)];
+                const Complex& want = expected.data[(k % n1) * n2 + k / n1];
+                differ += !(got[0] == want[0] && got[1] == want[1]);
+            }
+            EXPECT_GT(held, 0);
+            EXPECT_EQ(differ, 0) << threads << " threads, rank " << r << ", n1 = " << n1;
         }
-        EXPECT_GT(held, 0);
-        EXPECT_EQ(differ, 0) << threads << " threads, rank " << r;
+        omp_set_num_threads(saved);
     }
-    omp_set_num_threads(saved);
 }
 
 // A rank whose work before the transform failed: no rank transforms, and
@@ -178,7 +182,7 @@ TEST(DistributedSplitTransform, AFailureBeforeTheTransformStopsEveryRank)
     const Communicator& comm = world();
     const int64_t n = 4096;
     std::unique_ptr<DistributedSplitTransform> t;
-    ASSERT_TRUE(DistributedSplitTransform::make(comm, n, &t).ok());
+    ASSERT_TRUE(DistributedSplitTransform::make(comm, n, omp_get_max_threads(), &t).ok());
     Array share(t->shareElements());
     for (int64_t i = 0; i < t->shareElements(); ++i) share.data[i][0] = share.data[i][1] = 1;
     const int last = comm.size() - 1;

@@ -11,6 +11,7 @@
 // settled across the ranks, printed, and the process exits 1.
 #include "distributed/distributedsplit.h"
 
+#include <omp.h>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,7 +22,7 @@ Status run(const Communicator& comm, bool abort)
 {
     const int64_t n = 4096;
     std::unique_ptr<DistributedSplitTransform> t;
-    if (Status s = DistributedSplitTransform::make(comm, n, &t); !s) return s;
+    if (Status s = DistributedSplitTransform::make(comm, n, omp_get_max_threads(), &t); !s) return s;
     std::unique_ptr<Complex[]> share(new Complex[static_cast<size_t>(t->shareElements())]());
     const bool last = comm.rank() == comm.size() - 1;
     Status made;

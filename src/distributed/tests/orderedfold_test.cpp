@@ -74,7 +74,7 @@ TEST(FoldInRankOrder, GivesTheOneProcessFold)
         ASSERT_TRUE(SplitTransform::make(n, omp_get_max_threads(), &split).ok());
         split->execute(x.data, whole.data);
         std::unique_ptr<DistributedSplitTransform> t;
-        ASSERT_TRUE(DistributedSplitTransform::make(comm, n, &t).ok());
+        ASSERT_TRUE(DistributedSplitTransform::make(comm, n, omp_get_max_threads(), &t).ok());
         const int64_t n1 = t->n1(), n2 = t->n2();
         const int r = comm.rank();
 
