@@ -186,7 +186,10 @@ Subject splitInPlace(int64_t n, int64_t primeRowsAbove, bool primeRows)
 // split (11040 = 96 115); the prime rows (16 4111, 4110 = 2 3 5 137 not
 // 17-smooth, taken from 4096 on here) in place.  Then
 // two short and two split lengths drawn from a fixed seed.
-// Each is made when its turn comes and gone before the next is made.
+// Each is made when its turn comes and gone before the next is made: in a
+// process that has not started FFTW's threads (a test binary has not), the
+// first split's setting of the planner's thread count restarts FFTW's
+// planner and leaves the plans made before it dangling.
 std::vector<std::function<Subject()>> subjects()
 {
     std::vector<std::function<Subject()>> all;
