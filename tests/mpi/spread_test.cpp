@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -21,7 +22,13 @@ using ::testing::HasSubstr;
 
 namespace {
 
-const char* spreadProgram(const Build& b) { return std::string(b.name) == "quad" ? RUNSTEPS_QUAD_MPI_BIN : RUNSTEPS_EXT_MPI_BIN; }
+// Each build's MPI program, by the build's name.
+const char* spreadProgram(const Build& b)
+{
+    static const std::map<std::string, const char*> programs = {{"quad", RUNSTEPS_QUAD_MPI_BIN},
+                                                                {"ext", RUNSTEPS_EXT_MPI_BIN}};
+    return programs.at(b.name);
+}
 
 std::vector<std::string> arguments(const Build& b, const Prime& p, const std::string& steps)
 {
