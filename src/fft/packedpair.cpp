@@ -242,10 +242,7 @@ inline void memberElement(Real u, Symmetry symmetry, const TwiddleTable& twiddle
         x[1] = 0;
         return;
     }
-    Real cs, sn;
-    twiddles.at(m, &cs, &sn);
-    x[0] = u * cs;
-    x[1] = -u * sn;
+    twiddles.twist(u, m, x);
 }
 
 }  // namespace

@@ -104,11 +104,7 @@ void fillTwiddled(const Destination& to, int64_t n, int64_t q, int64_t g, Value 
 {
     const TwiddleTable twiddles(n);
     forEachResidue(n, q, g, to, [&](int64_t m, int64_t e, Complex& element) {
-        const Real v = w(e);
-        Real cs, sn;
-        twiddles.at(m, &cs, &sn);
-        element[0] = v * cs;
-        element[1] = -v * sn;
+        twiddles.twist(w(e), m, element);
     });
 }
 

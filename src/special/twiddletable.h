@@ -45,6 +45,17 @@ public:
     // cos(pi m/n) and sin(pi m/n) for 0 <= m < n.
     void at(int64_t m, Real* c, Real* s) const;
 
+    // u e^{-i pi m/n}: element m of a twisted sequence whose real factor
+    // is u, as the makers form it and as the pair's moments re-form it
+    // (x[0] the real part, x[1] the imaginary).
+    void twist(Real u, int64_t m, Real* x) const
+    {
+        Real cs, sn;
+        at(m, &cs, &sn);
+        x[0] = u * cs;
+        x[1] = -u * sn;
+    }
+
 private:
     // cos and sin of pi b/(2n) for 0 <= b <= n/2.
     void ofQuarter(int64_t b, Real* c, Real* s) const;
