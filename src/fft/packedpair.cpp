@@ -34,13 +34,6 @@ void forEachStretch(int64_t n, Body body)
     });
 }
 
-// The partner of index j under the pair's symmetry.
-int64_t partner(int64_t j, int64_t n, Symmetry symmetry)
-{
-    // (n - j) mod n without a division: this runs once an element.
-    return symmetry == Symmetry::Twisted ? n - 1 - j : (j == 0 ? 0 : n - j);
-}
-
 }  // namespace
 
 Real pairScale(const PairMoments& members)
@@ -156,7 +149,7 @@ PairMoments separatedMoments(const Complex* Z, int64_t n, Symmetry symmetry, Rea
     // partner, and the only one left out without the mean.
     const Separation sep(c);
     return sumMoments(withoutMean ? 1 : 0, pairCount(n, symmetry), [&](int64_t j, Real* sa, Real* sb, Real* cr) {
-        const int64_t p = partner(j, n, symmetry);
+        const int64_t p = pairPartner(j, n, symmetry);
         Real a[2], b[2];
         sep.at(Z, j, p, a, b);
         const Real weight = p == j ? 1 : 2;
@@ -182,7 +175,7 @@ void separatePair(const Complex* Z, Complex* A, Complex* B, int64_t n, Symmetry 
         // down from that of the first j that is not its own partner (0 is,
         // in a real pair) and lie above the stretch: [high, highest].
         const int64_t first = symmetry == Symmetry::Real && begin == 0 ? 1 : begin;
-        const int64_t lowest = partner(end - 1, n, symmetry), highest = partner(first, n, symmetry);
+        const int64_t lowest = pairPartner(end - 1, n, symmetry), highest = pairPartner(first, n, symmetry);
         const int64_t high = lowest > end ? lowest : end;
         const int64_t partners = first < end && highest >= high ? highest - high + 1 : 0;
         // Where the two ranges go: the mappings themselves, or the writers'
@@ -196,7 +189,7 @@ void separatePair(const Complex* Z, Complex* A, Complex* B, int64_t n, Symmetry 
             highB = lowB + stretchLength;
         }
         for (int64_t j = begin; j < end; ++j) {
-            const int64_t p = partner(j, n, symmetry);
+            const int64_t p = pairPartner(j, n, symmetry);
             Real a[2], b[2];
             sep.at(Z, j, p, a, b);
             if (correction) correction->apply(a, b, 4 * static_cast<uint64_t>(j));
@@ -337,7 +330,7 @@ PairMoments separatedMoments(const Complex* Z, const OutputOrder& order, int64_t
 {
     const Separation sep(c);
     return sumMoments(withoutMean ? 1 : 0, pairCount(n, symmetry), [&](int64_t j, Real* sa, Real* sb, Real* cr) {
-        const int64_t p = partner(j, n, symmetry);
+        const int64_t p = pairPartner(j, n, symmetry);
         separatedTerms(sep, Z, order.at(j), order.at(p), p == j, sa, sb, cr);
     });
 }
@@ -350,11 +343,11 @@ SquareSums separatedBlockSquares(const Complex* pairs, int64_t begin, int64_t en
     const Separation sep(c);
     return blockSquares(withoutMean ? 1 : 0, begin, end, [&](int64_t j, Real* sa, Real* sb, Real* cr) {
         const int64_t i = 2 * (j - begin);
-        separatedTerms(sep, pairs, i, i + 1, partner(j, n, symmetry) == j, sa, sb, cr);
+        separatedTerms(sep, pairs, i, i + 1, pairPartner(j, n, symmetry) == j, sa, sb, cr);
     });
 }
 
-int64_t SeparatedInPlace::partner(int64_t j) const { return ::partner(j, n, symmetry); }
+int64_t SeparatedInPlace::partner(int64_t j) const { return pairPartner(j, n, symmetry); }
 
 void SeparatedInPlace::members(int64_t j, Complex* a, Complex* b) const
 {
@@ -381,7 +374,7 @@ void PairSeparator::separate(Complex* Z, int64_t j, int64_t at, int64_t atPartne
 {
     // Both elements of the pair are read before either is written.
     const Separation sep(c_);
-    const int64_t p = partner(j, n_, symmetry_);
+    const int64_t p = pairPartner(j, n_, symmetry_);
     Real a[2], b[2];
     sep.at(Z, at, p == j ? at : atPartner, a, b);
     correction_.apply(a, b, 4 * static_cast<uint64_t>(j));
@@ -414,6 +407,6 @@ void separateInPlace(Complex* Z, const OutputOrder& order, int64_t n, Symmetry s
     const PairSeparator separator(n, symmetry, c, correction, out);
     forEachBlock(pairCount(n, symmetry), [&](int64_t, int64_t begin, int64_t end) {
         for (int64_t j = begin; j < end; ++j)
-            separator.separate(Z, j, order.at(j), order.at(partner(j, n, symmetry)));
+            separator.separate(Z, j, order.at(j), order.at(pairPartner(j, n, symmetry)));
     });
 }

@@ -20,6 +20,13 @@
 // and rotation, paircorrection.h, and adds shift B back).
 enum class Symmetry { Real, Twisted };
 
+// The partner of index j under the pair's symmetry: n - 1 - j (Twisted),
+// (n - j) mod n (Real), without a division: this runs once an element.
+inline int64_t pairPartner(int64_t j, int64_t n, Symmetry symmetry)
+{
+    return symmetry == Symmetry::Twisted ? n - 1 - j : (j == 0 ? 0 : n - j);
+}
+
 // The power of two c for the pair whose exact moments are members
 // (expectedMoments): c^2 |b|^2 is 2 to 8 times |a - shift b|^2.
 Real pairScale(const PairMoments& members);

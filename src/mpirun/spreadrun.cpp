@@ -251,9 +251,7 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
     // The pairs (j, partner j) by their smaller index j: this rank holds
     // both elements of those of its rows (rowcut.h).
     start = stageClock();
-    const auto partner = [n, symmetry](int64_t j) {
-        return symmetry == Symmetry::Twisted ? n - 1 - j : (j == 0 ? 0 : n - j);
-    };
+    const auto partner = [n, symmetry](int64_t j) { return pairPartner(j, n, symmetry); };
     const auto bothOf = [&](int64_t j, Complex* out) {
         std::memcpy(out[0], z[t->outputPosition(j)], sizeof(Complex));
         std::memcpy(out[1], z[t->outputPosition(partner(j))], sizeof(Complex));
