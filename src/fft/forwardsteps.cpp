@@ -65,6 +65,18 @@ Status fftPair(const RunConfig& run, Pair pair, WorkArrays& work, const ArrayPai
     Complex* fftin = work.in.data();
     Complex* fftout = work.out.data();
     double start = stageClock();
+    // The transform's rotation, on a chirp in the work arrays before the
+    // pair is packed there (transformrotation.h).
+    // The sequences' pages go first, and the chirp's before the sequences
+    // are read again (from the page cache): three arrays at most are
+    // resident, as below.
+    if (!work.measuredRotation()) {
+        sequences.first.giveBackPages();
+        sequences.second.giveBackPages();
+    }
+    const Real* rotation = work.splitRotation(fftin, fftout);
+    work.in.giveBackPages();
+    work.out.giveBackPages();
     // The moments and the packing each pass over the n elements once,
     // then the split counts its columns and rows; the library's transform
     // of the whole length counts nothing, and its stage shows its time
@@ -115,7 +127,8 @@ Status fftPair(const RunConfig& run, Pair pair, WorkArrays& work, const ArrayPai
     // The members' moments come from fftout before the separation, and
     // the separation applies the correction as it stores them: one pass
     // that reads fftout and one that writes the two transforms.
-    const PairCorrection k = solvePairCorrection(expected, separatedMoments(fftout, n, steps.symmetry, c, even), c);
+    const PairCorrection k =
+        solvePairCorrection(expected, separatedMoments(fftout, n, steps.symmetry, c, even), c, rotation);
     const MemberCorrection correction(k, c, steps.shift);
     // On one thread the new files are filled by write calls
     // (storage/arraywriter.h), on several through their mappings.
@@ -190,7 +203,8 @@ Status fftPackedPair(Pair pair, const ForwardTransform& transform, const Array& 
     std::fflush(stdout);
 
     start = stageClock();
-    const PairCorrection k = solvePairCorrection(expected, separatedMoments(z, order, n, steps.symmetry, c, even), c);
+    const PairCorrection k = solvePairCorrection(expected, separatedMoments(z, order, n, steps.symmetry, c, even), c,
+                                                 transform.measuredRotation());
     separateInPlace(z, order, n, steps.symmetry, c, MemberCorrection(k, c, steps.shift), separated);
     print_time(steps.secondLabel, start, stageClock());
     std::fflush(stdout);

@@ -103,7 +103,7 @@ PairMoments finishMoments(const MomentSums& t, int64_t n, Real shift, bool witho
     return e;
 }
 
-PairCorrection solvePairCorrection(const PairMoments& e, const PairMoments& m, Real c)
+PairCorrection solvePairCorrection(const PairMoments& e, const PairMoments& m, Real c, const Real* rotation)
 {
     PairCorrection k;
     const Real PA = e.squaresA.hi, PB = e.squaresB.hi;
@@ -118,6 +118,13 @@ PairCorrection solvePairCorrection(const PairMoments& e, const PairMoments& m, R
     const Real dC = toReal(m.cross - e.cross);
     k.gainA = dA;
     k.gainB = dB;
+    if (rotation) {
+        // The rotation known, the two energies give the gains.
+        k.rotation = *rotation;
+        k.gainA = dA + *rotation * c * C / PA;
+        k.gainB = dB - *rotation / c * C / PB;
+        return k;
+    }
     // beta's coefficient: (|A|^2 / c - c |B|^2)(1 - rho^2), rho the
     // members' correlation.  Near 0 the rotation cannot be told from the
     // noise, and a gain alone is taken out.

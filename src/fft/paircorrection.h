@@ -76,7 +76,10 @@ struct PairCorrection {
     Real gainA = 0, gainB = 0;  // A' = (1 + gainA) A - ..., B' = (1 + gainB) B + ...
     Real rotation = 0;          // beta
 };
-PairCorrection solvePairCorrection(const PairMoments& expected, const PairMoments& measured, Real c);
+// rotation: the transform's own, measured on a chirp (transformrotation.h),
+// or null to take it from the moments.
+PairCorrection solvePairCorrection(const PairMoments& expected, const PairMoments& measured, Real c,
+                                   const Real* rotation = nullptr);
 
 // One element of each member, corrected: a <- a + beta c b - gA a,
 // b <- b - (beta / c) a - gB b, each part rounded so that the mean is right

@@ -2,6 +2,9 @@
 // files, so a transform needs 2 n 32 bytes of file space rather than memory.
 #include "fft/workarrays.h"
 
+#include "fft/packedpair.h"
+#include "fft/transformrotation.h"
+
 #include "storage/mmap.h"
 #include "type/type.h"
 
@@ -25,8 +28,26 @@ void ForwardTransform::releaseTransform()
 {
     pending.discard();
     split.reset();
+    rotationMeasured = false;
     if (plan) X(destroy_plan)(plan);
     plan = nullptr;
+}
+
+const Real* ForwardTransform::splitRotation(Complex* z, Complex* out)
+{
+    if (!split || split->n1() * split->n2() < rotationMeasuredFrom) return nullptr;
+    if (!rotationMeasured) {
+        const SplitTransform& t = *split;
+        const int64_t n = t.n1() * t.n2();
+        if (out) {
+            rotation = measureRotation(n, z, [&] { t.execute(z, out); }, out, [](int64_t k) { return k; });
+        } else {
+            const OutputOrder order{t.n1(), t.n2(), true};
+            rotation = measureRotation(n, z, [&] { t.executeInPlace(z); }, z, [&](int64_t k) { return order.at(k); });
+        }
+        rotationMeasured = true;
+    }
+    return &rotation;
 }
 
 Status WorkArrays::releaseAll()

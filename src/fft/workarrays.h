@@ -23,6 +23,10 @@ struct ForwardTransform {
     Plan plan = nullptr;
     std::unique_ptr<SplitTransform> split;
     PendingPlan pending;
+    // The rotation of `split` (transformrotation.h), once measured: a
+    // property of the transform, the same for both halves.
+    bool rotationMeasured = false;
+    Real rotation = 0;
 
     ForwardTransform() = default;
     ForwardTransform(const ForwardTransform&) = delete;
@@ -30,6 +34,14 @@ struct ForwardTransform {
     ~ForwardTransform() { releaseTransform(); }
 
     void releaseTransform();
+
+    // The split's rotation from rotationMeasuredFrom on (null below, and
+    // without a split), measured on a chirp the first time it is asked
+    // for: in z in place, or out of place from z into out.  z (and out)
+    // then hold the chirp's transform.
+    const Real* splitRotation(Complex* z, Complex* out = nullptr);
+    // The one measured, or null.
+    const Real* measuredRotation() const { return rotationMeasured ? &rotation : nullptr; }
 };
 
 // The two work arrays of a transform phase ("-IN" and "-OUT") and, when a

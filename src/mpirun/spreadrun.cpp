@@ -3,6 +3,7 @@
 #include "distributed/blockgather.h"
 #include "fft/forwardsteps.h"
 #include "fft/splittransform.h"
+#include "fft/transformrotation.h"
 #include "parallel/threads.h"
 #include "results/results.h"
 #include "run/halves.h"
@@ -206,6 +207,41 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
         *stride = rows.size(rows.owner(j1));
     };
     const ElementRuns runs{n1, run1};
+    const auto byRows = [&](GatheredBlocks* g) { holdersOf(comm, n1, [&](int64_t k1) { return rows.owner(k1); }, g); };
+    const auto indexBounds = [n](int64_t b, int64_t* begin, int64_t* end) {
+        *begin = b * blockSize;
+        *end = std::min(n, *begin + blockSize);
+    };
+
+    // The transform's rotation, on a chirp in the share before the pair is
+    // made there, its sums in the one process's blocks of k.
+    if (!rotationMeasured_ && n >= rotationMeasuredFrom) {
+        const Chirp chirp(n);
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int64_t j1 = 0; j1 < n1; ++j1) {
+            int64_t begin = 0, end = 0, place = 0, stride = 1;
+            run1(j1, &begin, &end, &place, &stride);
+            for (int64_t m = begin; m < end; ++m, place += stride) chirp.at(m, z[place]);
+        }
+        if (Status s = t->execute(z); !s) return s;
+        RotationSums sums;
+        GatheredBlocks outputs{
+            .count = blockCount(n),
+            .width = 1,
+            .pack = [&](int64_t k, Complex* out) { std::memcpy(*out, z[t->outputPosition(k)], sizeof(Complex)); },
+        };
+        sumBlocks(
+            &outputs, indexBounds,
+            [&](const Complex* elements, int64_t begin, int64_t end) {
+                return rotationBlock(chirp, elements, begin, end);
+            },
+            &sums);
+        byRows(&outputs);
+        if (Status s = gatherBlocks(comm, outputs, {}, gatherBudget); !s) return s;
+        rotation_ = rotationOf(chirp, sums);
+        MPI_Bcast(&rotation_, sizeof rotation_, MPI_BYTE, 0, comm.comm());
+        rotationMeasured_ = true;
+    }
     makeRealFactors(half.first.maker, z, 0, run.q, run.g, run.precision, runs);
     makeRealFactors(half.second.maker, z, 1, run.q, run.g, run.precision, runs);
 
@@ -213,17 +249,13 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
     // The members' exact moments, in the fixed blocks of m.
     const TwiddleTable twiddles(symmetry == Symmetry::Twisted ? n : 1);
     MomentSums inputSums;
-    const auto inputBounds = [n](int64_t b, int64_t* begin, int64_t* end) {
-        *begin = b * blockSize;
-        *end = std::min(n, *begin + blockSize);
-    };
     GatheredBlocks input{
         .count = blockCount(n),
         .width = 1,
         .pack = [&](int64_t m, Complex* out) { std::memcpy(*out, z[t->inputPosition(m)], sizeof(Complex)); },
     };
     sumBlocks(
-        &input, inputBounds,
+        &input, indexBounds,
         [&](const Complex* elements, int64_t begin, int64_t end) {
             return factorBlockMoments(elements, begin, end, symmetry, even, twiddles);
         },
@@ -256,7 +288,6 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
         std::memcpy(out[0], z[t->outputPosition(j)], sizeof(Complex));
         std::memcpy(out[1], z[t->outputPosition(partner(j))], sizeof(Complex));
     };
-    const auto byRows = [&](GatheredBlocks* g) { holdersOf(comm, n1, [&](int64_t k1) { return rows.owner(k1); }, g); };
 
     // The moments of the separated members, in the fixed blocks of j.
     const int64_t pairs = separatedPairCount(n, symmetry);
@@ -276,7 +307,7 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
     if (Status s = gatherBlocks(comm, separated, {}, gatherBudget); !s) return s;
     PairMoments measured = measuredSums.value();
     MPI_Bcast(&measured, sizeof measured, MPI_BYTE, 0, comm.comm());
-    const PairCorrection k = solvePairCorrection(expected, measured, c);
+    const PairCorrection k = solvePairCorrection(expected, measured, c, rotationMeasured_ ? &rotation_ : nullptr);
 
     // Separated and corrected where the pairs lie.
     SeparatedInPlace selves;

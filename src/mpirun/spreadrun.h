@@ -34,4 +34,8 @@ private:
 
     const Communicator& comm_;
     std::unique_ptr<MemoryArrays> arrays_;
+    // The spread transform's rotation (transformrotation.h), measured in
+    // the first half: both halves' transforms have the same bits.
+    bool rotationMeasured_ = false;
+    Real rotation_ = 0;
 };
