@@ -1,6 +1,7 @@
 #include "run/needs.h"
 
 #include "fft/splittransform.h"
+#include "numtheory/checks.h"
 #include "precision/profile.h"
 
 namespace needs {
@@ -36,26 +37,35 @@ uint64_t memoryBytesFiles(int64_t q, int threads)
 {
     const int64_t n = (q - 1) / 2;
     const uint64_t extraThreads = threads > 1 ? static_cast<uint64_t>(threads - 1) : 0;
-    const uint64_t arrays = SplitTransform::splitFactor(n) ? splitArrays
-                            : extraThreads               ? wholePlanThreadedArrays
-                                                         : wholePlanArrays;
+    // Without a split, Rader's algorithm keeps arrays of its own.
+    const uint64_t arrays = SplitTransform::takes(n)
+                                ? splitArrays + static_cast<uint64_t>(100 * SplitTransform::workElements(n) / (n > 0 ? n : 1))
+                            : extraThreads ? wholePlanThreadedArrays
+                                           : wholePlanArrays;
     return baseBytes + extraThreads * perThreadBytes + arrays * arrayBytes(q) / 100;
 }
 
 uint64_t memoryBytesMemory(int64_t q, int threads)
 {
     // One array for both halves.  With a split, it is transformed in place
-    // (the buffers, a batch of columns a thread, are a few MiB); a long
-    // prime side adds Rader's two arrays of its length.  Without one, the
-    // whole plan's second array and its n twiddles.
+    // (the buffers, a batch of columns a thread, are a few MiB); a prime
+    // long side is each thread's Rader transform, with scratch of up to
+    // twice its length a thread, or from minThreaded on one Rader
+    // transform on all the threads, its kernel and work array.  Rader's algorithm of a
+    // prime n, in place too, keeps its kernel and work array; rows of a
+    // prime and a short transform go out of place into a second array;
+    // the whole plan takes a second array and its n twiddles.
     const int64_t n = (q - 1) / 2;
     const uint64_t extraThreads = threads > 1 ? static_cast<uint64_t>(threads - 1) : 0;
     uint64_t bytes = baseBytes + extraThreads * perThreadBytes + arrayBytes(q);
+    if (!SplitTransform::takes(n)) return bytes + 2 * arrayBytes(q);
+    bytes += static_cast<uint64_t>(SplitTransform::workElements(n)) * sizeof(Complex);
     if (const int64_t n1 = SplitTransform::splitFactor(n)) {
         const int64_t n2 = n / n1;
-        if (SplitTransform::longSideByRader(n2)) bytes += 2 * static_cast<uint64_t>(n2) * sizeof(Complex);
-    } else {
-        bytes += 2 * arrayBytes(q);
+        const uint64_t rows = n2 >= SplitTransform::minThreaded ? 1 : static_cast<uint64_t>(threads > 1 ? threads : 1);
+        if (isPrime(static_cast<uint64_t>(n2))) bytes += 2 * rows * static_cast<uint64_t>(n2) * sizeof(Complex);
+    } else if (!(n >= SplitTransform::minThreaded && isPrime(static_cast<uint64_t>(n)))) {
+        bytes += arrayBytes(q);
     }
     return bytes;
 }
