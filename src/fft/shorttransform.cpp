@@ -2,11 +2,16 @@
 
 #include "arith/dword.h"
 #include "numtheory/checks.h"
+#include "fft/outputgains.h"
+#include "fft/raderkernel.h"
 #include "special/twiddletable.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
 
 void forwardRoot(int64_t r, int64_t n, Real* re, Real* im)
 {
@@ -69,6 +74,9 @@ inline void multiply(const Complex& a, const Real* t, Complex& to)
 
 const Status planFailed = Status::failure("plan creation failed\n");
 
+// The outputs of random input a plan's gain is measured on (outputgains.h).
+constexpr int64_t measuredOutputs = int64_t{1} << 13;
+
 }  // namespace
 
 bool libraryTakesBluestein(int64_t length)
@@ -97,14 +105,14 @@ Status ShortTransform::make(int64_t length, bool inPlace, std::unique_ptr<ShortT
     if (raderFits && length > minRader && findPrimeFactors(static_cast<uint64_t>(length - 1)).back() <= maxFactor) {
         t->kind_ = Kind::rader;
         if (Status s = t->makeRader(); !s) return s;
-        t->calibrate();
+        t->measure();
         *made = std::move(t);
         return {};
     }
     Plan probe = nullptr;
     if (Status s = t->makeLibrary(inPlace, batch, &probe); !s) return s;
     if (!probe) {
-        t->calibrate();
+        t->measure();
         *made = std::move(t);
         return {};
     }
@@ -123,7 +131,7 @@ Status ShortTransform::make(int64_t length, bool inPlace, std::unique_ptr<ShortT
         const auto largest = static_cast<int64_t>(findPrimeFactors(static_cast<uint64_t>(length)).back());
         if (Status s = t->makeSplit(length / largest); !s) return s;
     }
-    t->calibrate();
+    t->measure();
     *made = std::move(t);
     return {};
 }
@@ -188,9 +196,7 @@ Status ShortTransform::makeRader()
     for (int64_t c = 0; c < m; ++c) forwardRoot(outOf_[static_cast<size_t>(c)], L, &a.data[c][0], &a.data[c][1]);
     convolution_->execute(a.data, a.data, a.data + m);
     table_.resize(static_cast<size_t>(2 * m));
-    // Made once: each element divided, so rounded once.
-    for (int64_t c = 0; c < m; ++c)
-        for (int k = 0; k < 2; ++k) table_[static_cast<size_t>(2 * c + k)] = a.data[c][k] / static_cast<Real>(m);
+    raderKernel(a.data, m, L, table_.data());
     return {};
 }
 
@@ -205,62 +211,26 @@ Status ShortTransform::makeSplit(int64_t a)
     return {};
 }
 
-// Measured on random input: the gain of X[0] against its exact value
-// sum x[j], and that of the other outputs together against theirs,
-// L sum |x|^2 - |sum x|^2 by Parseval's identity, each sum in double
-// words.  rounds inputs give some 2^15 outputs or more, so that the
-// measured gains carry less than a tenth of an eps of noise.
-void ShortTransform::calibrate()
+// The transform measured on random input (outputgains.h), once for each
+// length and placement in a process: make gives the same transform for
+// them every time.
+void ShortTransform::measure()
 {
-    const int64_t L = length_;
-    if (L < 2) return;
-    const int64_t rounds = std::clamp<int64_t>((int64_t{1} << 15) / L, 8, 512);
-    PlanningArray x(L), y(L), s(scratch_ + 1);
-    if (!x.data || !y.data || !s.data) return;
-    uint64_t state = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(L);
-    CompensatedSum restComputed, restExact, dcError, dcSquare;
-    for (int64_t round = 0; round < rounds; ++round) {
-        CompensatedSum re, im, energy;
-        for (int64_t j = 0; j < L; ++j)
-            for (int k = 0; k < 2; ++k) {
-                state = state * 6364136223846793005ull + 1442695040888963407ull;
-                x.data[j][k] = static_cast<Real>(static_cast<double>(state >> 11) * 0x1p-53 - 0.5);
-                (k == 0 ? re : im).add(x.data[j][k]);
-                const DWord square = twoProd(x.data[j][k], x.data[j][k]);
-                energy.add(square.hi);
-                energy.add(square.lo);
-            }
-        if (inPlace_) {
-            std::memcpy(y.data, x.data, sizeof(Complex) * static_cast<size_t>(L));
-            executeOnce(y.data, y.data, s.data);
-        } else {
-            executeOnce(x.data, y.data, s.data);
-        }
-        for (int64_t k = 1; k < L; ++k)
-            for (int p = 0; p < 2; ++p) {
-                const DWord square = twoProd(y.data[k][p], y.data[k][p]);
-                restComputed.add(square.hi);
-                restComputed.add(square.lo);
-            }
-        const DWord sr = re.value(), si = im.value();
-        const DWord dc = sr * sr + si * si;
-        const DWord total = energy.value() * static_cast<Real>(L);
-        restExact.add(total.hi);
-        restExact.add(total.lo);
-        restExact.add(-dc.hi);
-        restExact.add(-dc.lo);
-        // Re((X[0] - S) conj S) and |S|^2.
-        const DWord er = DWord{y.data[0][0], 0} - sr, ei = DWord{y.data[0][1], 0} - si;
-        const DWord cross = er * sr + ei * si;
-        dcError.add(cross.hi);
-        dcError.add(cross.lo);
-        dcSquare.add(dc.hi);
-        dcSquare.add(dc.lo);
+    static std::mutex lock;
+    static std::map<std::pair<int64_t, bool>, OutputGains> measured;
+    const std::lock_guard<std::mutex> hold(lock);
+    const auto key = std::make_pair(length_, inPlace_);
+    auto found = measured.find(key);
+    if (found == measured.end()) {
+        std::vector<Real> scratch(static_cast<size_t>(2 * (scratch_ + 1)));
+        const OutputGains g = measureGains(length_, measuredOutputs, [&](const Complex* x, Complex* y) {
+            if (inPlace_) std::memcpy(y, x, sizeof(Complex) * static_cast<size_t>(length_));
+            executeOnce(inPlace_ ? y : x, y, reinterpret_cast<Complex*>(scratch.data()));
+        });
+        found = measured.emplace(key, g).first;
     }
-    const DWord restExcess = restComputed.value() - restExact.value();
-    const double restGain = static_cast<double>(restExcess.hi / restExact.value().hi) / 2;
-    const double dcGain = static_cast<double>(dcError.value().hi / dcSquare.value().hi);
-    dcCorrection_ = static_cast<Real>(restGain - dcGain);
+    gain_ = found->second.rest;
+    dcCorrection_ = found->second.rest - found->second.first;
 }
 
 ShortTransform::~ShortTransform()
@@ -330,6 +300,9 @@ void ShortTransform::executeRader(const Complex* in, Complex* out, Complex* scra
     out[0][1] = sumIm;
     if (backward_) {
         X(execute_dft)(backward_, scratch, scratch);
+        // FFTW's backward plan is the forward one conjugated: its output
+        // 0, a plain sum, wants the same matching.
+        convolution_->matchDc(scratch[0]);
         for (int64_t a = 0; a < m; ++a) {
             Complex& o = out[outOf_[static_cast<size_t>(a)]];
             o[0] = x0 + scratch[a][0];

@@ -51,15 +51,21 @@
 // 0.41 against 0.37 and 0.43.  So the last round is the longest prime.
 //
 // And X[0] is given the gain of the other outputs: every transform, once
-// made, is measured on random input (calibrate: the gain of X[0] against
-// sum x, and that of the others by Parseval's identity, in double words)
-// and X[0] multiplied by 1 + their difference (a few eps: 131's Rader
-// 0.6, 263's 0.9) at every execution.  FFTW's plans need it too, where
-// their twiddles and constants lean and X[0], a plain sum, does not
+// made, is measured on random input (outputgains.h: the gain of X[0]
+// against sum x, and that of the others by Parseval's identity, in double
+// words) and X[0] multiplied by 1 + their difference (a few eps: 131's
+// Rader 0.6, 263's 0.9) at every execution.  FFTW's plans need it too,
+// where their twiddles and constants lean and X[0], a plain sum, does not
 // (130: 0.18 eps, 3: 0.13).  At q = 1000453 (n = 634 789, 789 = 3 263,
-// Rader's 263 the last round) Pi(q,1) went from 1.05 goals to 0.14.
+// Rader's 263 the last round) Pi(q,1) went from 1.05 goals to 0.14.  The
+// measurement is made once for each length and placement in a process,
+// on 2^13 outputs and at least 8 rounds: in binary128, whose arithmetic
+// is emulated, 2^15 outputs made the plan of 50001 = 21 2381 take 0.3 s,
+// more than a transform.  Rader's kernel is set to its known modulus
+// (raderkernel.h), so that it adds no gain of its own.
 #pragma once
 
+#include "fft/outputgains.h"
 #include "precision/profile.h"
 #include "type/status.h"
 
@@ -112,6 +118,8 @@ public:
     int64_t scratchElements() const { return scratch_; }
     Kind kind() const { return kind_; }
     bool rader() const { return kind_ == Kind::rader; }
+    // The mean relative gain common to every output (X[0] matched to it).
+    Real gain() const { return gain_; }
     // The transform's structure, for tests and the timing notes:
     // "fftw(L)", "rader(L: ...)" or "split(L = a x b: ..., ...)".
     std::string describe() const;
@@ -121,23 +129,18 @@ private:
     Status makeLibrary(bool inPlace, int64_t batch, Plan* probe);
     Status makeRader();
     Status makeSplit(int64_t a);
-    void calibrate();
+    void measure();
     void executeOnce(const Complex* in, Complex* out, Complex* scratch) const;
-    // X[0] given the gain of the other outputs (calibrate): a correction
-    // of a few eps, formed apart and added.
-    void matchDc(Complex& x0) const
-    {
-        x0[0] += x0[0] * dcCorrection_;
-        x0[1] += x0[1] * dcCorrection_;
-    }
+    // X[0] given the gain of the other outputs (measure).
+    void matchDc(Complex& x0) const { matchFirstOutput(x0, dcCorrection_); }
     void executeRader(const Complex* in, Complex* out, Complex* scratch) const;
     void executeSplit(const Complex* in, Complex* out, Complex* scratch) const;
 
     int64_t length_ = 0;
     Kind kind_ = Kind::library;
     bool inPlace_ = false;
-    // The gain of the outputs other than X[0] less that of X[0].
-    Real dcCorrection_ = 0;
+    // The gain of the outputs other than X[0], and that less the gain of X[0].
+    Real gain_ = 0, dcCorrection_ = 0;
     int64_t scratch_ = 0;
     // FFTW's plan of length L, and of batch_ of them (or none).
     Plan plan_ = nullptr;

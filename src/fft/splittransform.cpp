@@ -1,6 +1,8 @@
 #include "fft/splittransform.h"
 
 #include "arith/arith.h"
+#include "fft/outputgains.h"
+#include "fft/raderkernel.h"
 #include "numtheory/checks.h"
 #include "parallel/progress.h"
 
@@ -42,6 +44,28 @@ void scatter(const Complex* buffer, int64_t stride, int64_t length, int64_t coun
         for (int64_t k = 0; k < count; ++k) std::memcpy(to[k], buffer[k * length + j], sizeof(Complex));
 }
 
+// The least 7-smooth number >= x.
+int64_t smoothAtLeast(int64_t x)
+{
+    int64_t best = int64_t{1} << 62;
+    for (int64_t a = 1; a < best; a *= 7)
+        for (int64_t b = a; b < best; b *= 5)
+            for (int64_t c = b; c < best; c *= 3) {
+                int64_t d = c;
+                while (d < x) d *= 2;
+                best = std::min(best, d);
+            }
+    return best;
+}
+
+// Rader's algorithm of the prime n by a zero-padded convolution (see
+// maxPadded), rather than by a transform of n - 1.
+bool paddedRader(int64_t n)
+{
+    return n <= SplitTransform::maxPadded &&
+           findPrimeFactors(static_cast<uint64_t>(n - 1)).back() > ShortTransform::maxFactor;
+}
+
 }  // namespace
 
 int64_t SplitTransform::splitFactor(int64_t n)
@@ -59,7 +83,10 @@ int64_t SplitTransform::workElements(int64_t n)
 {
     if (n < minThreaded || splitFactor(n)) return 0;
     const int64_t p = static_cast<int64_t>(findPrimeFactors(static_cast<uint64_t>(n)).back());
-    if (p == n) return 2 * (n - 1) + workElements(n - 1);
+    if (p == n) {
+        if (paddedRader(n)) return 2 * smoothAtLeast(2 * (n - 1) - 1);
+        return 2 * (n - 1) + workElements(n - 1);
+    }
     return p < minThreaded || (p < maxShortRow && n / p >= 8) ? 0 : 2 * p + workElements(p);
 }
 
@@ -89,6 +116,11 @@ Status SplitTransform::make(int64_t n, std::unique_ptr<SplitTransform>* made, bo
         t->inPlace_ = inPlace && p == n;
     }
     if (!status) return status;
+    // Every output goes through a column and a row (or a short transform,
+    // or Rader's steps, which set their own): the gains add.
+    if (t->kind_ == Kind::single) t->gain_ = t->rows_->gain();
+    if (t->kind_ == Kind::split || t->kind_ == Kind::primeRows)
+        t->gain_ = t->columns_->gain() + (t->inner_ ? t->inner_->gain() : t->rows_->gain());
     *made = std::move(t);
     return {};
 }
@@ -180,6 +212,7 @@ Status SplitTransform::makeRader()
     n2_ = n;
     generator_ = static_cast<int64_t>(findLeastPrimitiveRoot(static_cast<uint64_t>(n)));
     inverseGenerator_ = lpow_mod(generator_, n - 2, n);
+    if (paddedRader(n)) return makePaddedRader();
     if (Status s = make(m, &inner_); !s) return s;
     kernel_ = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(m)));
     work_ = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(m)));
@@ -192,19 +225,75 @@ Status SplitTransform::makeRader()
             forwardRoot(index, n, &work_[c][0], &work_[c][1]);
     }
     inner_->execute(work_, kernel_);
-    // Each element divided, so rounded once.
-    const Real length = static_cast<Real>(m);
-#pragma omp parallel for schedule(static)
-    for (int64_t c = 0; c < m; ++c) {
-        kernel_[c][0] /= length;
-        kernel_[c][1] /= length;
+    raderKernel(kernel_, m, n, &kernel_[0][0]);
+    if (n > maxShortRow) {
+        raderGains(inner_->gain(), n, &gain_, &dcCorrection_);
+        return {};
     }
+    // Short enough to be run once more: the others' gain measured, X[0]'s
+    // that of U[0].
+    // (One round: n outputs; X[0]'s own gain from one sample, to about an eps.)
+    const OutputGains g = measureGains(n, n, [&](const Complex* x, Complex* y) { executeRader(x, y); }, 1);
+    gain_ = g.rest;
+    dcCorrection_ = g.rest - g.first;
+    return {};
+}
+
+// The same convolution as the cyclic one of length M >= 2 m - 1 of u
+// zero-padded and of v extended both ways: v'[i] = v[i] for i < m and
+// v'[M - i] = v[m - i] = w_n^(h^i) for 0 < i < m, nought between, so that
+// (u' * v')[a] = sum_b u[b] v[(a - b) mod m] for a < m.  M is 7-smooth,
+// so FFTW's plans of it are its codelets and Cooley-Tukey steps alone.
+// Its gain is measured on random input (outputgains.h).
+Status SplitTransform::makePaddedRader()
+{
+    const int64_t n = n_, m = n - 1, M = smoothAtLeast(2 * m - 1);
+    padded_ = M;
+    kernel_ = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(M)));
+    work_ = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(M)));
+    if (!kernel_ || !work_) return noMemory;
+    X(plan_with_nthreads)(omp_get_max_threads());
+    forward_ = X(plan_dft_1d)(static_cast<int>(M), work_, work_, FFTW_FORWARD, FFTW_ESTIMATE);
+    backward_ = X(plan_dft_1d)(static_cast<int>(M), work_, work_, FFTW_BACKWARD, FFTW_ESTIMATE);
+    if (!forward_ || !backward_) return planFailed;
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int64_t first = 0; first < M; first += walkBlock) {
+        const int64_t last = smaller(first + walkBlock, M);
+        // h^-i walking up below m, h^(M - i) walking down above M - m.
+        int64_t down = lpow_mod(inverseGenerator_, smaller(first, m), n);
+        int64_t up = lpow_mod(generator_, M - std::max(first, M - m + 1), n);
+        for (int64_t i = first; i < last; ++i) {
+            if (i < m) {
+                forwardRoot(down, n, &work_[i][0], &work_[i][1]);
+                down = down * inverseGenerator_ % n;
+            } else if (i > M - m) {
+                forwardRoot(up, n, &work_[i][0], &work_[i][1]);
+                up = up * inverseGenerator_ % n;
+            } else {
+                work_[i][0] = work_[i][1] = 0;
+            }
+        }
+    }
+    X(execute_dft)(forward_, work_, work_);
+    // Each element divided, so rounded once.
+    const Real length = static_cast<Real>(M);
+#pragma omp parallel for schedule(static)
+    for (int64_t c = 0; c < M; ++c) {
+        kernel_[c][0] = work_[c][0] / length;
+        kernel_[c][1] = work_[c][1] / length;
+    }
+    // One round (n outputs): X[0] = x[0] + U'[0] and FFTW's output 0 are
+    // plain sums, of no gain of their own.
+    gain_ = measureGains(n, n, [&](const Complex* x, Complex* y) { executePaddedRader(x, y); }, 1).rest;
+    dcCorrection_ = gain_;
     return {};
 }
 
 SplitTransform::~SplitTransform()
 {
     for (Complex* b : buffers_) X(free)(b);
+    for (Plan p : {forward_, backward_})
+        if (p) X(destroy_plan)(p);
     if (kernel_) X(free)(kernel_);
     if (work_) X(free)(work_);
 }
@@ -215,7 +304,7 @@ int64_t SplitTransform::progressUnits() const
     case Kind::single:
         return n_ * bits(n_);
     case Kind::rader:
-        return 2 * inner_->progressUnits();
+        return inner_ ? 2 * inner_->progressUnits() : 2 * padded_ * bits(padded_);
     case Kind::primeRows:
         if (inner_) return n_ * bits(n1_) + n1_ * inner_->progressUnits();
         break;
@@ -234,7 +323,7 @@ std::string SplitTransform::describe() const
         return "split(" + n + " = " + std::to_string(n1_) + " x " + std::to_string(n2_) + ": " + columns_->describe() +
                ", " + (inner_ ? inner_->describe() : rows_->describe()) + ")";
     case Kind::rader:
-        return "rader(" + n + ": " + inner_->describe() + ")";
+        return "rader(" + n + ": " + (inner_ ? inner_->describe() : "padded(" + std::to_string(padded_) + ")") + ")";
     case Kind::primeRows:
         return "rows(" + n + " = " + std::to_string(n1_) + " x " + std::to_string(n2_) + ": " + columns_->describe() +
                ", " + (inner_ ? inner_->describe() : rows_->describe()) + ")";
@@ -318,6 +407,10 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
 
 void SplitTransform::executeRader(const Complex* in, Complex* out) const
 {
+    if (!inner_) {
+        executePaddedRader(in, out);
+        return;
+    }
     const int64_t n = n_, m = n - 1;
     const int64_t h = generator_, hInverse = inverseGenerator_;
     const Real x0 = in[0][0], y0 = in[0][1];
@@ -340,6 +433,7 @@ void SplitTransform::executeRader(const Complex* in, Complex* out) const
     inner_->execute(out, work_);
     out[0][0] = sumRe;
     out[0][1] = sumIm;
+    matchDc(out[0]);
 #pragma omp parallel for schedule(dynamic, 1)
     for (int64_t first = 0; first < m; first += walkBlock) {
         int64_t index = lpow_mod(hInverse, first, n);
@@ -429,6 +523,47 @@ void SplitTransform::inverseInPlace(Complex* z) const
             columns_->executeMany(buffer, columns, count, scratch);
             conjugate(columns, count * n1);
             scatter(columns, n2, n1, count, z + first);
+        }
+    }
+}
+
+void SplitTransform::executePaddedRader(const Complex* in, Complex* out) const
+{
+    const int64_t n = n_, m = n - 1, M = padded_;
+    const int64_t h = generator_, hInverse = inverseGenerator_;
+    const Real x0 = in[0][0], y0 = in[0][1];
+    // u'[b] = x[h^b] for b < m, nought up to M: the whole of in is read
+    // before out is written (in may be out).
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int64_t first = 0; first < M; first += walkBlock) {
+        const int64_t last = smaller(first + walkBlock, M);
+        int64_t index = first < m ? lpow_mod(h, first, n) : 0;
+        for (int64_t b = first; b < last; ++b) {
+            if (b < m) {
+                copy(work_[b], in[index]);
+                index = index * h % n;
+            } else {
+                work_[b][0] = work_[b][1] = 0;
+            }
+        }
+    }
+    X(execute_dft)(forward_, work_, work_);
+    out[0][0] = x0 + work_[0][0];
+    out[0][1] = y0 + work_[0][1];
+    matchDc(out[0]);
+#pragma omp parallel for schedule(static)
+    for (int64_t c = 0; c < M; ++c) {
+        const Real a = work_[c][0], b = work_[c][1];
+        work_[c][0] = a * kernel_[c][0] - b * kernel_[c][1];
+        work_[c][1] = a * kernel_[c][1] + b * kernel_[c][0];
+    }
+    X(execute_dft)(backward_, work_, work_);
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int64_t first = 0; first < m; first += walkBlock) {
+        int64_t index = lpow_mod(hInverse, first, n);
+        for (int64_t a = first; a < smaller(first + walkBlock, m); ++a, index = index * hInverse % n) {
+            out[index][0] = x0 + work_[a][0];
+            out[index][1] = y0 + work_[a][1];
         }
     }
 }

@@ -26,12 +26,18 @@
 // n = c p, p columns of length c, the twiddles and c rows of length p;
 // for a prime p, its cyclic convolution of length p - 1 by the transform
 // of that length (this class again: a split, as a rule) and a kernel
-// transformed once; every step on the run's threads.  An n below
-// minLength is one short transform (shorttransform.h) on one thread.
+// transformed once, or up to maxPadded, where p - 1 would bring Rader's
+// levels inside each other, the same convolution zero-padded to a
+// 7-smooth length; every step on the run's threads.  As in the short
+// transforms, Rader's X[0] is given the gain of the other outputs,
+// measured on one random input up to maxShortRow and above it by the rule
+// of raderkernel.h.  An n below minLength is one short transform
+// (shorttransform.h) on one thread.
 //
 // The twiddles w_n^(j2 k1) come from two short tables (splittwiddles.h).
 #pragma once
 
+#include "fft/outputgains.h"
 #include "fft/shorttransform.h"
 #include "fft/splittwiddles.h"
 #include "precision/profile.h"
@@ -59,6 +65,15 @@ public:
     // The longest row of a prime taken one to a thread, each thread with
     // a few rows of buffer (some 30 MiB at 2^20).
     static constexpr int64_t maxShortRow = int64_t{1} << 20;
+    // A prime n up to this whose n - 1 has a prime factor above
+    // ShortTransform::maxFactor takes Rader's convolution zero-padded to a
+    // 7-smooth length M >= 2 (n - 1) - 1, two FFTW plans of M made of its
+    // codelets alone, instead of a transform of n - 1 with further Rader
+    // levels inside (166666 = 334 499: 499 and 167 by Rader's again, 1.4
+    // times FFTW's own plan of 166667 in the extended build).  Its kernel
+    // and work array, 2 M elements (some 34 MB at the bound), are the
+    // memory beyond the array.
+    static constexpr int64_t maxPadded = int64_t{1} << 18;
 
     // The divisor n1 <= sqrt(n) of n nearest to sqrt(n) when the split is
     // worth making, 0 otherwise.
@@ -120,6 +135,8 @@ public:
 
     int64_t n1() const { return n1_; }
     int64_t n2() const { return n2_; }
+    // The mean relative gain common to every output (shorttransform.h).
+    Real gain() const { return gain_; }
     // For tests and the timing notes: "split(n = n1 x n2: columns, rows)",
     // "rader(n: convolution)", "rows(n = c x p: columns, rows)" or
     // "short(...)".
@@ -137,12 +154,16 @@ private:
     }
     Status makeSplit(int64_t n1, bool inPlace);
     Status makeRader();
+    Status makePaddedRader();
     Status makePrimeRows(int64_t p);
     Status makeColumns(int64_t n1, int64_t n2, bool withRows, bool inPlace = false);
     Status makeBuffers(int count, int64_t elements);
     // The columns j2 < n2 of length n1 (the first round), twiddled.
     void columns(const Complex* in, Complex* out) const;
     void executeRader(const Complex* in, Complex* out) const;
+    void executePaddedRader(const Complex* in, Complex* out) const;
+    // X[0] given the gain of the other outputs.
+    void matchDc(Complex& x0) const { matchFirstOutput(x0, dcCorrection_); }
 
     Kind kind_ = Kind::split;
     bool inPlace_ = false;
@@ -161,4 +182,9 @@ private:
     Complex* kernel_ = nullptr;
     Complex* work_ = nullptr;
     int64_t generator_ = 0, inverseGenerator_ = 0;
+    // Rader's convolution zero-padded to a smooth length: that length, and
+    // FFTW's plans of it (forward and backward, in place in work_).
+    int64_t padded_ = 0;
+    Plan forward_ = nullptr, backward_ = nullptr;
+    Real gain_ = 0, dcCorrection_ = 0;
 };

@@ -50,15 +50,19 @@ TEST(SplitTransform, TakesEveryLengthWhoseLibraryPlanWouldLean)
     EXPECT_TRUE(SplitTransform::takes(1523));   // FFTW: Bluestein's
     EXPECT_FALSE(SplitTransform::takes(4095));  // 3^2 5 7 13: FFTW's own steps
     EXPECT_FALSE(SplitTransform::takes(21));
-    // (131100 = 2^2 3 5^2 19 23, 43711 and 131101 prime.)
+    // (131100 = 2^2 3 5^2 19 23, 131220 = 2^2 3^8 5; 43711, 131101 and
+    // 131221 prime.)
     const struct {
         int64_t n;
         const char* starts;
     } cases[] = {
         {5003, "short(rader(5003: "},
         {1523, "short(rader(1523: split(1522 = 2 x 761: fftw(2), rader(761: fftw(760)))))"},
-        {131101, "rader(131101: split(131100 = "},
-        {2 * 131101, "rows(262202 = 2 x 131101: fftw(2), rader(131101: split(131100 = "},
+        // 131100 has a prime factor above the short transforms' 17: a
+        // zero-padded convolution of 262440 = 2^3 3^8 5 >= 2 131100 - 1.
+        {131101, "rader(131101: padded(262440))"},
+        {2 * 131101, "rows(262202 = 2 x 131101: fftw(2), rader(131101: padded(262440)))"},
+        {131221, "rader(131221: split(131220 = "},
         {3 * 43711, "rows(131133 = 3 x 43711: fftw(3), rader(43711: "},
     };
     for (const auto& c : cases) {
@@ -77,7 +81,7 @@ TEST(SplitTransform, TakesEveryLengthWhoseLibraryPlanWouldLean)
 TEST(SplitTransform, AgreesWithTheWholePlanAndDoesNotDependOnTheThreadCount)
 {
     for (int64_t n : {int64_t{4096}, int64_t{4913}, int64_t{50001}, int64_t{5003}, int64_t{1523}, int64_t{131101},
-                      int64_t{2 * 131101}, int64_t{3 * 43711}}) {
+                      int64_t{2 * 131101}, int64_t{3 * 43711}, int64_t{131221}}) {
         Array in(n), whole(n), one(n), three(n);
         fillInput(in.data, n);
         ASSERT_TRUE(fftarrays::wholePlan(in.data, whole.data, n));
