@@ -6,42 +6,46 @@
 
 #include "parallel/progress.h"
 #include "parallel/threads.h"
+#include "storage/arraystore.h"
 #include "storage/mmap.h"
 #include "type/type.h"
 
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <string>
 
 namespace {
 
-// Executes the forward transform (timed: split's when split is not
-// nullptr, plan's otherwise) and saves fftout as basename + suffix, giving
-// the read-only mapping of the saved file.  even: the sequence is one of
-// the even pair, whose element 0 is left out of the gain's measure.
-Status forwardStep(const char* label, const char* suffix, const Complex* fftin, Complex* fftout, Plan plan,
-                   const SplitTransform* split, int64_t n, const char* basename, int* fd, Complex** transform,
-                   bool even)
+// What distinguishes the four steps of one sequence: the timing line's
+// label, the transform's suffix, and whether the sequence is one of the
+// even pair, whose element 0 is left out of the gain's measure.
+struct StepOf {
+    const char* label;
+    const char* suffix;
+    bool even;
+};
+
+// Executes the forward transform of work (timed) and keeps work.out as
+// basename + the step's suffix.
+Status forwardStep(const RunConfig& run, const StepOf& step, WorkArrays& work, Array* transform)
 {
-    *transform = nullptr;
+    const char* label = step.label;
+    (void)transform->release();
+    const int64_t n = work.out.size();
     const double start = stageClock();
     // The split's columns and rows, then the gain's measure, a pass over
     // the n elements.
+    const SplitTransform* split = work.split.get();
     progress::Stage stage(label, split ? split->progressUnits() + n : 0);
     if (split)
-        split->execute(fftin, fftout);
+        split->execute(work.in.data(), work.out.data());
     else
-        X(execute)(plan);
-    applyGain(fftout, n, gainCorrection(fftin, fftout, n, even));
+        X(execute)(work.plan);
+    applyGain(work.out.data(), n, gainCorrection(work.in.data(), work.out.data(), n, step.even));
     stage.end();
     print_time(label, start, stageClock());
     std::fflush(stdout);
-    if (!basename) return {};
-    void* address = nullptr;
-    if (Status s = mkmmapcopy(fftout, n, sizeof(Complex), basename, suffix, 'r', fd, &address); !s) return s;
-    *transform = static_cast<Complex*>(address);
-    return {};
+    return keptCopy(run, step.suffix, work.out, transform);
 }
 
 // What distinguishes the two pairs.
@@ -69,12 +73,14 @@ const PairSteps evenPair{Symmetry::Real, RL(-4.828125), "Sfft", ARRAY_SUFFIX("-f
 
 }  // namespace
 
-Status fftPair(Pair pair, Complex* fftin, int fdIn, Complex* fftout, Plan plan, const SplitTransform* split,
-               int64_t n, const Complex* firstSequence, const Complex* secondSequence, const char* basename,
-               Complex** first, int* fdFirst, Complex** second, int* fdSecond)
+Status fftPair(const RunConfig& run, Pair pair, WorkArrays& work, const ArrayPair& sequences, ArrayPair* transforms)
 {
     const PairSteps& steps = pair == Pair::Odd ? oddPair : evenPair;
-    *first = *second = nullptr;
+    (void)releaseAfter({}, {&transforms->first, &transforms->second});
+    const int64_t n = work.in.size();
+    const SplitTransform* split = work.split.get();
+    Complex* fftin = work.in.data();
+    Complex* fftout = work.out.data();
     double start = stageClock();
     // The moments and the packing each pass over the n elements once,
     // then the split counts its columns and rows; the library's transform
@@ -88,28 +94,24 @@ Status fftPair(Pair pair, Complex* fftin, int fdIn, Complex* fftout, Plan plan, 
     // pair at n = 500001), and the quotients and products of the two would
     // carry the difference, and the rotation, n times.
     const bool even = steps.symmetry == Symmetry::Real;
-    const PairMoments expected = expectedMoments(firstSequence, secondSequence, n, steps.shift, even, even);
+    const PairMoments expected =
+        expectedMoments(sequences.first.data(), sequences.second.data(), n, steps.shift, even, even);
     const Real c = pairScale(expected);
     // The sequences are not read again: their pages leave the resident set
     // as they are packed, and the rest before the transform needs fftout's.
     // On one thread fftin is filled by write calls too (storage/arraywriter.h).
     std::optional<ArrayWriter> intoIn;
-    if (fillByWrites()) {
-        std::string inName;
-        (void)joinFilename(basename ? basename : "", ARRAY_SUFFIX("-IN"), &inName);
-        intoIn.emplace(fdIn, inName, pairStretch);
-    }
-    packPair(fftin, firstSequence, secondSequence, n, steps.symmetry, c, steps.shift, true,
+    writerFor(work.in, pairStretch, &intoIn);
+    packPair(fftin, sequences.first.data(), sequences.second.data(), n, steps.symmetry, c, steps.shift, true,
              intoIn ? &*intoIn : nullptr);
     if (intoIn)
         if (Status s = intoIn->status(); !s) return s;
-    releasePages(const_cast<Complex*>(firstSequence), static_cast<uint64_t>(n), sizeof(Complex));
-    if (secondSequence != fftin)
-        releasePages(const_cast<Complex*>(secondSequence), static_cast<uint64_t>(n), sizeof(Complex));
+    sequences.first.giveBackPages();
+    sequences.second.giveBackPages();
     if (split)
         split->execute(fftin, fftout);
     else
-        X(execute)(plan);
+        X(execute)(work.plan);
     packAndTransform.end();
     print_time(steps.firstLabel, start, stageClock());
     std::fflush(stdout);
@@ -118,95 +120,70 @@ Status fftPair(Pair pair, Complex* fftin, int fdIn, Complex* fftout, Plan plan, 
     // The members' moments over the n elements, then the separation over
     // the pairs, about n/2 of them.
     progress::Stage separation(steps.secondLabel, n + n / 2);
-    // With a base name the two transforms are separated straight into
-    // their new files (no copy is written afterwards); the packed input is
-    // not needed any more, and its pages go first, so that three arrays at
-    // most are resident.  Without one they go to fftout and fftin.
-    Complex *A = fftout, *B = fftin;
-    if (basename) {
-        releasePages(fftin, static_cast<uint64_t>(n), sizeof(Complex));
-        const NewArrayFile members[] = {{steps.firstSuffix, fdFirst, &A}, {steps.secondSuffix, fdSecond, &B}};
-        if (Status s = createArrayFiles(basename, members, n); !s) return s;
-    }
+    // The two transforms are separated straight into their new arrays (no
+    // copy is written afterwards); the packed input is not needed any
+    // more, and its pages go first, so that three arrays at most are
+    // resident.
+    work.in.giveBackPages();
+    Array& A = transforms->first;
+    Array& B = transforms->second;
+    const ArrayFile members[] = {{steps.firstSuffix, &A}, {steps.secondSuffix, &B}};
+    if (Status s = newArrays(run, members); !s) return s;
     // The members' moments come from fftout before the separation, and
     // the separation applies the correction as it stores them: one pass
     // that reads fftout and one that writes the two transforms.
     const PairCorrection k = solvePairCorrection(expected, separatedMoments(fftout, n, steps.symmetry, c, even), c);
     const MemberCorrection correction(k, c, steps.shift);
-    if (!basename) {
-        separatePair(fftout, A, B, n, steps.symmetry, c, false, &correction);
-        separation.end();
-        print_time(steps.secondLabel, start, stageClock());
-        std::fflush(stdout);
-        return {};
-    }
     // On one thread the new files are filled by write calls
     // (storage/arraywriter.h), on several through their mappings.
     std::optional<ArrayWriter> toA, toB;
-    if (fillByWrites()) {
-        std::string nameA, nameB;
-        (void)joinFilename(basename, steps.firstSuffix, &nameA);  // both made above
-        (void)joinFilename(basename, steps.secondSuffix, &nameB);
-        toA.emplace(*fdFirst, nameA, separationBuffer);
-        toB.emplace(*fdSecond, nameB, separationBuffer);
-    }
+    writerFor(A, separationBuffer, &toA);
+    writerFor(B, separationBuffer, &toB);
     const MemberWriters writers{toA ? &*toA : nullptr, toB ? &*toB : nullptr};
-    separatePair(fftout, A, B, n, steps.symmetry, c, true, &correction, toA ? &writers : nullptr);
+    separatePair(fftout, A.data(), B.data(), n, steps.symmetry, c, true, &correction, toA ? &writers : nullptr);
     separation.end();
     print_time(steps.secondLabel, start, stageClock());
     std::fflush(stdout);
     Status written = toA ? toA->status() : Status{};
     if (written && toB) written = toB->status();
-    if (!written) {
-        (void)unmap_File2Array(A, static_cast<uint64_t>(n), *fdFirst);
-        (void)unmap_File2Array(B, static_cast<uint64_t>(n), *fdSecond);
-        return written;
-    }
-
     // The work array is not read again in this half (the separation gave
     // back most of its pages already).
-    releasePages(fftout, static_cast<uint64_t>(n), sizeof(Complex));
-    const FilledArrayFile members[] = {{steps.firstSuffix, A}, {steps.secondSuffix, B}};
-    const Status done = completeArrayFiles(basename, members, n);
-    if (!done) {
-        (void)unmap_File2Array(A, static_cast<uint64_t>(n), *fdFirst);
-        (void)unmap_File2Array(B, static_cast<uint64_t>(n), *fdSecond);
-        return done;
-    }
-    *first = A;
-    *second = B;
-    return {};
+    if (written) work.out.giveBackPages();
+    if (written) written = finishArrays(run, members);
+    if (!written) (void)releaseAfter({}, {&A, &B});
+    return written;
 }
 
-// The plan binds both arrays; fftin, its input, is read again to measure
-// the transform's gain.
-Status fftLGodd(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
-                Complex** transform, const SplitTransform* split)
+// The plan binds both work arrays; work.in, its input, is read again to
+// measure the transform's gain.
+Status fftLGodd(const RunConfig& run, WorkArrays& work, Array* transform)
 {
-    return forwardStep("FFT(LGodd)", ARRAY_SUFFIX("-fftLGodd"), fftin, fftout, plan, split, n, basename, fd, transform, false);
+    return forwardStep(run, {"FFT(LGodd)", ARRAY_SUFFIX("-fftLGodd"), false}, work, transform);
 }
 
-Status fftAK(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
-             Complex** transform, const SplitTransform* split)
+Status fftAK(const RunConfig& run, WorkArrays& work, Array* transform)
 {
-    return forwardStep("FFT(AK)", ARRAY_SUFFIX("-fftAK"), fftin, fftout, plan, split, n, basename, fd, transform, false);
+    return forwardStep(run, {"FFT(AK)", ARRAY_SUFFIX("-fftAK"), false}, work, transform);
 }
 
-Status fftS(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
-            Complex** transform, const SplitTransform* split)
+Status fftS(const RunConfig& run, WorkArrays& work, Array* transform)
 {
-    return forwardStep("Sfft", ARRAY_SUFFIX("-fftS"), fftin, fftout, plan, split, n, basename, fd, transform, true);
+    return forwardStep(run, {"Sfft", ARRAY_SUFFIX("-fftS"), true}, work, transform);
 }
 
-Status fftLGeven(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
-                 Complex** transform, const SplitTransform* split)
+Status fftLGeven(const RunConfig& run, WorkArrays& work, Array* transform)
 {
-    return forwardStep("LGevenfft", ARRAY_SUFFIX("-fftLGeven"), fftin, fftout, plan, split, n, basename, fd, transform, true);
+    return forwardStep(run, {"LGevenfft", ARRAY_SUFFIX("-fftLGeven"), true}, work, transform);
 }
 
-Status fftPackedPair(Pair pair, Complex* z, Complex* spare, Plan plan, const SplitTransform* split, int64_t n,
+Status fftPackedPair(Pair pair, const ForwardTransform& transform, const Array& packed, const Array& spareArray,
                      SeparatedInPlace* separated)
 {
+    Complex* z = packed.data();
+    Complex* spare = spareArray.data();
+    const int64_t n = packed.size();
+    const SplitTransform* split = transform.split.get();
+    const Plan plan = transform.plan;
     const PairSteps& steps = pair == Pair::Odd ? oddPair : evenPair;
     double start = stageClock();
     // The moments, the scale c and the correction as fftPair has them

@@ -4,44 +4,36 @@
 
 #include "fft/packedpair.h"
 #include "fft/splittransform.h"
+#include "fft/workarrays.h"
 #include "precision/profile.h"
+#include "storage/array.h"
+#include "storage/runconfig.h"
 #include "type/status.h"
 
 #include <cstdint>
 
-// Forward steps: execute plan (split, when it is not nullptr), save
-// fftout as basename + the step's suffix and give its read-only mapping in
-// *transform (nullptr without basename).
-Status fftLGodd(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
-                Complex** transform, const SplitTransform* split = nullptr);
-Status fftAK(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
-             Complex** transform, const SplitTransform* split = nullptr);
-Status fftS(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
-            Complex** transform, const SplitTransform* split = nullptr);
-Status fftLGeven(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, int* fd,
-                 Complex** transform, const SplitTransform* split = nullptr);
+// Forward steps of one sequence: work.in transformed into work.out (by
+// work's split when it has one, its plan otherwise), and work.out kept as
+// basename + the step's suffix in *transform (storage/arraystore.h).
+Status fftLGodd(const RunConfig& run, WorkArrays& work, Array* transform);
+Status fftAK(const RunConfig& run, WorkArrays& work, Array* transform);
+Status fftS(const RunConfig& run, WorkArrays& work, Array* transform);
+Status fftLGeven(const RunConfig& run, WorkArrays& work, Array* transform);
 
-// The forward transforms of a pair (packPair into fftin, the plan,
+// The forward transforms of a pair (packPair into work.in, the transform,
 // separatePair) with their steps' timing lines: the packed transform under
-// the first member's label, the separation under the second's.  With a
-// base name the two transforms are separated straight into their files,
-// whose read-only mappings come back in *first and *second; without one
-// they are left in fftout (first) and fftin (second).  The sequences'
-// pages (file mappings) are given back to the page cache once packed, the
-// work arrays' once read.
+// the first member's label, the separation under the second's.  The two
+// transforms are separated straight into their new arrays, which come back
+// complete (read-only) in *transforms.  The sequences' pages are given
+// back once packed, the work arrays' once read.  The input work array is
+// filled by write calls on one thread (storage/arraywriter.h).
 enum class Pair { Odd, Even };
-// The transform is split's when split is not nullptr, plan's otherwise.
-// fdIn: fftin's file, which the packing fills by write calls on one
-// thread (mmap/arraywriter.h).
-Status fftPair(Pair pair, Complex* fftin, int fdIn, Complex* fftout, Plan plan, const SplitTransform* split,
-               int64_t n, const Complex* firstSequence, const Complex* secondSequence, const char* basename,
-               Complex** first, int* fdFirst, Complex** second, int* fdSecond);
+Status fftPair(const RunConfig& run, Pair pair, WorkArrays& work, const ArrayPair& sequences, ArrayPair* transforms);
 
 // The forward transforms of a pair in one array (packedpair.h): z holds
 // the members' real factors, and is left holding their two corrected
 // transforms as *separated describes them; with the timing lines of
-// fftPair.  The transform is split's in place when split is not nullptr;
-// otherwise plan's, from z into spare (n elements, its pages given back
-// after).
-Status fftPackedPair(Pair pair, Complex* z, Complex* spare, Plan plan, const SplitTransform* split, int64_t n,
+// fftPair.  The transform is transform's split, in place, when it has one;
+// otherwise its plan's, from z into spare (its pages given back after).
+Status fftPackedPair(Pair pair, const ForwardTransform& transform, const Array& z, const Array& spare,
                      SeparatedInPlace* separated);

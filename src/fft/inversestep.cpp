@@ -9,11 +9,10 @@
 
 // The saved forward transform divided by n, transformed back with the
 // unnormalised inverse plan, is the sequence again up to rounding.
-Status fft_INV(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, const char* source,
-               const char* result, int* fd)
+Status fft_INV(const RunConfig& run, const WorkArrays& work, const char* source, const char* result)
 {
     double start = stageClock();
-    if (Status s = copyAndNormalizeFFTFileInMappedFile(fftin, n, sizeof(Complex), basename, source); !s) return s;
+    if (Status s = copyAndNormalizeFFTFileInMappedFile(work.in, run.basename, source); !s) return s;
     print_time("FFT_INV(): Initial copy and normalization time\n", start, stageClock());
 
     char label[64];
@@ -21,14 +20,13 @@ Status fft_INV(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char
     start = stageClock();
     {
         progress::Stage stage(label, 0);
-        X(execute)(plan);
+        X(execute)(work.plan);
     }
     print_time(label, start, stageClock());
     std::fflush(stdout);
 
     start = stageClock();
-    void* none = nullptr;
-    if (Status s = mkmmapcopy(fftout, n, sizeof(Complex), basename, result, '-', fd, &none); !s) return s;
+    if (Status s = mkmmapcopy(work.out.data(), work.out.size(), run.basename, result, '-', nullptr); !s) return s;
     print_time("FFT_INV(): Result copy", start, stageClock());
     return {};
 }

@@ -1,12 +1,10 @@
 // The inverse transform step.
 #pragma once
 
-#include "precision/profile.h"
+#include "fft/workarrays.h"
+#include "storage/runconfig.h"
 #include "type/status.h"
 
-#include <cstdint>
-
-// Inverse step: loads basename+source divided by n into fftin, executes
-// the inverse plan and writes fftout to basename+result.
-Status fft_INV(Complex* fftin, Complex* fftout, Plan plan, int64_t n, const char* basename, const char* source,
-               const char* result, int* fd);
+// Inverse step: loads basename+source divided by n into work.in, executes
+// work's inverse plan and writes work.out to basename+result.
+Status fft_INV(const RunConfig& run, const WorkArrays& work, const char* source, const char* result);

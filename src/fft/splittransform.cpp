@@ -79,13 +79,25 @@ int64_t SplitTransform::splitFactor(int64_t n)
 
 bool SplitTransform::takes(int64_t n) { return n >= minLength || (n >= 1 && libraryTakesBluestein(n)); }
 
+bool SplitTransform::longSideByRader(int64_t n)
+{
+    const int64_t n1 = splitFactor(n);
+    if (!n1) return false;
+    const int64_t n2 = n / n1;
+    return n2 >= minThreaded && isPrime(static_cast<uint64_t>(n2));
+}
+
 int64_t SplitTransform::workElements(int64_t n)
 {
+    if (longSideByRader(n)) return workElements(n / splitFactor(n));
     if (n < minThreaded || splitFactor(n)) return 0;
     const int64_t p = static_cast<int64_t>(findPrimeFactors(static_cast<uint64_t>(n)).back());
     if (p == n) {
-        if (paddedRader(n)) return 2 * smoothAtLeast(2 * (n - 1) - 1);
-        return 2 * (n - 1) + workElements(n - 1);
+        // Up to maxPadded Rader's gains are measured on an input and an
+        // output of n at plan time.
+        const int64_t measured = n <= maxPadded ? 2 * n : 0;
+        if (paddedRader(n)) return 2 * smoothAtLeast(2 * (n - 1) - 1) + measured;
+        return 2 * (n - 1) + measured + workElements(n - 1);
     }
     return p < minThreaded || (p < maxShortRow && n / p >= 8) ? 0 : 2 * p + workElements(p);
 }
@@ -165,22 +177,25 @@ Status SplitTransform::makeColumns(int64_t n1, int64_t n2, bool withRows, bool i
     return makeBuffers(threads, (inPlace ? 2 * width_ * n1 : width_ * gathered) + scratch_);
 }
 
-// In place, a prime long side from minThreaded on goes through Rader's
-// algorithm of its length (makeRader), one row at a time with every
-// thread on it: its kernel and work array, 2 (n2 - 1) elements, are the
-// memory beyond the array, where a short transform's Rader scratch on each
-// thread would be some 2 n2 a thread (9.6 million at q = 964477901, n =
-// 50 x 9644779).  Its rows' X[0] then carry their own gain, so that there
-// the memory mode's results differ from the files mode's in the last
-// digits.
+// A prime long side from minThreaded on goes through Rader's algorithm of
+// its length (makeRader), one row at a time with every thread on it: its
+// kernel and work array, 2 (n2 - 1) elements, are the memory beyond the
+// array, where a short transform's Rader scratch on each thread would be
+// some 2 n2 a thread (9.6 million at q = 964477901, n = 50 x 9644779).  In
+// place and out of place alike (the latter through two rows of work), so
+// that both array modes give the same bits: the choice is n's alone
+// (longSideByRader).
 Status SplitTransform::makeSplit(int64_t n1, bool inPlace)
 {
     kind_ = Kind::split;
     inPlace_ = inPlace;
     const int64_t n2 = n_ / n1;
-    if (!inPlace || n2 < minThreaded || !isPrime(static_cast<uint64_t>(n2))) return makeColumns(n1, n2, true, inPlace);
-    if (Status s = makeColumns(n1, n2, false, true); !s) return s;
-    return make(n2, &inner_, true);
+    if (!longSideByRader(n_)) return makeColumns(n1, n2, true, inPlace);
+    if (Status s = makeColumns(n1, n2, false, inPlace); !s) return s;
+    if (Status s = make(n2, &inner_, true); !s) return s;
+    if (inPlace) return {};
+    work_ = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(2 * n2)));
+    return work_ ? Status{} : noMemory;
 }
 
 // n = c p: the columns of length c, and c rows of length p: a short
@@ -226,7 +241,7 @@ Status SplitTransform::makeRader()
     }
     inner_->execute(work_, kernel_);
     raderKernel(kernel_, m, n, &kernel_[0][0]);
-    if (n > maxShortRow) {
+    if (n > maxPadded) {
         raderGains(inner_->gain(), n, &gain_, &dcCorrection_);
         return {};
     }
@@ -367,8 +382,9 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
     case Kind::rader:
         executeRader(in, out);
         return;
-    case Kind::primeRows: {
-        if (!inner_) break;  // short rows: as a split's
+    case Kind::primeRows:
+    case Kind::split: {
+        if (!inner_) break;  // short rows
         columns(in, out);
         // Row k1, the elements n1 apart from k1, in place through work_:
         // out[k1 + n1 k2] = sum_j2 out[j2 n1 + k1] w_p^(j2 k2).
@@ -383,8 +399,6 @@ void SplitTransform::execute(const Complex* in, Complex* out) const
         }
         return;
     }
-    case Kind::split:
-        break;
     }
     columns(in, out);
     // The rows k1, in place: X[k1 + n1 k2] = sum_j2 out[j2 n1 + k1] w_n2^(j2 k2).

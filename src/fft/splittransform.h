@@ -30,8 +30,8 @@
 // levels inside each other, the same convolution zero-padded to a
 // 7-smooth length; every step on the run's threads.  As in the short
 // transforms, Rader's X[0] is given the gain of the other outputs,
-// measured on one random input up to maxShortRow and above it by the rule
-// of raderkernel.h.  An n below minLength is one short transform
+// measured on one random input up to maxPadded and above it by the rule
+// of raderkernel.h (a measurement takes two arrays of n at plan time).  An n below minLength is one short transform
 // (shorttransform.h) on one thread.
 //
 // The twiddles w_n^(j2 k1) come from two short tables (splittwiddles.h).
@@ -85,10 +85,18 @@ public:
     // factor; a shorter one as its plan says).
     static bool takes(int64_t n);
 
+    // The split of n has a prime long side n2 >= minThreaded, whose rows
+    // go one at a time through Rader's algorithm on all the threads, in
+    // place and out of place alike: the one place where the rows'
+    // algorithm is chosen, from n alone, so that both array modes give
+    // the same bits.  Out of place the rows take two rows of work (2 n2).
+    static bool longSideByRader(int64_t n);
+
     // The elements of the arrays of length about n that the transform of
     // n keeps besides its threads' buffers: Rader's kernel and work array
-    // (2 (n - 1)) for a prime n, two rows (2 p) for rows of p, and those
-    // of the transforms inside.
+    // (2 (n - 1), or 2 M zero-padded) for a prime n, two rows (2 p) for
+    // rows of p, and those of the transforms inside (a long prime side's
+    // own, without the rows of work out of place).
     static int64_t workElements(int64_t n);
 
     // The transform of length n >= 1 into *made, for as many threads as

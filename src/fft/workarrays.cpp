@@ -7,38 +7,30 @@
 
 #include <string>
 
-namespace {
-
-// A work array of n Complex over the new, empty file basename + suffix.
-Status mkWorkArray(const char* who, int64_t n, const char* basename, const char* suffix, int* fd, Complex** array)
+Status mkfftwork(bool input, const char* basename, const char* suffix, int64_t n, Array* array)
 {
-    *fd = -1;
-    *array = nullptr;
+    (void)array->release();
     std::string name;
     Status made = joinFilename(basename ? basename : "", suffix, &name);
-    void* address = nullptr;
-    if (made) made = mapArray(Mapping::Created, name.c_str(), static_cast<uint64_t>(n), sizeof(Complex), fd, &address);
+    if (made) made = mapArrayFile(Mapping::Created, name, n, array);
     // Without a name (too long) nothing was opened; the line still shows
     // which file was meant.
     if (!made)
-        return joined(made, failure("%s: unable to map file(%s%s)\n", who, basename ? basename : "", suffix));
-    *array = static_cast<Complex*>(address);
+        return joined(made, failure("%s: unable to map file(%s%s)\n", input ? "mkfftin()" : "mkfftout()",
+                                    basename ? basename : "", suffix));
     return {};
 }
 
-}  // namespace
-
-Status mkfftin(int64_t n, const char* basename, int* fd, Complex** array)
+void ForwardTransform::releaseTransform()
 {
-    return mkWorkArray("mkfftin()", n, basename, ARRAY_SUFFIX("-IN"), fd, array);
+    pending.discard();
+    split.reset();
+    if (plan) X(destroy_plan)(plan);
+    plan = nullptr;
 }
 
-Status mkfftout(int64_t n, const char* basename, int* fd, Complex** array)
+Status WorkArrays::releaseAll()
 {
-    return mkWorkArray("mkfftout()", n, basename, ARRAY_SUFFIX("-OUT"), fd, array);
-}
-
-Status mkfftwork(bool input, int64_t n, const char* basename, const char* suffix, int* fd, Complex** array)
-{
-    return mkWorkArray(input ? "mkfftin()" : "mkfftout()", n, basename, suffix, fd, array);
+    releaseTransform();
+    return releaseAfter({}, {&in, &out});
 }

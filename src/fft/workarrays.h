@@ -1,16 +1,45 @@
-// The work arrays of the transforms: shared mappings of array files.
+// The work arrays of the transforms and what transforms the one into the
+// other.
 #pragma once
 
+#include "fft/pendingplan.h"
+#include "fft/plans.h"
+#include "fft/splittransform.h"
 #include "precision/profile.h"
+#include "storage/array.h"
 #include "type/status.h"
 
 #include <cstdint>
+#include <memory>
 
-// The work arrays: n Complex over the new, empty file basename + "-IN" or
-// "-OUT", in *array.
-Status mkfftin(int64_t n, const char* basename, int* fd, Complex** array);
-Status mkfftout(int64_t n, const char* basename, int* fd, Complex** array);
-// The same under another suffix, for the input (mkfftin's messages) or the
-// output work array: a half computed on its own, which may run beside the
-// other half in one folder, names its own two.
-Status mkfftwork(bool input, int64_t n, const char* basename, const char* suffix, int* fd, Complex** array);
+// A work array of n Complex over the new, empty file basename + suffix, in
+// *array: the input ("mkfftin()" in its messages) or the output work array.
+Status mkfftwork(bool input, const char* basename, const char* suffix, int64_t n, Array* array);
+
+// The forward transform of a run: the plan, or the split transform of the
+// pairs when n has one; otherwise, with several threads, the forward plan
+// while it is being made.
+struct ForwardTransform {
+    Plan plan = nullptr;
+    std::unique_ptr<SplitTransform> split;
+    PendingPlan pending;
+
+    ForwardTransform() = default;
+    ForwardTransform(const ForwardTransform&) = delete;
+    ForwardTransform& operator=(const ForwardTransform&) = delete;
+    ~ForwardTransform() { releaseTransform(); }
+
+    void releaseTransform();
+};
+
+// The two work arrays of a transform phase ("-IN" and "-OUT") and, when a
+// forward step will run, the forward transform between them (the plan
+// binds both arrays).  Whatever is still held when the set goes out of
+// scope (a stage failed) is released then.
+struct WorkArrays : ForwardTransform {
+    Array in, out;
+
+    ~WorkArrays() { (void)releaseAll(); }
+
+    Status releaseAll();
+};

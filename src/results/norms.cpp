@@ -89,57 +89,40 @@ struct Gathered {
 
 // Maps basename + suffix as n Complex; a failure adds a line that names
 // the file.
-Status mapOperand(const char* basename, const char* suffix, int64_t n, int* fd, const Complex** a)
+Status mapOperand(const char* basename, const char* suffix, int64_t n, Array* a)
 {
-    Complex* mapped = nullptr;
-    if (Status s = mapfile(suffix, basename, n, fd, &mapped); !s)
+    if (Status s = mapfile(suffix, basename, n, a); !s)
         return joined(s, failure("%s: unable to map file %s%s\n", "norm2diff()", basename, suffix));
-    *a = mapped;
     return {};
 }
 
 // The two operands of a comparison, mapped together; either both are
 // mapped or neither is (a first mapping is released when the second fails).
 struct Operands {
-    const Complex* a = nullptr;
-    const Complex* b = nullptr;
-    int fdA = -1, fdB = -1;
-    int64_t n = 0;
+    Array a, b;
 
-    Status map(const char* basename, const char* suffixA, const char* suffixB, int64_t count)
+    Status map(const char* basename, const char* suffixA, const char* suffixB, int64_t n)
     {
-        n = count;
-        if (Status s = mapOperand(basename, suffixA, n, &fdA, &a); !s) return s;
-        if (Status s = mapOperand(basename, suffixB, n, &fdB, &b); !s) {
-            (void)release(a, fdA);
-            a = nullptr;
+        if (Status s = mapOperand(basename, suffixA, n, &a); !s) return s;
+        if (Status s = mapOperand(basename, suffixB, n, &b); !s) {
+            (void)a.release();
             return s;
         }
         return {};
-    }
-    Status release(const Complex* x, int fd) const
-    {
-        return unmap_File2Array(const_cast<Complex*>(x), static_cast<uint64_t>(n), fd);
-    }
-    Status release() const
-    {
-        const Status first = release(a, fdA);
-        const Status second = release(b, fdB);
-        return first ? second : first;
     }
 };
 
 }  // namespace
 
-Status computenormskahan(const char* basename, const char* suffixA, const char* suffixB, int64_t n, Norms* measure,
-                         int split)
+Status computenormskahan(const RunConfig& run, const char* suffixA, const char* suffixB, Norms* measure, int split)
 {
+    const int64_t n = run.n;
     Gathered total;
 
     // An empty sequence has all its norms 0; there is nothing to map.
     if (n > 0) {
         Operands ops;
-        if (Status s = ops.map(basename, suffixA, suffixB, n); !s) {
+        if (Status s = ops.map(run.basename, suffixA, suffixB, n); !s) {
             *measure = Norms{};
             return s;
         }
@@ -150,11 +133,11 @@ Status computenormskahan(const char* basename, const char* suffixA, const char* 
         // one running sum over it.
         std::vector<Gathered> blocks(static_cast<size_t>(blockCount(n)));
         forEachBlock(n, [&](int64_t block, int64_t begin, int64_t end) {
-            blocks[static_cast<size_t>(block)].add(ops.a, ops.b, begin, end, split != 0);
+            blocks[static_cast<size_t>(block)].add(ops.a.data(), ops.b.data(), begin, end, split != 0);
         });
         total = blocks[0];
         for (size_t k = 1; k < blocks.size(); ++k) total.merge(blocks[k]);
-        if (Status s = ops.release(); !s) return s;
+        if (Status s = releaseAfter({}, {&ops.a, &ops.b}); !s) return s;
     }
     const Accumulator &all = total.all, &even = total.even, &odd = total.odd;
     const RunningSum &diffSquares = total.diffSquares, &diffModuli = total.diffModuli;

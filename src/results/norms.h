@@ -3,6 +3,7 @@
 #pragma once
 
 #include "precision/profile.h"
+#include "storage/runconfig.h"
 #include "type/status.h"
 
 #include <cstdint>
@@ -15,8 +16,8 @@ struct Norms {
     Real invprec2, invprec1, invprec0;
 };
 
-// The norms of basename + suffixA against basename + suffixB, n elements
-// each, in compensated sums; with split also those of A's even and odd
-// positions.  A failure (an operand that does not map) clears the measure.
-Status computenormskahan(const char* basename, const char* suffixA, const char* suffixB, int64_t n, Norms* measure,
-                         int split);
+// The norms of basename + suffixA against basename + suffixB, the run's n
+// elements each, in compensated sums; with split also those of A's even
+// and odd positions.  A failure (an operand that does not map) clears the
+// measure.
+Status computenormskahan(const RunConfig& run, const char* suffixA, const char* suffixB, Norms* measure, int split);

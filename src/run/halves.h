@@ -7,6 +7,7 @@
 #include "run/run.h"
 #include "run/workarrays.h"
 #include "sequences/sequences.h"
+#include "storage/array.h"
 #include "type/status.h"
 
 #include <functional>
@@ -17,9 +18,9 @@ struct Sequence {
     const char* forwardKeyword;
     const char* sequenceSuffix;
     const char* transformSuffix;
-    std::function<Status(const Run&, Complex* fftin, int* fd, Complex** sequence)> make;
+    Status (*make)(const RunConfig&, Array* sequence);
     SequenceMaker maker;  // its real factors, for a pair in one array
-    Status (*forward)(Complex*, Complex*, Plan, int64_t, const char*, int*, Complex**, const SplitTransform*);
+    Status (*forward)(const RunConfig&, WorkArrays&, Array* transform);
 };
 
 // One half of the computation: its two sequences and its result.
@@ -32,7 +33,7 @@ struct Half {
     Sequence first, second;
     // result(first transform, second transform); the even result takes its
     // second sequence's transform first.
-    std::function<ResultRecord(const Run&, const Complex* first, const Complex* second)> result;
+    std::function<ResultRecord(const Run&, const Array& first, const Array& second)> result;
     // The same from the pair's one array, separated in place.
     std::function<ResultRecord(const Run&, const SeparatedInPlace& pair)> packedResult;
 };

@@ -48,14 +48,11 @@ Status inversePhase(const Run& run)
     if (!anyInverseRuns(run)) return {};
     WorkArrays work;
     if (Status s = makeWorkArrays(run, work); !s) return s;
-    if (Status s = mkinverseplan(work.fftin, work.fftout, run.n, &work.plan); !s) return s;
+    if (Status s = mkinverseplan(work.in.data(), work.out.data(), run.n, &work.plan); !s) return s;
     for (const Inverse& inv : inverses) {
         if (!inverseRuns(run, inv)) continue;
         std::fputs(inv.header, stdout);
-        int fd = -1;
-        if (Status s = fft_INV(work.fftin, work.fftout, work.plan, run.n, run.basename, inv.source, inv.result, &fd);
-            !s)
-            return s;
+        if (Status s = fft_INV(run, work, inv.source, inv.result); !s) return s;
     }
     return work.releaseAll();
 }

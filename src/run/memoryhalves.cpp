@@ -11,9 +11,7 @@
 Status MemoryArrays::releaseAll()
 {
     releaseTransform();
-    const Status a = pair.release();
-    const Status b = spare.release();
-    return a ? b : a;
+    return releaseAfter({}, {&pair, &spare});
 }
 
 Status makeMemoryArrays(const Run& run, MemoryArrays& arrays)
@@ -43,8 +41,7 @@ Status computeHalfInMemory(const Run& run, const Half& half, MemoryArrays& array
     makeRealFactors(half.second.maker, z, 1, run.n, run.q, run.g, run.precision);
     if (Status s = arrays.pending.take(&arrays.plan); !s) return s;
     SeparatedInPlace pair;
-    if (Status s = fftPackedPair(half.pair, z, arrays.spare.data(), arrays.plan, arrays.split.get(), run.n, &pair); !s)
-        return s;
+    if (Status s = fftPackedPair(half.pair, arrays, arrays.pair, arrays.spare, &pair); !s) return s;
     *record = half.packedResult(run, pair);
     return writeHalfRecord(run.basename, half.recordSuffix, run.owner(), *record);
 }

@@ -46,7 +46,7 @@ Status normsPhase(Run& run)
         if (!normRuns(run, norm)) continue;
         std::fputs(norm.header, stdout);
         Norms measure{};
-        if (Status s = computenormskahan(run.basename, norm.sequence, norm.inverse, run.n, &measure, norm.split); !s)
+        if (Status s = computenormskahan(run, norm.sequence, norm.inverse, &measure, norm.split); !s)
             return joined(s, failure("runComputation(): the norms of %s cannot be measured. Giving up\n",
                                       norm.label));
         printMeasure(norm.label, stdout, 0, measure);

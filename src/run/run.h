@@ -1,41 +1,24 @@
 // The run context: what a run is given and what it holds from its set-up
 // to its end.  The driver makes one and hands it to every stage; nothing
-// of a run lives in process-wide state.
+// of a run lives in process-wide state.  The stages below the driver see
+// its configuration part alone (storage/runconfig.h).
 #pragma once
 
 #include "output/json.h"
 #include "records/record.h"
-#include "storage/arraymode.h"
+#include "storage/runconfig.h"
 #include "run/steps.h"
 
 #include <cstdint>
 
-struct Run {
-    Run(int64_t q, int64_t g, int precision, const char* basename, const char* steps)
-        : q(q), g(g), precision(precision), basename(basename), steps(steps), n((q - 1) / 2)
-    {
-    }
+struct Run : RunConfig {
+    using RunConfig::RunConfig;
 
-    // The arguments.
-    int64_t q, g;
-    int precision;
-    const char* basename;
-    const char* steps;
-    // The length n = (q-1)/2 of every array, and the N divisors of q - 1.
-    int64_t n;
+    // The N divisors of q - 1.
     uint64_t N = 0;
     int64_t* divisors = nullptr;
     // ALL or COMPUTE: every forward stage runs.
     bool computeAll = false;
-    // "odd" or "even" when the run computes that half and nothing else (no
-    // other half, inverse or norm): a half of a split run, which may run
-    // beside the other half in the same folder.  nullptr otherwise.
-    const char* lone = nullptr;
-    // The threads that share the run's loops and transforms
-    // (RUNSTEPS_THREADS).
-    int threads = 1;
-    // Where the arrays live (RUNSTEPS_ARRAYS): array files, or memory.
-    ArrayMode arrays = ArrayMode::Files;
     // What the run has shown, for its results file.
     ResultsFile results;
 

@@ -1,38 +1,6 @@
 #include "run/workarrays.h"
 
-#include "storage/mmap.h"
-
 #include <cstring>
-
-Status release(Complex* array, int64_t n, int fd)
-{
-    if (!array) return {};
-    return unmap_File2Array(array, static_cast<uint64_t>(n), fd);
-}
-
-Status releaseAfter(const Status& done, int64_t n, Complex* a, int fdA, Complex* b, int fdB)
-{
-    const Status releasedA = release(a, n, fdA);
-    const Status releasedB = release(b, n, fdB);
-    if (!done) return done;
-    return releasedA ? releasedB : releasedA;
-}
-
-void ForwardTransform::releaseTransform()
-{
-    pending.discard();
-    split.reset();
-    if (plan) X(destroy_plan)(plan);
-    plan = nullptr;
-}
-
-Status WorkArrays::releaseAll()
-{
-    releaseTransform();
-    const Status released = releaseAfter({}, n, fftin, fdIn, fftout, fdOut);
-    fftin = fftout = nullptr;
-    return released;
-}
 
 const char* workSuffix(const Run& run, bool input)
 {
@@ -43,9 +11,8 @@ const char* workSuffix(const Run& run, bool input)
 
 Status makeWorkArrays(const Run& run, WorkArrays& work)
 {
-    work.n = run.n;
-    const Status in = mkfftwork(true, run.n, run.basename, workSuffix(run, true), &work.fdIn, &work.fftin);
-    const Status out = mkfftwork(false, run.n, run.basename, workSuffix(run, false), &work.fdOut, &work.fftout);
+    const Status in = mkfftwork(true, run.basename, workSuffix(run, true), run.n, &work.in);
+    const Status out = mkfftwork(false, run.basename, workSuffix(run, false), run.n, &work.out);
     if (!in && !out) return joined(in, out);
     return in ? out : in;
 }
@@ -62,8 +29,8 @@ Status prepareForward(const Run& run, WorkArrays& work)
     // transform.
     if (SplitTransform::takes(run.n)) return mksplit(run.n, &work.split);
     if (run.threads > 1) {
-        work.pending.start(work.fftin, work.fftout, run.n);
+        work.pending.start(work.in.data(), work.out.data(), run.n);
         return {};
     }
-    return mkplan(work.fftin, work.fftout, run.n, &work.plan);
+    return mkplan(work.in.data(), work.out.data(), run.n, &work.plan);
 }

@@ -27,8 +27,7 @@
 #include "parallel/progress.h"
 #include "special/twiddletable.h"
 
-#include "storage/arraywriter.h"
-#include "storage/mmap.h"
+#include "storage/arraystore.h"
 #include "arith/arith.h"
 #include "special/s.h"
 #include "special/elementvalues.h"
@@ -43,52 +42,33 @@ namespace {
 // Elements per block of the parallel loops (independent of the thread count).
 constexpr int64_t blockLength = 1 << 14;
 
-// Where a maker's elements go: fftin itself, or a new file through its
-// writer (mmap/arraywriter.h).
+// Where a maker's elements go: the array itself, or a new file through
+// its writer (storage/arraywriter.h).
 struct Destination {
     Complex* array;
     ArrayWriter* writer;
 };
 
-// Runs a maker's fill over its destination, timed under label: with a
-// base name the new file basename + suffix, written block by block (or
-// through its mapping, see fillByWrites) and mapped read-only into
-// *sequence once complete (no copy is written after the fill); without
-// one fftin, and nothing is saved.
+// Runs a maker's fill over a new array for basename + suffix, timed under
+// label: an array file is written block by block (or through its mapping,
+// see fillByWrites) and made read-only once complete (no copy is written
+// after the fill).
 template <class Fill>
-Status makeSequence(const char* label, const char* suffix, Complex* fftin, int64_t n, const char* basename, int* fd,
-                    Complex** sequence, Fill fill)
+Status makeSequence(const RunConfig& run, const char* label, const char* suffix, Array* sequence, Fill fill)
 {
-    *sequence = nullptr;
-    progress::Stage stage(label, n);
-    if (!basename) {
-        const double start = stageClock();
-        fill(Destination{fftin, nullptr});
-        stage.end();
-        print_time(label, start, stageClock());
-        std::fflush(stdout);
-        return {};
-    }
-    Complex* out = nullptr;
-    if (Status s = createArrayFile(basename, suffix, n, fd, &out); !s) return s;
-    std::string name;
-    (void)joinFilename(basename, suffix, &name);  // made above
+    progress::Stage stage(label, run.n);
+    if (Status s = newArray(run, suffix, sequence); !s) return s;
     std::optional<ArrayWriter> writer;
-    if (fillByWrites()) writer.emplace(*fd, name, blockLength);
+    writerFor(*sequence, blockLength, &writer);
     const double start = stageClock();
-    fill(writer ? Destination{nullptr, &*writer} : Destination{out, nullptr});
+    fill(writer ? Destination{nullptr, &*writer} : Destination{sequence->data(), nullptr});
     stage.end();
     print_time(label, start, stageClock());
     std::fflush(stdout);
     Status s = writer ? writer->status() : Status{};
-    if (s) s = completeArrayFile(basename, suffix, out, n);
-    if (!s) {
-        (void)unmap_File2Array(out, static_cast<uint64_t>(n), *fd);
-        *fd = -1;
-        return s;
-    }
-    *sequence = out;
-    return {};
+    if (s) s = finishArray(run, suffix, *sequence);
+    if (!s) (void)sequence->release();
+    return s;
 }
 
 }  // namespace
@@ -195,34 +175,33 @@ void fillFactor(Complex* z, int part, int64_t n, int64_t q, int64_t g, Value w)
 
 }  // namespace
 
-Status mkLGodd(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basename, int* fd, Complex** sequence)
+Status mkLGodd(const RunConfig& run, Array* sequence)
 {
-    return makeSequence("LNGammaOdd computation", ARRAY_SUFFIX("-LGodd"), fftin, n, basename, fd, sequence,
-                        [&](const Destination& to) { fillTwiddled(to, n, q, g, lgoddValue(q)); });
+    return makeSequence(run, "LNGammaOdd computation", ARRAY_SUFFIX("-LGodd"), sequence, [&](const Destination& to) {
+        fillTwiddled(to, run.n, run.q, run.g, lgoddValue(run.q));
+    });
 }
 
-Status mkAK(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basename, int* fd, Complex** sequence)
+Status mkAK(const RunConfig& run, Array* sequence)
 {
-    return makeSequence("AK computation", ARRAY_SUFFIX("-ak"), fftin, n, basename, fd, sequence,
-                        [&](const Destination& to) { fillTwiddled(to, n, q, g, akValue(q)); });
+    return makeSequence(run, "AK computation", ARRAY_SUFFIX("-ak"), sequence,
+                        [&](const Destination& to) { fillTwiddled(to, run.n, run.q, run.g, akValue(run.q)); });
 }
 
-Status mkS(Complex* fftin, int64_t n, int64_t q, int64_t g, int bits, const char* basename, int* fd, Complex** sequence)
+Status mkS(const RunConfig& run, Array* sequence)
 {
-    return makeSequence("S computation", ARRAY_SUFFIX("-S"), fftin, n, basename, fd, sequence,
-                        [&](const Destination& to) {
-                            prepareS(bits, 0);
-                            fillReal(to, n, q, g, sValue(q, bits));
-                        });
+    return makeSequence(run, "S computation", ARRAY_SUFFIX("-S"), sequence, [&](const Destination& to) {
+        prepareS(run.precision, 0);
+        fillReal(to, run.n, run.q, run.g, sValue(run.q, run.precision));
+    });
 }
 
-Status mkLGeven(Complex* fftin, int64_t n, int64_t q, int64_t g, const char* basename, int* fd, Complex** sequence)
+Status mkLGeven(const RunConfig& run, Array* sequence)
 {
-    return makeSequence("mkLGeven", ARRAY_SUFFIX("-LGeven"), fftin, n, basename, fd, sequence,
-                        [&](const Destination& to) {
-                            const TwiddleTable sines(q);
-                            fillReal(to, n, q, g, lgevenValue(sines, q));
-                        });
+    return makeSequence(run, "mkLGeven", ARRAY_SUFFIX("-LGeven"), sequence, [&](const Destination& to) {
+        const TwiddleTable sines(run.q);
+        fillReal(to, run.n, run.q, run.g, lgevenValue(sines, run.q));
+    });
 }
 
 void makeRealFactors(SequenceMaker maker, Complex* z, int part, int64_t n, int64_t q, int64_t g, int bits)

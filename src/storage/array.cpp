@@ -63,7 +63,7 @@ Array Array::ofFile(const std::string& name, Complex* data, int64_t n, int fd)
     return a;
 }
 
-void Array::giveBackPages()
+void Array::giveBackPages() const
 {
     if (data_) releasePages(data_, static_cast<uint64_t>(n_), sizeof(Complex));
 }
@@ -83,4 +83,14 @@ Status Array::release()
     if (munmap(data, sizeof(Complex) * static_cast<std::size_t>(n > 0 ? n : 1)) != 0)
         return failure("Array::release(): munmap() of %s failed: %s\n", name_.c_str(), std::strerror(errno));
     return {};
+}
+
+Status releaseAfter(const Status& done, std::initializer_list<Array*> arrays)
+{
+    Status first = done;
+    for (Array* a : arrays) {
+        const Status released = a->release();
+        if (first) first = released;
+    }
+    return first;
 }

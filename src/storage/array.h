@@ -16,6 +16,7 @@
 #include "type/status.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 
@@ -48,7 +49,7 @@ public:
     // The resident pages go: a file's back to the page cache (its elements
     // stay in the file), memory's to the system (its elements are lost and
     // read as zeros).  For an array whose elements are not read again.
-    void giveBackPages();
+    void giveBackPages() const;
     // Unmaps the storage (closing a file's descriptor); an empty array is
     // left.  A failure to unmap is said in the status.
     Status release();
@@ -62,3 +63,15 @@ private:
     ArrayBacking backing_ = ArrayBacking::Memory;
     std::string name_;
 };
+
+// The two arrays of a pair: the sequences that go through one transform,
+// or their two transforms.
+struct ArrayPair {
+    Array first, second;
+};
+
+// Releases every array given (an empty one is left as it is) whatever
+// `done` says, and gives the first failure of done and the releases: a
+// stage that failed reports its own fault, not a later one of its
+// clean-up.
+Status releaseAfter(const Status& done, std::initializer_list<Array*> arrays);

@@ -201,6 +201,17 @@ Status mapArray(Mapping kind, const char* name, uint64_t count, uint64_t typeSiz
     return mapShared(kind, name, count, typeSize, fd, address);
 }
 
+Status mapArrayFile(Mapping kind, const std::string& name, int64_t count, Array* array)
+{
+    (void)array->release();
+    int fd = -1;
+    void* address = nullptr;
+    if (Status s = mapArray(kind, name.c_str(), static_cast<uint64_t>(count), sizeof(Complex), &fd, &address); !s)
+        return s;
+    *array = Array::ofFile(name, static_cast<Complex*>(address), count, fd);
+    return {};
+}
+
 Status unmap_File2Array(void* address, uint64_t count, int fd)
 {
     if (munmap(address, count * sizeof(Complex)) != 0)
@@ -264,11 +275,11 @@ Status writearray(const void* data, uint64_t count, uint64_t typeSize, const cha
     return {};
 }
 
-Status mkmmapcopy(const void* data, int64_t count, uint64_t typeSize, const char* basename, const char* suffix,
-                  char mode, int* fd, void** address)
+Status mkmmapcopy(const Complex* data, int64_t count, const char* basename, const char* suffix, char mode,
+                  Array* mapped)
 {
     const char* who = "mkmmapcopy()";
-    *address = nullptr;
+    if (mapped) (void)mapped->release();
     if (!data) return failure("%s: input array == NULL. Giving up\n", who);
     if (count < 1) return failure("%s: input array size < 1. Giving up\n", who);
     if (!basename) return failure("%s: input basename == NULL. Giving up\n", who);
@@ -280,24 +291,21 @@ Status mkmmapcopy(const void* data, int64_t count, uint64_t typeSize, const char
     if (Status s = joinFilename(basename, suffix, &name); !s) return s;
     const auto n = static_cast<uint64_t>(count);
     const double start = stageClock();
-    if (Status s = writearray(data, n, typeSize, name.c_str()); !s) return s;
+    if (Status s = writearray(data, n, sizeof(Complex), name.c_str()); !s) return s;
     print_time(name.c_str(), start, stageClock());
     std::fflush(stdout);
-    if (Status s = manifestRecord(basename, suffix, data, n * typeSize); !s) return s;
+    if (Status s = manifestRecord(basename, suffix, data, n * sizeof(Complex)); !s) return s;
 
     if (mode == '-') return {};
-    return mapArray(mode == 'r' ? Mapping::ReadOnly : Mapping::ReadWrite, name.c_str(), n, typeSize, fd, address);
+    return mapArrayFile(mode == 'r' ? Mapping::ReadOnly : Mapping::ReadWrite, name, count, mapped);
 }
 
-Status createArrayFiles(const char* basename, std::span<const NewArrayFile> files, int64_t count)
+Status createArrayFiles(const char* basename, std::span<const ArrayFile> files, int64_t count)
 {
     const char* who = "createArrayFile()";
-    for (const NewArrayFile& f : files) {
-        *f.address = nullptr;
-        *f.fd = -1;
-    }
+    for (const ArrayFile& f : files) (void)f.array->release();
     if (!basename) return failure("%s: no file name. Giving up\n", who);
-    for (const NewArrayFile& f : files)
+    for (const ArrayFile& f : files)
         if (!f.suffix) return failure("%s: no file name. Giving up\n", who);
     if (count < 1) return failure("%s: array size < 1. Giving up\n", who);
     std::vector<std::string> names(files.size());
@@ -310,81 +318,56 @@ Status createArrayFiles(const char* basename, std::span<const NewArrayFile> file
     // leaves a file of the right size that its line says is not whole.
     if (Status s = manifestPending(basename, suffixes); !s) return s;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        void* mapped = nullptr;
-        const Status s =
-            mapArray(Mapping::Created, names[i].c_str(), static_cast<uint64_t>(count), sizeof(Complex), files[i].fd, &mapped);
-        if (!s) {
-            for (std::size_t j = 0; j < i; ++j) {
-                (void)unmap_File2Array(*files[j].address, static_cast<uint64_t>(count), *files[j].fd);
-                *files[j].address = nullptr;
-                *files[j].fd = -1;
-            }
+        if (Status s = mapArrayFile(Mapping::Created, names[i], count, files[i].array); !s) {
+            for (std::size_t j = 0; j < i; ++j) (void)files[j].array->release();
             return s;
         }
-        *files[i].address = static_cast<Complex*>(mapped);
     }
     return {};
 }
 
-Status createArrayFile(const char* basename, const char* suffix, int64_t count, int* fd, Complex** address)
-{
-    const NewArrayFile file[] = {{suffix, fd, address}};
-    return createArrayFiles(basename, file, count);
-}
-
-Status completeArrayFiles(const char* basename, std::span<const FilledArrayFile> files, int64_t count)
+Status completeArrayFiles(const char* basename, std::span<const ArrayFile> files)
 {
     // Each file's timing line: its hash, and the last one's the manifest's
     // one rewrite too.
-    const auto bytes = static_cast<uint64_t>(count) * sizeof(Complex);
     std::vector<std::string> names(files.size());
     std::vector<double> taken(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (Status s = joinFilename(basename, files[i].suffix, &names[i]); !s) return s;
+        const Array& a = *files[i].array;
         const double start = stageClock();
-        manifestNote(basename, files[i].suffix, files[i].address, bytes);
+        manifestNote(basename, files[i].suffix, a.data(), static_cast<uint64_t>(a.size()) * sizeof(Complex));
         taken[i] = stageClock() - start;
     }
     const double start = stageClock();
     if (Status s = manifestWrite(basename); !s) return s;
     if (!files.empty()) taken.back() += stageClock() - start;
     for (std::size_t i = 0; i < files.size(); ++i) {
+        const Array& a = *files[i].array;
         // Only a guard: the array is complete, and a refusal leaves it writable.
-        (void)mprotect(files[i].address, bytes, PROT_READ);
+        (void)mprotect(a.data(), static_cast<std::size_t>(a.size()) * sizeof(Complex), PROT_READ);
         print_time(names[i].c_str(), 0, taken[i]);
     }
     std::fflush(stdout);
     return {};
 }
 
-Status completeArrayFile(const char* basename, const char* suffix, Complex* address, int64_t count)
-{
-    const FilledArrayFile file[] = {{suffix, address}};
-    return completeArrayFiles(basename, file, count);
-}
-
-Status mapfile(const char* name, const char* basename, int64_t count, int* fd, Complex** address)
+Status mapfile(const char* name, const char* basename, int64_t count, Array* array)
 {
     const char* who = "mapfile()";
-    *address = nullptr;
+    (void)array->release();
     if (!name) return failure("%s: name == NULL. Giving up\n", who);
     if (!basename) return failure("%s: basename == NULL. Giving up\n", who);
     if (count < 1) return failure("%s: size < 1. Giving up\n", who);
-    if (!fd) return failure("%s: fd == NULL. Giving up\n", who);
 
     std::string fileName;
     if (Status s = joinFilename(basename, name, &fileName); !s) return s;
-    const auto elements = static_cast<uint64_t>(count);
-    void* mapped = nullptr;
-    if (Status s = mapArray(Mapping::ReadOnly, fileName.c_str(), elements, sizeof(Complex), fd, &mapped); !s)
-        return s;
+    Array mapped;
+    if (Status s = mapArrayFile(Mapping::ReadOnly, fileName, count, &mapped); !s) return s;
     // A stored array is used only when it is the one this base name's
     // manifest says was written (or, with a warning, when it has no line).
-    if (Status s = manifestVerify(basename, name, mapped, elements * sizeof(Complex)); !s) {
-        (void)unmap_File2Array(mapped, elements, *fd);
-        *fd = -1;
+    if (Status s = manifestVerify(basename, name, mapped.data(), static_cast<uint64_t>(count) * sizeof(Complex)); !s)
         return s;
-    }
-    *address = static_cast<Complex*>(mapped);
+    *array = std::move(mapped);
     return {};
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "precision/profile.h"
+#include "storage/array.h"
 #include "type/status.h"
 
 #include <cstdint>
@@ -34,6 +35,9 @@ enum class Mapping {
     ReadWrite,  // a shared view of an existing file, its elements kept
 };
 Status mapArray(Mapping kind, const char* name, uint64_t count, uint64_t typeSize, int* fd, void** address);
+// The same for count Complex elements, as an Array of the file name that
+// unmaps and closes it when released; an empty *array with a failure.
+Status mapArrayFile(Mapping kind, const std::string& name, int64_t count, Array* array);
 
 // Releases a mapping of count Complex elements and closes fd (a failure to
 // close a mapped file loses nothing, and is not one).
@@ -62,42 +66,35 @@ std::FILE* createNoLink(const char* name);
 
 // Writes count elements to the file in one call.
 Status writearray(const void* data, uint64_t count, uint64_t typeSize, const char* name);
-// Writes data to basename+suffix (timed), then maps it into *address:
-// mode 'r' read-only, 'w' read-write, '-' not at all (nullptr).
-Status mkmmapcopy(const void* data, int64_t count, uint64_t typeSize, const char* basename, const char* suffix,
-                  char mode, int* fd, void** address);
-// An array file filled in place instead of written from a copy: the
-// stage that makes the array writes its elements straight into a shared
-// mapping of the new file, in parallel when it runs on several threads, and
-// no second pass copies them to the file.  createArrayFile creates (or
-// empties) basename+suffix as count zero elements with every disk block
-// reserved (a full disk fails here, never as SIGBUS later), marks it in the
-// manifest as not yet written, and maps it shared read-write into
-// *address.  completeArrayFile, once every element is there, records the
-// file in the manifest, makes the mapping read-only and prints the file's
-// timing line, as mkmmapcopy does for the files it writes.
-Status createArrayFile(const char* basename, const char* suffix, int64_t count, int* fd, Complex** address);
-Status completeArrayFile(const char* basename, const char* suffix, Complex* address, int64_t count);
-// The same for several files of count elements filled side by side (the
-// two transforms of a pair), with one rewrite of the manifest for all of
-// them.  A failure leaves none of the new files mapped.
-struct NewArrayFile {
+// Writes count elements of data to basename+suffix (timed), then maps it
+// into *mapped: mode 'r' read-only, 'w' read-write, '-' not at all
+// (*mapped, which may then be nullptr, is left as it is).
+Status mkmmapcopy(const Complex* data, int64_t count, const char* basename, const char* suffix, char mode,
+                  Array* mapped);
+// Array files filled in place instead of written from a copy: the stage
+// that makes the arrays writes their elements straight into shared
+// mappings of the new files, in parallel when it runs on several threads,
+// and no second pass copies them to the files.  createArrayFiles creates
+// (or empties) basename + each suffix as count zero elements with every
+// disk block reserved (a full disk fails here, never as SIGBUS later),
+// marks the files in the manifest as not yet written, and maps each shared
+// read-write into its Array; a failure leaves none of them mapped.
+// completeArrayFiles, once every element is there, records the files in
+// the manifest (one rewrite for all of them: the two transforms of a pair
+// are made side by side), makes the mappings read-only and prints each
+// file's timing line, as mkmmapcopy does for the files it writes.
+struct ArrayFile {
     const char* suffix;
-    int* fd;
-    Complex** address;
+    Array* array;
 };
-struct FilledArrayFile {
-    const char* suffix;
-    Complex* address;
-};
-Status createArrayFiles(const char* basename, std::span<const NewArrayFile> files, int64_t count);
-Status completeArrayFiles(const char* basename, std::span<const FilledArrayFile> files, int64_t count);
+Status createArrayFiles(const char* basename, std::span<const ArrayFile> files, int64_t count);
+Status completeArrayFiles(const char* basename, std::span<const ArrayFile> files);
 // Read-only mapping of basename+name as count Complex elements, checked
 // against the base name's manifest.
-Status mapfile(const char* name, const char* basename, int64_t count, int* fd, Complex** address);
+Status mapfile(const char* name, const char* basename, int64_t count, Array* array);
 
 // --- the load of a stored transform ---------------------------------------
 
-// destination[i] = source[i] / n for the file basename+name of n elements.
-Status copyAndNormalizeFFTFileInMappedFile(Complex* destination, int64_t n, uint64_t elementSize,
-                                           const char* basename, const char* name);
+// destination[i] = source[i] / n for the file basename+name of the n
+// elements of destination.
+Status copyAndNormalizeFFTFileInMappedFile(const Array& destination, const char* basename, const char* name);

@@ -119,3 +119,34 @@ TEST(EstimateRefuses, InputARunWouldRefuse)
 }
 
 }  // namespace
+
+// Where n has no split, FFTW's plan of the whole length keeps and takes
+// several arrays of its own (Bluestein's convolution of about 2n for a
+// prime n): the memory mode's need must hold the run's peak, or a run the
+// up-front check lets through could be killed for want of memory.  q =
+// 1999619, n = 999809 prime (isprime in PARI/GP), four threads: the
+// plan's own were 5 of the 7 arrays of the peak.
+TEST(EstimateBounds, TheMemoryModesPeakWhereNIsPrime)
+{
+    if (sanitized) GTEST_SKIP() << "the sanitizer's shadow memory is no part of the estimate";
+    ScratchDir scratch;
+    const ThreadsVariable threads("4");
+    const ScopedVariable arrays("RUNSTEPS_ARRAYS", "memory");
+    const std::string q = "1999619";
+    const RunResult prep = runProgram(RUNSTEPS_PREP_BIN, {q});
+    ASSERT_EQ(prep.status, 0) << prep.err;
+    std::string g = prep.out;
+    while (!g.empty() && (g.back() == '\n' || g.back() == ' ')) g.pop_back();
+    const RunResult run = runProgram(extBuild.program, {q, g, extBuild.precision, "t", "COMPUTE"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The peak of the children so far, the run's: the estimate's own
+    // calibration run comes after it.
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const double peak = 1024.0 * static_cast<double>(children.ru_maxrss);
+    const RunResult est = runProgram(extBuild.program, {"--estimate", q});
+    ASSERT_EQ(est.status, 0) << est.err;
+    const double need = keyValues(est.out).at("memory_bytes_memory");
+    EXPECT_GE(need, peak);
+    EXPECT_LT(need, 1.5 * peak);
+}

@@ -75,18 +75,21 @@ TEST(SplitTransformInPlace, GivesTheOutOfPlaceBitsInTheSplitsOrder)
     }
 }
 
-// A prime long side from minThreaded on (n = 16 x 131101) goes in place
-// through Rader's algorithm of it, a row at a time on all the threads:
-// agrees with the out-of-place form (each side's short transforms) to a
-// few eps, gives the same bits on one thread as on three, and transforms
-// back to the input.
+// A prime long side from minThreaded on (n = 16 x 131101) goes through
+// Rader's algorithm of it, a row at a time on all the threads, in place
+// and out of place alike: the two give the same bits (the memory and the
+// files mode give the same results), the same on one thread as on three;
+// it agrees with FFTW's plan of the whole length to a few eps and
+// transforms back to the input.
 TEST(SplitTransformInPlace, LongPrimeRowsByRader)
 {
     const int64_t n = 16 * 131101;
-    Array in(n), out(n), one(n), three(n), natural(n);
+    Array in(n), out(n), one(n), three(n), natural(n), whole(n);
     fillInput(in.data, n);
+    ASSERT_TRUE(fftarrays::wholePlan(in.data, whole.data, n));
     std::unique_ptr<SplitTransform> outOfPlace, split;
     ASSERT_TRUE(SplitTransform::make(n, &outOfPlace).ok());
+    ASSERT_TRUE(SplitTransform::longSideByRader(n));
     outOfPlace->execute(in.data, out.data);
     for (auto [threads, z] : {std::pair{1, one.data}, std::pair{3, three.data}}) {
         const ThreadCount count(threads);
@@ -98,7 +101,8 @@ TEST(SplitTransformInPlace, LongPrimeRowsByRader)
     }
     EXPECT_TRUE(sameValues(one.data, three.data, n));
     naturalOrder(one.data, split->n1(), split->n2(), natural.data);
-    EXPECT_LT(fftarrays::rmsDifferenceInEps(natural.data, out.data, n), 8.0);
+    EXPECT_TRUE(sameValues(natural.data, out.data, n));
+    EXPECT_LT(fftarrays::rmsDifferenceInEps(natural.data, whole.data, n), 8.0);
     EXPECT_LT(roundTripInEps(*split, in.data, one.data, n), 8.0);
 }
 

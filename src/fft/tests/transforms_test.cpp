@@ -3,8 +3,10 @@
 #include "fft/wisdom.h"
 
 #include "storage/mmap.h"
+#include "storage/runconfig.h"
 #include "type/type.h"
 
+#include "support/precision.h"
 #include "support/scratch.h"
 #include "support/status.h"
 
@@ -33,21 +35,19 @@ long long fileSize(const std::string& path)
 const std::string variant = prof::fftwVariant;
 const std::string otherVariant = prof::select("fftwl", "fftwq");
 
-// Both work arrays of a test over files in the current directory.
+// Both work arrays of a test over files in the current directory, with
+// their elements at hand as in and out.
 struct Work {
     int64_t n;
+    WorkArrays arrays;
     Complex* in = nullptr;
     Complex* out = nullptr;
-    int fdIn = -1, fdOut = -1;
     Work(int64_t n_, const char* base) : n(n_)
     {
-        said(mkfftin(n, base, &fdIn, &in));
-        said(mkfftout(n, base, &fdOut, &out));
-    }
-    ~Work()
-    {
-        if (in) said(unmap_File2Array(in, static_cast<uint64_t>(n), fdIn));
-        if (out) said(unmap_File2Array(out, static_cast<uint64_t>(n), fdOut));
+        said(mkfftwork(true, base, ARRAY_SUFFIX("-IN"), n, &arrays.in));
+        said(mkfftwork(false, base, ARRAY_SUFFIX("-OUT"), n, &arrays.out));
+        in = arrays.in.data();
+        out = arrays.out.data();
     }
 };
 
@@ -72,18 +72,20 @@ TEST(WorkArrays, MadeOverNewFiles)
     ScratchDir dir;
     const struct {
         const char* who;
-        Status (*make)(int64_t, const char*, int*, Complex**);
+        bool input;
         const char* suffix;
     } makers[] = {
-        {"mkfftin()", mkfftin, ARRAY_SUFFIX("-IN")},
-        {"mkfftout()", mkfftout, ARRAY_SUFFIX("-OUT")},
+        {"mkfftin()", true, ARRAY_SUFFIX("-IN")},
+        {"mkfftout()", false, ARRAY_SUFFIX("-odd-OUT")},
     };
     for (const auto& m : makers) {
         const std::string file = std::string("w") + m.suffix;
         writeFile(file, std::string(1000, 'x'));
-        int fd = -1;
-        Complex* a = nullptr;
-        ASSERT_TRUE(said(m.make(5, "w", &fd, &a))) << m.who;
+        Array array;
+        ASSERT_TRUE(said(mkfftwork(m.input, "w", m.suffix, 5, &array))) << m.who;
+        Complex* a = array.data();
+        EXPECT_EQ(array.backing(), ArrayBacking::File);
+        EXPECT_EQ(array.name(), file);
         EXPECT_EQ(fileSize(file), 5 * 32) << file;
         bool zero = true;
         for (int i = 0; i < 5; ++i) zero = zero && a[i][0] == 0 && a[i][1] == 0;
@@ -93,23 +95,23 @@ TEST(WorkArrays, MadeOverNewFiles)
         Real last;
         std::memcpy(&last, bytes.data() + 4 * 32 + 16, sizeof last);
         EXPECT_TRUE(last == RL(0.5)) << file << ": writes must reach the file";
-        EXPECT_TRUE(unmap_File2Array(a, 5, fd).ok());
+        EXPECT_TRUE(array.release().ok());
 
         // A file that cannot be created: the array layer's message, then the maker's.
         CaptureOutput cap;
         cap.start();
-        EXPECT_FALSE(said(m.make(5, "missing/w", &fd, &a)));
+        EXPECT_FALSE(said(mkfftwork(m.input, "missing/w", m.suffix, 5, &array)));
         cap.stop();
-        EXPECT_EQ(a, nullptr);
+        EXPECT_FALSE(array);
         const std::string line = std::string(m.who) + ": unable to map file(missing/w" + m.suffix + ")\n";
         EXPECT_NE(cap.err().find("mapRWCreate_File2Array()"), std::string::npos) << cap.err();
         EXPECT_TRUE(cap.err().ends_with(line)) << cap.err();
         // A name longer than any file name: no file is tried, same report.
         const std::string longBase(300, 'b');
         cap.start();
-        EXPECT_FALSE(said(m.make(5, longBase.c_str(), &fd, &a)));
+        EXPECT_FALSE(said(mkfftwork(m.input, longBase.c_str(), m.suffix, 5, &array)));
         cap.stop();
-        EXPECT_EQ(a, nullptr);
+        EXPECT_FALSE(array);
         EXPECT_TRUE(cap.err().ends_with(std::string(m.who) + ": unable to map file(" + longBase + m.suffix + ")\n"))
             << cap.err();
     }
@@ -234,20 +236,22 @@ TEST(Plans, LibraryRefusalIsReported)
 TEST(ForwardSteps, TransformAndSaveUnderTheirSuffixes)
 {
     ScratchDir dir;
+    const RunConfig run(7, 3, runBits, "t", "");
+    RunConfig inMemory = run;
+    inMemory.arrays = ArrayMode::Memory;
     Work work(3, "t");
     ASSERT_TRUE(work.in && work.out);
-    int fd = -1;
     CaptureOutput cap;
     cap.start();
-    Complex* none = nullptr;
-    said(mkAK(work.in, 3, 7, 3, nullptr, &fd, &none));
-    Plan plan = nullptr;
-    said(mkplan(work.in, work.out, 3, &plan));
+    Array ak;
+    said(mkAK(inMemory, &ak));
+    if (ak) std::memcpy(work.in, ak.data(), 3 * sizeof(Complex));
+    said(mkplan(work.in, work.out, 3, &work.arrays.plan));
     cap.stop();
-    ASSERT_NE(plan, nullptr);
+    ASSERT_TRUE(ak && work.arrays.plan) << cap.err();
 
     const struct {
-        Status (*step)(Complex*, Complex*, Plan, int64_t, const char*, int*, Complex**, const SplitTransform*);
+        Status (*step)(const RunConfig&, WorkArrays&, Array*);
         const char* label;
         const char* suffix;
     } steps[] = {
@@ -262,30 +266,31 @@ TEST(ForwardSteps, TransformAndSaveUnderTheirSuffixes)
     for (const auto& s : steps) {
         std::memset(work.out, 0, 3 * sizeof(Complex));
         cap.start();
-        Complex* saved = nullptr;
-        said(s.step(work.in, work.out, plan, 3, "t", &fd, &saved, nullptr));
+        Array saved;
+        said(s.step(run, work.arrays, &saved));
         cap.stop();
         const std::string file = std::string("t") + s.suffix;
-        ASSERT_NE(saved, nullptr) << file << cap.err();
+        ASSERT_TRUE(saved) << file << cap.err();
+        EXPECT_EQ(saved.backing(), ArrayBacking::File) << file;
         EXPECT_TRUE(cap.out().starts_with(s.label)) << cap.out();
         for (int j = 0; j < 3; ++j)
             for (int k = 0; k < 2; ++k)
                 EXPECT_LE(num(prof::rfabs(work.out[j][k] - want[j][k])), num(tol)) << file << " Y" << j << "," << k;
-        EXPECT_EQ(std::memcmp(saved, work.out, 3 * sizeof(Complex)), 0) << file;
+        EXPECT_EQ(std::memcmp(saved.data(), work.out, 3 * sizeof(Complex)), 0) << file;
         EXPECT_EQ(readFile(file), std::string(reinterpret_cast<const char*>(work.out), 3 * sizeof(Complex)));
-        EXPECT_TRUE(unmap_File2Array(saved, 3, fd).ok());
+        EXPECT_TRUE(saved.release().ok());
 
+        // Kept in memory the transform is the same copy, and no file is made.
         const auto entries = std::distance(std::filesystem::directory_iterator(dir.path()), {});
-        fd = 4711;
         cap.start();
-        EXPECT_TRUE(said(s.step(work.in, work.out, plan, 3, nullptr, &fd, &saved, nullptr)));
+        EXPECT_TRUE(said(s.step(inMemory, work.arrays, &saved)));
         cap.stop();
-        EXPECT_EQ(saved, nullptr);
-        EXPECT_EQ(fd, 4711);
+        ASSERT_TRUE(saved) << file;
+        EXPECT_EQ(saved.backing(), ArrayBacking::Memory) << file;
+        EXPECT_EQ(std::memcmp(saved.data(), work.out, 3 * sizeof(Complex)), 0) << file;
         EXPECT_EQ(cap.out().find(s.suffix), std::string::npos) << cap.out();
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), entries);
     }
-    X(destroy_plan)(plan);
 }
 
 // Forward, save, then load the saved transform divided by n and transform
@@ -296,26 +301,25 @@ TEST(ForwardSteps, TransformAndSaveUnderTheirSuffixes)
 TEST(InverseStep, ReturnsSavedTransformToItsSequence)
 {
     ScratchDir dir;
-    const int64_t q = 6007, n = 3003;
+    const RunConfig run(6007, 3, runBits, "r", "");
+    const int64_t n = run.n;
     Work work(n, "r");
     ASSERT_TRUE(work.in && work.out);
-    int fdSeq = -1, fdTr = -1, fd = -1;
     CaptureOutput cap;
     cap.start();
-    Complex *seq = nullptr, *tr = nullptr;
-    Plan forward = nullptr, inverse = nullptr;
+    Array seq, tr;
     // The maker fills its file; the forward step transforms fftin.
-    said(mkLGodd(work.in, n, q, 3, "r", &fdSeq, &seq));
-    if (seq) std::memcpy(work.in, seq, sizeof(Complex) * static_cast<size_t>(n));
-    said(mkplan(work.in, work.out, n, &forward));
-    said(fftLGodd(work.in, work.out, forward, n, "r", &fdTr, &tr));
-    said(mkinverseplan(work.in, work.out, n, &inverse));
+    said(mkLGodd(run, &seq));
+    if (seq) std::memcpy(work.in, seq.data(), sizeof(Complex) * static_cast<size_t>(n));
+    said(mkplan(work.in, work.out, n, &work.arrays.plan));
+    if (work.arrays.plan) said(fftLGodd(run, work.arrays, &tr));
+    work.arrays.releaseTransform();
+    said(mkinverseplan(work.in, work.out, n, &work.arrays.plan));
     cap.stop();
-    ASSERT_TRUE(seq && forward && tr && inverse) << cap.err();
+    ASSERT_TRUE(seq && tr && work.arrays.plan) << cap.err();
 
     cap.start();
-    EXPECT_TRUE(said(fft_INV(work.in, work.out, inverse, n, "r", ARRAY_SUFFIX("-fftLGodd"),
-                             ARRAY_SUFFIX("-fftLGodd_INV"), &fd)));
+    EXPECT_TRUE(said(fft_INV(run, work.arrays, ARRAY_SUFFIX("-fftLGodd"), ARRAY_SUFFIX("-fftLGodd_INV"))));
     cap.stop();
     const std::string& out = cap.out();
     const auto a = out.find("FFT_INV(): Initial copy and normalization time\n\n");
@@ -323,17 +327,11 @@ TEST(InverseStep, ReturnsSavedTransformToItsSequence)
     const auto c = out.find("FFT_INV(): Result copy\n");
     EXPECT_TRUE(a == 0 && a < b && b < c && c != std::string::npos) << out;
 
-    int fdBack = -1;
-    Complex* file = nullptr;
-    ASSERT_TRUE(said(mapfile(ARRAY_SUFFIX("-fftLGodd_INV"), "r", n, &fdBack, &file)));
+    Array file;
+    ASSERT_TRUE(said(mapfile(ARRAY_SUFFIX("-fftLGodd_INV"), "r", n, &file)));
     const double limit = 32 * static_cast<double>(prof::epsilon);
-    EXPECT_LT(num(relativeDifference(file, seq, n)), limit);
-    EXPECT_EQ(std::memcmp(file, work.out, n * sizeof(Complex)), 0);
-    said(unmap_File2Array(file, n, fdBack));
-    said(unmap_File2Array(seq, n, fdSeq));
-    said(unmap_File2Array(tr, n, fdTr));
-    X(destroy_plan)(forward);
-    X(destroy_plan)(inverse);
+    EXPECT_LT(num(relativeDifference(file.data(), seq.data(), n)), limit);
+    EXPECT_EQ(std::memcmp(file.data(), work.out, n * sizeof(Complex)), 0);
 }
 
 // A constant c transforms to n c at index 0 and zeros elsewhere, and comes
@@ -341,7 +339,8 @@ TEST(InverseStep, ReturnsSavedTransformToItsSequence)
 TEST(InverseStep, ConstantSequenceComesBack)
 {
     ScratchDir dir;
-    const int64_t n = 3000;
+    const RunConfig run(6001, 7, runBits, "c", "");
+    const int64_t n = run.n;
     const Real c = RL(1.0) / 3;
     Work work(n, "c");
     ASSERT_TRUE(work.in && work.out);
@@ -349,17 +348,17 @@ TEST(InverseStep, ConstantSequenceComesBack)
         work.in[i][0] = c;
         work.in[i][1] = 0;
     }
-    int fdTr = -1, fd = -1;
     CaptureOutput cap;
     cap.start();
-    Plan forward = nullptr, inverse = nullptr;
-    Complex* tr = nullptr;
-    said(mkplan(work.in, work.out, n, &forward));
-    said(fftS(work.in, work.out, forward, n, "c", &fdTr, &tr));
-    said(mkinverseplan(work.in, work.out, n, &inverse));
-    said(fft_INV(work.in, work.out, inverse, n, "c", ARRAY_SUFFIX("-fftS"), ARRAY_SUFFIX("-fftS_INV"), &fd));
+    Array transform;
+    said(mkplan(work.in, work.out, n, &work.arrays.plan));
+    if (work.arrays.plan) said(fftS(run, work.arrays, &transform));
+    work.arrays.releaseTransform();
+    said(mkinverseplan(work.in, work.out, n, &work.arrays.plan));
+    if (work.arrays.plan) said(fft_INV(run, work.arrays, ARRAY_SUFFIX("-fftS"), ARRAY_SUFFIX("-fftS_INV")));
     cap.stop();
-    ASSERT_TRUE(forward && tr && inverse) << cap.err();
+    ASSERT_TRUE(transform && work.arrays.plan) << cap.err();
+    const Complex* tr = transform.data();
 
     const Real tol = 64 * epsilon();
     const Real nc = static_cast<Real>(n) * c;
@@ -368,17 +367,13 @@ TEST(InverseStep, ConstantSequenceComesBack)
     for (int64_t i = 1; i < n; ++i) off = prof::rfmax(off, prof::rfmax(prof::rfabs(tr[i][0]), prof::rfabs(tr[i][1])));
     EXPECT_LE(num(off / nc), num(tol));
 
-    int fdBack = -1;
-    Complex* back = nullptr;
-    ASSERT_TRUE(said(mapfile(ARRAY_SUFFIX("-fftS_INV"), "c", n, &fdBack, &back)));
+    Array stored;
+    ASSERT_TRUE(said(mapfile(ARRAY_SUFFIX("-fftS_INV"), "c", n, &stored)));
+    const Complex* back = stored.data();
     Real worst = 0;
     for (int64_t i = 0; i < n; ++i)
         worst = prof::rfmax(worst, prof::rfmax(prof::rfabs(back[i][0] - c), prof::rfabs(back[i][1])));
     EXPECT_LE(num(worst / c), num(tol));
-    said(unmap_File2Array(back, n, fdBack));
-    said(unmap_File2Array(tr, n, fdTr));
-    X(destroy_plan)(forward);
-    X(destroy_plan)(inverse);
 }
 
 namespace {

@@ -85,18 +85,21 @@ void expectSameRecords(const ResultRecord& a, const ResultRecord& b, const char*
 
 TEST(Threads, MakersGiveTheSameBitsForAnyThreadCount)
 {
-    const int bits = runBits;
+    // In memory a maker touches no file.
+    RunConfig run(q, g, runBits, "t", "");
+    run.arrays = ArrayMode::Memory;
     const struct {
         const char* name;
-        Maker m;
-    } makers[] = {
-        // Without a base name a maker only fills the array: nothing can fail.
-        {"LGodd", [](Complex* in) { Complex* none; EXPECT_TRUE(mkLGodd(in, n, q, g, nullptr, nullptr, &none).ok()); }},
-        {"AK", [](Complex* in) { Complex* none; EXPECT_TRUE(mkAK(in, n, q, g, nullptr, nullptr, &none).ok()); }},
-        {"S", [bits](Complex* in) { Complex* none; EXPECT_TRUE(mkS(in, n, q, g, bits, nullptr, nullptr, &none).ok()); }},
-        {"LGeven", [](Complex* in) { Complex* none; EXPECT_TRUE(mkLGeven(in, n, q, g, nullptr, nullptr, &none).ok()); }},
-    };
-    for (const auto& mk : makers) expectSameArrays(make(1, mk.m), make(4, mk.m), mk.name);
+        Status (*make)(const RunConfig&, Array*);
+    } makers[] = {{"LGodd", mkLGodd}, {"AK", mkAK}, {"S", mkS}, {"LGeven", mkLGeven}};
+    for (const auto& mk : makers) {
+        const Maker m = [&](Complex* into) {
+            Array made;
+            ASSERT_TRUE(mk.make(run, &made).ok() && made.size() == n) << mk.name;
+            std::memcpy(into, made.data(), sizeof(Complex) * static_cast<std::size_t>(n));
+        };
+        expectSameArrays(make(1, m), make(4, m), mk.name);
+    }
 }
 
 TEST(Threads, ScansGiveTheSameRecordForAnyThreadCount)

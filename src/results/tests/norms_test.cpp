@@ -23,6 +23,9 @@ static_assert(sizeof(Element) == sizeof(Complex));
 using Array = std::vector<Element>;
 
 const char* const base = "nt";
+
+// A run under the base name whose arrays hold n elements (q = 2n + 1).
+RunConfig runOf(int64_t n) { return RunConfig(2 * n + 1, 0, 0, base, ""); }
 const char* const suffixA = ARRAY_SUFFIX("-S");
 const char* const suffixB = ARRAY_SUFFIX("-fftS_INV");
 
@@ -112,7 +115,7 @@ TEST(Norms, ComputedFromTheTwoFiles)
         writeArray(suffixA, t.a);
         writeArray(suffixB, t.b);
         Norms m = filled(unset);
-        EXPECT_TRUE(said(computenormskahan(base, suffixA, suffixB, static_cast<int64_t>(t.a.size()), &m, t.split)))
+        EXPECT_TRUE(said(computenormskahan(runOf(static_cast<int64_t>(t.a.size())), suffixA, suffixB, &m, t.split)))
             << t.what;
         const std::vector<Real> got = members(m);
         for (size_t k = 0; k < got.size(); ++k)
@@ -139,7 +142,7 @@ TEST(Norms, BlocksGiveTheSameBitsForEveryThreadCount)
     for (int k = 0; k < 2; ++k) {
         const ThreadCount count(counts[k]);
         Norms m{};
-        ASSERT_TRUE(said(computenormskahan(base, suffixA, suffixB, n, &m, 1)));
+        ASSERT_TRUE(said(computenormskahan(runOf(n), suffixA, suffixB, &m, 1)));
         byCount[k] = members(m);
     }
     for (size_t k = 0; k < byCount[0].size(); ++k)
@@ -168,7 +171,7 @@ TEST(Norms, SumsKeepEveryTinyTerm)
     writeArray(suffixA, a);
     writeArray(suffixB, b);
     Norms m{};
-    ASSERT_TRUE(said(computenormskahan(base, suffixA, suffixB, static_cast<int64_t>(a.size()), &m, 1)));
+    ASSERT_TRUE(said(computenormskahan(runOf(static_cast<int64_t>(a.size())), suffixA, suffixB, &m, 1)));
     const Real bound = tiny * 8;  // 2^-62
     auto near = [&](Real got, Real want) { return got - want <= bound && want - got <= bound; };
     EXPECT_TRUE(near(m.NBASE_1, 1 + tiny * 64));
@@ -187,7 +190,7 @@ TEST(Norms, MissingFileGivesZeroMeasureAndMessage)
         Norms m = filled(RL(7.0));
         CaptureOutput cap;
         cap.start();
-        const bool measured = said(computenormskahan(base, suffixA, suffixB, 2, &m, 1));
+        const bool measured = said(computenormskahan(runOf(2), suffixA, suffixB, &m, 1));
         cap.stop();
         EXPECT_FALSE(measured);
         for (Real v : members(m)) EXPECT_TRUE(v == 0) << missing;
@@ -201,6 +204,6 @@ TEST(Norms, EmptySequenceNeedsNoFile)
 {
     ScratchDir dir;
     Norms m = filled(RL(7.0));
-    EXPECT_TRUE(said(computenormskahan(base, suffixA, suffixB, 0, &m, 1)));
+    EXPECT_TRUE(said(computenormskahan(runOf(0), suffixA, suffixB, &m, 1)));
     for (Real v : members(m)) EXPECT_TRUE(v == 0);
 }

@@ -1,6 +1,7 @@
 #include "sequences/sequences.h"
 
-#include "storage/mmap.h"
+#include "storage/array.h"
+#include "storage/runconfig.h"
 #include "type/type.h"
 
 #include "support/precision.h"
@@ -24,34 +25,17 @@ double num(Real x) { return static_cast<double>(x); }
 
 const int bits = runBits;
 
-using MakerFn = std::function<Complex*(Complex*, int64_t, int64_t, int64_t, const char*, int*)>;
-
 struct Maker {
     const char* name;
     const char* timeLabel;
     const char* suffix;
-    MakerFn make;
+    Status (*make)(const RunConfig&, Array*);
 };
 
-// A maker as these tests call it: the mapping it gives, nullptr without
-// one (a failure's message is on standard error).
-using Make = Status (*)(Complex*, int64_t, int64_t, int64_t, const char*, int*, Complex**);
-MakerFn mapping(Make make)
-{
-    return [make](Complex* in, int64_t n, int64_t q, int64_t g, const char* base, int* fd) {
-        Complex* sequence = nullptr;
-        said(make(in, n, q, g, base, fd, &sequence));
-        return sequence;
-    };
-}
-
-const Maker lgodd{"LGodd", "LNGammaOdd computation\n", ARRAY_SUFFIX("-LGodd"), mapping(mkLGodd)};
-const Maker ak{"AK", "AK computation\n", ARRAY_SUFFIX("-ak"), mapping(mkAK)};
-const Maker sseq{"S", "S computation\n", ARRAY_SUFFIX("-S"),
-                 mapping([](Complex* in, int64_t n, int64_t q, int64_t g, const char* base, int* fd, Complex** out) {
-                     return mkS(in, n, q, g, bits, base, fd, out);
-                 })};
-const Maker lgeven{"LGeven", "mkLGeven\n", ARRAY_SUFFIX("-LGeven"), mapping(mkLGeven)};
+const Maker lgodd{"LGodd", "LNGammaOdd computation\n", ARRAY_SUFFIX("-LGodd"), mkLGodd};
+const Maker ak{"AK", "AK computation\n", ARRAY_SUFFIX("-ak"), mkAK};
+const Maker sseq{"S", "S computation\n", ARRAY_SUFFIX("-S"), mkS};
+const Maker lgeven{"LGeven", "mkLGeven\n", ARRAY_SUFFIX("-LGeven"), mkLGeven};
 const Maker* const makers[] = {&lgodd, &ak, &sseq, &lgeven};
 
 // A Complex element as a copyable value (same layout: re, then im).
@@ -59,28 +43,35 @@ struct Element {
     Real re, im;
 };
 static_assert(sizeof(Element) == sizeof(Complex));
-Complex* raw(std::vector<Element>& v) { return reinterpret_cast<Complex*>(v.data()); }
 
 struct Filled {
     std::vector<Element> elements;
     std::string out;
 };
 
-// Runs a maker without a base name into n + 1 elements whose last one is a
-// sentinel that must survive; checks that nothing is returned and fd is
-// left alone, and hands back the n elements and the standard output.
-Filled fill(const Maker& maker, int64_t n, int64_t q, int64_t g)
+// The run of these tests at q, g (n = (q-1)/2), its arrays in memory or
+// in files under the base name "run".
+RunConfig runAt(int64_t q, int64_t g, ArrayMode arrays)
 {
-    std::vector<Element> v(static_cast<std::size_t>(n) + 1, Element{RL(-7.25), RL(-7.25)});
-    int fd = 4711;
+    RunConfig run(q, g, bits, "run", "");
+    run.arrays = arrays;
+    return run;
+}
+
+// Runs a maker into memory; hands back its n elements (by value: an x87
+// element's six bytes of padding are no part of it) and the standard
+// output.
+Filled fill(const Maker& maker, int64_t q, int64_t g)
+{
     CaptureOutput cap;
     cap.start();
-    Complex* mapped = maker.make(raw(v), n, q, g, nullptr, &fd);
+    Array made;
+    const bool ok = said(maker.make(runAt(q, g, ArrayMode::Memory), &made));
     cap.stop();
-    EXPECT_EQ(mapped, nullptr) << maker.name;
-    EXPECT_EQ(fd, 4711) << maker.name;
-    EXPECT_TRUE(v[n].re == RL(-7.25) && v[n].im == RL(-7.25)) << maker.name << ": element n written";
-    v.pop_back();
+    EXPECT_TRUE(ok && made) << maker.name << cap.err();
+    EXPECT_EQ(made.backing(), ArrayBacking::Memory) << maker.name;
+    std::vector<Element> v(static_cast<std::size_t>(made.size()));
+    for (std::size_t m = 0; m < v.size(); ++m) v[m] = Element{made.data()[m][0], made.data()[m][1]};
     return {v, cap.out()};
 }
 
@@ -137,10 +128,10 @@ TEST(Sequences, MatchIndependentValues)
         // one unit of pi per addition of the accumulated twiddle angle.
         const Real tol = (64 + 2 * n) * eps;
         const std::string at = "q=" + std::to_string(c.q) + " m=" + std::to_string(c.m);
-        const auto o = fill(lgodd, n, c.q, c.g);
-        const auto a = fill(ak, n, c.q, c.g);
-        const auto s = fill(sseq, n, c.q, c.g);
-        const auto e = fill(lgeven, n, c.q, c.g);
+        const auto o = fill(lgodd, c.q, c.g);
+        const auto a = fill(ak, c.q, c.g);
+        const auto s = fill(sseq, c.q, c.g);
+        const auto e = fill(lgeven, c.q, c.g);
         const auto m = static_cast<std::size_t>(c.m);
         expectNear(o.elements[m].re, c.lgoddRe, tol, "LGodd re " + at);
         expectNear(o.elements[m].im, c.lgoddIm, tol, "LGodd im " + at);
@@ -162,7 +153,7 @@ TEST(Sequences, AKWithinRoundingOfItsClosedForm)
 {
     const Real r3 = prof::rsqrt(RL(3.0));
     const Real want[3][2] = {{RL(-5.0) / 7, 0}, {RL(-1.0) / 14, r3 / 14}, {RL(3.0) / 14, 3 * r3 / 14}};
-    const auto a = fill(ak, 3, 7, 3);
+    const auto a = fill(ak, 7, 3);
     const Real tol = 4 * epsilon();
     for (int m = 0; m < 3; ++m)
         for (int k = 0; k < 2; ++k)
@@ -172,57 +163,59 @@ TEST(Sequences, AKWithinRoundingOfItsClosedForm)
 // Signs over a longer walk: S(x) < 0 and -log sin(pi x) >= 0 on (0, 1).
 TEST(Sequences, EvenSequencesKeepTheirSigns)
 {
-    const auto s = fill(sseq, 504, 1009, 11);
-    const auto e = fill(lgeven, 504, 1009, 11);
+    const auto s = fill(sseq, 1009, 11);
+    const auto e = fill(lgeven, 1009, 11);
     for (std::size_t m = 0; m < 504; ++m) {
         EXPECT_TRUE(s.elements[m].re < 0) << m;
         EXPECT_TRUE(e.elements[m].re >= 0) << m;
     }
 }
 
-// Without a base name a maker only fills fftin and reports its time; an
-// empty walk (n = 0) still reports.
-TEST(Sequences, WithoutBasenameNothingIsSaved)
+// In memory a maker makes no file and reports its time; an empty walk
+// (n = 0) still reports.
+TEST(Sequences, InMemoryNothingIsSaved)
 {
     ScratchDir dir;
     for (const Maker* maker : makers) {
-        for (int64_t n : {int64_t{3}, int64_t{0}}) {
-            const auto f = fill(*maker, n, n ? 7 : 2, n ? 3 : 1);
-            EXPECT_NE(f.out.find(maker->timeLabel), std::string::npos) << maker->name << " n=" << n << ": " << f.out;
+        for (int64_t q : {int64_t{7}, int64_t{2}}) {
+            const auto f = fill(*maker, q, q == 7 ? 3 : 1);
+            EXPECT_EQ(f.elements.size(), static_cast<std::size_t>((q - 1) / 2)) << maker->name;
+            EXPECT_NE(f.out.find(maker->timeLabel), std::string::npos) << maker->name << " q=" << q << ": " << f.out;
             EXPECT_EQ(f.out.find(maker->suffix), std::string::npos) << maker->name;
         }
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-// With a base name the array is made straight into basename + suffix,
-// whose read-only mapping comes back holding the elements that the maker
-// gives without one; fftin is left alone.
+// In files the array is made straight into basename + suffix, whose
+// read-only mapping comes back holding the elements that the maker gives
+// in memory.
 TEST(Sequences, SavedCopyIsMappedBack)
 {
     ScratchDir dir;
     for (const Maker* maker : makers) {
-        const Filled want = fill(*maker, 3, 7, 3);
-        std::vector<Element> v(3, Element{RL(-7.25), RL(-7.25)});
-        int fd = -5;
+        const Filled want = fill(*maker, 7, 3);
         CaptureOutput cap;
         cap.start();
-        Complex* mapped = maker->make(raw(v), 3, 7, 3, "run", &fd);
+        Array mapped;
+        said(maker->make(runAt(7, 3, ArrayMode::Files), &mapped));
         cap.stop();
         const std::string file = std::string("run") + maker->suffix;
-        ASSERT_NE(mapped, nullptr) << maker->name << cap.err();
-        EXPECT_GE(fd, 0);
+        ASSERT_TRUE(mapped) << maker->name << cap.err();
+        EXPECT_EQ(mapped.backing(), ArrayBacking::File);
+        EXPECT_EQ(mapped.name(), file);
+        EXPECT_GE(mapped.descriptor(), 0);
         // The file is the mapping, and the mapping holds the elements (by
         // value: an x87 element's six bytes of padding are no part of it).
-        EXPECT_EQ(readFile(file), std::string(reinterpret_cast<const char*>(mapped), 3 * sizeof(Complex))) << file;
+        EXPECT_EQ(readFile(file), std::string(reinterpret_cast<const char*>(mapped.data()), 3 * sizeof(Complex)))
+            << file;
         for (std::size_t m = 0; m < 3; ++m)
-            EXPECT_TRUE(mapped[m][0] == want.elements[m].re && mapped[m][1] == want.elements[m].im)
+            EXPECT_TRUE(mapped.data()[m][0] == want.elements[m].re && mapped.data()[m][1] == want.elements[m].im)
                 << file << " element " << m;
-        for (const Element& e : v) EXPECT_TRUE(e.re == RL(-7.25) && e.im == RL(-7.25)) << maker->name << ": fftin written";
         // The timing line of the maker comes before the one of the file.
         const auto label = cap.out().find(maker->timeLabel);
         EXPECT_NE(label, std::string::npos) << cap.out();
         EXPECT_LT(label, cap.out().find(file + "\n")) << cap.out();
-        EXPECT_TRUE(unmap_File2Array(mapped, 3, fd).ok());
+        EXPECT_TRUE(mapped.release().ok());
     }
 }

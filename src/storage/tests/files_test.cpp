@@ -22,6 +22,9 @@ namespace {
 
 constexpr uint64_t C = sizeof(Complex);
 
+// The bytes of a pattern as the elements they stand for.
+const Complex* elements(const std::string& bytes) { return reinterpret_cast<const Complex*>(bytes.data()); }
+
 uint64_t fileSize(const std::string& path) { return std::filesystem::file_size(path); }
 
 // The mapping of the given kind, or nullptr with the failure's message on
@@ -277,11 +280,11 @@ TEST(Copy, WritesTimesAndMapsByMode)
     const std::string data = pattern(3 * C, 4);
     for (char mode : {'r', 'w', '-'}) {
         const std::string suffix = std::string("-") + mode + ARRAY_SUFFIX("");
-        int fd = 77;
         CaptureOutput cap;
         cap.start();
-        void* a = nullptr;
-        const bool copied = said(mkmmapcopy(data.data(), 3, C, "base", suffix.c_str(), mode, &fd, &a));
+        Array mapped;
+        const bool copied = said(mkmmapcopy(elements(data), 3, "base", suffix.c_str(), mode, &mapped));
+        void* a = mapped.data();
         cap.stop();
         EXPECT_TRUE(copied) << cap.err();
         const std::string name = "base" + suffix;
@@ -291,23 +294,24 @@ TEST(Copy, WritesTimesAndMapsByMode)
         EXPECT_NE(cap.out().find(" millisec. \n\n"), std::string::npos);
         if (mode == '-') {
             EXPECT_EQ(a, nullptr);
-            EXPECT_EQ(fd, 77);
             continue;
         }
         ASSERT_NE(a, nullptr) << mode;
+        EXPECT_EQ(mapped.backing(), ArrayBacking::File);
+        EXPECT_EQ(mapped.size(), 3);
         EXPECT_EQ(mappingPerms(a), mode == 'r' ? "r--p" : "rw-s");
         EXPECT_EQ(bytesOf(a, 3 * C), data);
-        said(unmap_File2Array(a, 3, fd));
+        said(mapped.release());
+        EXPECT_EQ(mappingsOf("/" + name), 0) << mode;
     }
 
     // The name is held to the 255 characters of every file name, before
     // anything is written.
     const std::string base(254, 'b');
-    int fd = -1;
-    void* a = nullptr;
-    EXPECT_EQ(mkmmapcopy(data.data(), 3, C, base.c_str(), "-S", 'r', &fd, &a).message(),
+    Array mapped;
+    EXPECT_EQ(mkmmapcopy(elements(data), 3, base.c_str(), "-S", 'r', &mapped).message(),
               "mallocFilename(): ERROR: filename " + base + "-S too big\n");
-    EXPECT_EQ(a, nullptr);
+    EXPECT_FALSE(mapped);
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         EXPECT_LT(e.path().filename().string().size(), 200u) << "a file was written";
 }
@@ -316,8 +320,9 @@ TEST(Copy, RefusesBadArgumentsBeforeWriting)
 {
     ScratchDir dir;
     const std::string data = pattern(C, 0);
+    const Complex* some = elements(data);
     const struct {
-        const void* data;
+        const Complex* data;
         int64_t count;
         const char* basename;
         const char* suffix;
@@ -325,16 +330,14 @@ TEST(Copy, RefusesBadArgumentsBeforeWriting)
         std::string err;
     } cases[] = {
         {nullptr, 1, "m", "-a", 'r', "mkmmapcopy(): input array == NULL. Giving up\n"},
-        {data.data(), 0, "m", "-a", 'r', "mkmmapcopy(): input array size < 1. Giving up\n"},
-        {data.data(), 1, nullptr, "-a", 'r', "mkmmapcopy(): input basename == NULL. Giving up\n"},
-        {data.data(), 1, "m", nullptr, 'r', "mkmmapcopy(): input suffix == NULL. Giving up\n"},
-        {data.data(), 1, "m", "-a", 'x',
-         "mkmmapcopy(): input parameter mode not 'r', not 'w' and not '-'. Giving up\n"},
+        {some, 0, "m", "-a", 'r', "mkmmapcopy(): input array size < 1. Giving up\n"},
+        {some, 1, nullptr, "-a", 'r', "mkmmapcopy(): input basename == NULL. Giving up\n"},
+        {some, 1, "m", nullptr, 'r', "mkmmapcopy(): input suffix == NULL. Giving up\n"},
+        {some, 1, "m", "-a", 'x', "mkmmapcopy(): input parameter mode not 'r', not 'w' and not '-'. Giving up\n"},
     };
     for (const auto& c : cases) {
-        int fd = -1;
-        void* a = nullptr;
-        EXPECT_EQ(mkmmapcopy(c.data, c.count, C, c.basename, c.suffix, c.mode, &fd, &a).message(), c.err);
+        Array mapped;
+        EXPECT_EQ(mkmmapcopy(c.data, c.count, c.basename, c.suffix, c.mode, &mapped).message(), c.err);
         EXPECT_FALSE(fileExists("m-a"));
     }
 }
@@ -344,19 +347,20 @@ TEST(Mapfile, MapsBasePlusNameAsComplexArray)
     ScratchDir dir;
     const std::string bytes = pattern(5 * C, 6);
     writeFile("run-S.qd", bytes);
-    int fd = -1;
-    Complex* a = nullptr;
-    ASSERT_TRUE(said(mapfile("-S.qd", "run", 5, &fd, &a)));
-    EXPECT_EQ(mappingPerms(a), "r--p");
-    EXPECT_EQ(bytesOf(a, 5 * C), bytes);
-    said(unmap_File2Array(a, 5, fd));
+    Array a;
+    ASSERT_TRUE(said(mapfile("-S.qd", "run", 5, &a)));
+    EXPECT_EQ(a.name(), "run-S.qd");
+    EXPECT_EQ(mappingPerms(a.data()), "r--p");
+    EXPECT_EQ(bytesOf(a.data(), 5 * C), bytes);
+    said(a.release());
+    EXPECT_EQ(mappingsOf("/run-S.qd"), 0);
 
     // A failed mapping is the caller's to handle.
     CaptureOutput cap;
     cap.start();
-    EXPECT_FALSE(said(mapfile("-S.qd", "run", 6, &fd, &a)));
+    EXPECT_FALSE(said(mapfile("-S.qd", "run", 6, &a)));
     cap.stop();
-    EXPECT_EQ(a, nullptr);
+    EXPECT_FALSE(a);
     EXPECT_EQ(cap.err(),
               "mapRO_File2Array(): ERROR: size of run-S.qd smaller than arraySize (6 < 160/32)\n");
 
@@ -364,13 +368,11 @@ TEST(Mapfile, MapsBasePlusNameAsComplexArray)
         const char* name;
         const char* basename;
         int64_t count;
-        int* fd;
         std::string err;
     } refused[] = {
-        {nullptr, "run", 5, &fd, "mapfile(): name == NULL. Giving up\n"},
-        {"-S.qd", nullptr, 5, &fd, "mapfile(): basename == NULL. Giving up\n"},
-        {"-S.qd", "run", 0, &fd, "mapfile(): size < 1. Giving up\n"},
-        {"-S.qd", "run", 5, nullptr, "mapfile(): fd == NULL. Giving up\n"},
+        {nullptr, "run", 5, "mapfile(): name == NULL. Giving up\n"},
+        {"-S.qd", nullptr, 5, "mapfile(): basename == NULL. Giving up\n"},
+        {"-S.qd", "run", 0, "mapfile(): size < 1. Giving up\n"},
     };
-    for (const auto& c : refused) EXPECT_EQ(mapfile(c.name, c.basename, c.count, c.fd, &a).message(), c.err);
+    for (const auto& c : refused) EXPECT_EQ(mapfile(c.name, c.basename, c.count, &a).message(), c.err);
 }

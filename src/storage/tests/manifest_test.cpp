@@ -240,29 +240,29 @@ TEST(Manifest, AFileFilledInPlaceCountsOnlyOnceComplete)
     const uint64_t bytes = static_cast<uint64_t>(n) * sizeof(Complex);
     for (bool completed : {false, true}) {
         ASSERT_TRUE(said(manifestBegin("b", 11, n)));
-        int fd = -1;
-        Complex* out = nullptr;
+        Array out;
+        const ArrayFile file[] = {{ARRAY_SUFFIX("-S"), &out}};
         CaptureOutput cap;
         cap.start();
-        ASSERT_TRUE(said(createArrayFile("b", ARRAY_SUFFIX("-S"), n, &fd, &out)));
-        std::memcpy(out, a.data(), bytes / 2);
+        ASSERT_TRUE(said(createArrayFiles("b", file, n)));
+        std::memcpy(out.data(), a.data(), bytes / 2);
         if (completed) {
-            std::memcpy(out, a.data(), bytes);
-            EXPECT_TRUE(said(completeArrayFile("b", ARRAY_SUFFIX("-S"), out, n)));
+            std::memcpy(out.data(), a.data(), bytes);
+            EXPECT_TRUE(said(completeArrayFiles("b", file)));
         }
         cap.stop();
-        EXPECT_TRUE(said(unmap_File2Array(out, static_cast<uint64_t>(n), fd)));
+        EXPECT_TRUE(said(out.release()));
 
         // A later run maps the file.
         ASSERT_TRUE(said(manifestBegin("b", 11, n)));
-        Complex* back = nullptr;
+        Array back;
         cap.start();
-        const bool mapped = said(mapfile(ARRAY_SUFFIX("-S"), "b", n, &fd, &back));
+        const bool mapped = said(mapfile(ARRAY_SUFFIX("-S"), "b", n, &back));
         cap.stop();
         EXPECT_EQ(mapped, completed) << cap.err();
         if (completed) {
-            EXPECT_EQ(std::memcmp(back, a.data(), bytes), 0);
-            EXPECT_TRUE(said(unmap_File2Array(back, static_cast<uint64_t>(n), fd)));
+            EXPECT_EQ(std::memcmp(back.data(), a.data(), bytes), 0);
+            EXPECT_TRUE(said(back.release()));
         } else {
             EXPECT_THAT(cap.err(), HasSubstr("does not hold the bytes that were written to it"));
         }
@@ -282,32 +282,29 @@ TEST(Manifest, TwoFilesFilledSideBySideCountOnlyOnceComplete)
     const char* suffixes[] = {ARRAY_SUFFIX("-fftS"), ARRAY_SUFFIX("-fftLGeven")};
     for (bool completed : {false, true}) {
         ASSERT_TRUE(said(manifestBegin("b", 11, n)));
-        int fds[2] = {-1, -1};
-        Complex* out[2] = {nullptr, nullptr};
-        const NewArrayFile made[] = {{suffixes[0], &fds[0], &out[0]}, {suffixes[1], &fds[1], &out[1]}};
+        ArrayPair out;
+        const ArrayFile made[] = {{suffixes[0], &out.first}, {suffixes[1], &out.second}};
         CaptureOutput cap;
         cap.start();
         ASSERT_TRUE(said(createArrayFiles("b", made, n)));
-        for (Complex* o : out) std::memcpy(o, a.data(), completed ? bytes : bytes / 2);
+        for (Array* o : {&out.first, &out.second}) std::memcpy(o->data(), a.data(), completed ? bytes : bytes / 2);
         if (completed) {
-            const FilledArrayFile filled[] = {{suffixes[0], out[0]}, {suffixes[1], out[1]}};
-            EXPECT_TRUE(said(completeArrayFiles("b", filled, n)));
+            EXPECT_TRUE(said(completeArrayFiles("b", made)));
         }
         cap.stop();
         for (const char* s : suffixes)
             EXPECT_EQ(cap.out().find(std::string("b") + s + "\n") != std::string::npos, completed) << s;
-        for (int k = 0; k < 2; ++k) EXPECT_TRUE(said(unmap_File2Array(out[k], static_cast<uint64_t>(n), fds[k])));
+        EXPECT_TRUE(said(releaseAfter({}, {&out.first, &out.second})));
 
         ASSERT_TRUE(said(manifestBegin("b", 11, n)));
         for (const char* s : suffixes) {
-            Complex* back = nullptr;
-            int fd = -1;
+            Array back;
             cap.start();
-            const bool mapped = said(mapfile(s, "b", n, &fd, &back));
+            const bool mapped = said(mapfile(s, "b", n, &back));
             cap.stop();
             EXPECT_EQ(mapped, completed) << s << ": " << cap.err();
             if (mapped) {
-                EXPECT_TRUE(said(unmap_File2Array(back, static_cast<uint64_t>(n), fd)));
+                EXPECT_TRUE(said(back.release()));
             }
         }
     }

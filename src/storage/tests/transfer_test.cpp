@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,8 +32,20 @@ struct Load {
     Status (*load)(Complex*, int64_t, uint64_t, const char*, const char*);
     Real imSign;  // +1 plain copy, -1 conjugate
 };
+// The load into an array of n elements in memory, copied out to out
+// (nullptr: into an empty array).
+Status normaliseInto(Complex* out, int64_t n, uint64_t, const char* basename, const char* name)
+{
+    Array destination;
+    if (out)
+        if (Status s = Array::inMemory("destination", n, &destination); !s) return s;
+    const Status s = copyAndNormalizeFFTFileInMappedFile(destination, basename, name);
+    if (out && s) std::memcpy(out, destination.data(), sizeof(Complex) * static_cast<std::size_t>(n));
+    return s;
+}
+
 const Load loads[] = {
-    {"normalise", copyAndNormalizeFFTFileInMappedFile, 1},
+    {"normalise", normaliseInto, 1},
 };
 
 }  // namespace
