@@ -21,7 +21,7 @@ Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, int 
     const int64_t factor = SplitTransform::splitFactor(n);
     const int64_t n1 = factor ? factor : 1, n2 = n / n1;
     std::unique_ptr<DistributedSplitTransform> t(
-        new DistributedSplitTransform(comm, n1, n2, SplitTransform::batchWidth(n2), pairing));
+        new DistributedSplitTransform(comm, n1, n2, SplitTransform::columnWidth(n, primeRowsAbove), pairing));
     t->slot_ = t->rows_.largest() * t->columns_.largest();
     const int P = comm.size(), r = comm.rank();
     // The tile (s, r) leaves slot s, the tile (r, s) arrives there.

@@ -52,7 +52,7 @@ public:
     // all fail when one does.
     // A prime row length n2 above primeRowsAbove (SplitTransform's
     // longPrimeRow but in the tests) goes through Rader's transform of the
-    // in-place split (SplitTransform::PrimeRows), one row at a time with
+    // in-place split (SplitTransform::makePrimeRows), one row at a time with
     // every thread on it, as on one process.
     // threads: the rank's own (RUNSTEPS_THREADS), which size its per-thread
     // buffers and run its prime rows.
@@ -119,7 +119,7 @@ private:
     int64_t slot_ = 0;
     SplitTwiddles twiddles_;
     std::unique_ptr<ShortTransform> columnTransform_, rowTransform_;
-    std::shared_ptr<const SplitTransform::PrimeRows> primeRows_;  // or none: rowTransform_ on each thread
+    std::shared_ptr<const SplitTransform> primeRows_;  // or none: rowTransform_ on each thread
     // Where a thread's buffer holds the short transforms' scratch: past
     // its rows (none with primeRows_) or its gathered and transformed
     // columns, whichever is longer.

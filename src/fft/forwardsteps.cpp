@@ -189,13 +189,14 @@ Status fftPackedPair(Pair pair, const ForwardTransform& transform, const Array& 
     const Real c = pairScale(expected);
     packFactors(z, n, steps.symmetry, c, steps.shift);
     OutputOrder order;
-    if (split) {
+    if (split && split->inPlace()) {
         split->executeInPlace(z);
         order = OutputOrder{split->n1(), split->n2(), true};
     } else {
-        // No split of n: the whole plan, out of place into spare, whose
-        // pages go once the transform is back in z.
-        X(execute)(plan);
+        // Rows of a prime, a short transform or the whole plan: out of
+        // place into spare, whose pages go once the transform is back in z.
+        if (split) split->execute(z, spare);
+        else X(execute)(plan);
         std::memcpy(z, spare, sizeof(Complex) * static_cast<std::size_t>(n));
         releasePages(spare, static_cast<uint64_t>(n), sizeof(Complex));
     }

@@ -117,7 +117,7 @@ Status SpreadRanks::fits(const Run& run) const
         return failure("runComputation(): n = %lld has no split into two factors, which the ranks would share: run "
                        "it on one rank. Giving up\n",
                        static_cast<long long>(n));
-    const int64_t n1 = factor ? factor : 1, n2 = n / n1, w = SplitTransform::batchWidth(n2);
+    const int64_t n1 = factor ? factor : 1, n2 = n / n1, w = SplitTransform::columnWidth(n);
     uint64_t needed = 0;
     if (alone(run)) {
         // One rank computes as the plain program's memory mode does.

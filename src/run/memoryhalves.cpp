@@ -17,7 +17,14 @@ Status MemoryArrays::releaseAll()
 Status makeMemoryArrays(const Run& run, MemoryArrays& arrays)
 {
     if (Status s = Array::inMemory("the pair array", run.n, &arrays.pair); !s) return s;
-    if (SplitTransform::splitFactor(run.n)) return mksplit(run.n, run.threads, &arrays.split, true);
+    // The files mode's transform for every n it takes (splittransform.h):
+    // a split or Rader's in place, the others out of place into a second
+    // array, the same bits either way.
+    if (SplitTransform::takes(run.n)) {
+        if (Status s = mksplit(run.n, run.threads, &arrays.split, true); !s) return s;
+        if (arrays.split->inPlace()) return {};
+        return Array::inMemory("the transform's second array", run.n, &arrays.spare);
+    }
     if (Status s = Array::inMemory("the transform's second array", run.n, &arrays.spare); !s) return s;
     if (run.threads > 1) {
         arrays.pending.start(arrays.pair.data(), arrays.spare.data(), run.n, run.threads);

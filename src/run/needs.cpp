@@ -83,23 +83,42 @@ uint64_t memoryBytesFiles(int64_t q, int threads)
 {
     const int64_t n = (q - 1) / 2;
     const uint64_t extraThreads = threads > 1 ? static_cast<uint64_t>(threads - 1) : 0;
-    const uint64_t arrays = SplitTransform::splitFactor(n) ? splitArrays : wholePlanRunArrays(n, threads, true);
+    // Without a split, Rader's algorithm keeps arrays of its own; a long
+    // prime side of a split its Rader arrays and two rows of work.  FFTW's
+    // whole plan is left only for short lengths it takes without
+    // Bluestein's algorithm.
+    uint64_t arrays = SplitTransform::takes(n) ? splitArrays + static_cast<uint64_t>(
+                                                                   100 * SplitTransform::workElements(n) / (n > 0 ? n : 1))
+                                               : wholePlanRunArrays(n, threads, true);
+    if (SplitTransform::longSideByRader(n))
+        arrays += static_cast<uint64_t>(200 * (n / SplitTransform::splitFactor(n)) / n);
     return baseBytes + extraThreads * perThreadBytes + arrays * arrayBytes(q) / 100;
 }
 
 uint64_t memoryBytesMemory(int64_t q, int threads)
 {
     // One array for both halves.  With a split, it is transformed in place
-    // (the buffers, a batch of columns a thread, are a few MiB); a long
-    // prime side adds Rader's two arrays of its length.  Without one, the
-    // whole plan's second array and the plan's own (wholePlanArrays).
+    // (the buffers, a batch of columns a thread, are a few MiB); a prime
+    // long side is each thread's Rader transform, with scratch of up to
+    // twice its length a thread, or from minThreaded on one Rader
+    // transform on all the threads, its kernel and work array
+    // (workElements).  Rader's algorithm of a prime n, in place too, keeps
+    // its kernel and work array; rows of a prime and a short transform go
+    // out of place into a second array; FFTW's whole plan, left for short
+    // lengths, its own (wholePlanRunArrays).
     const int64_t n = (q - 1) / 2;
     const uint64_t extraThreads = threads > 1 ? static_cast<uint64_t>(threads - 1) : 0;
     const uint64_t base = baseBytes + extraThreads * perThreadBytes;
-    const int64_t n1 = SplitTransform::splitFactor(n);
-    if (!n1) return base + wholePlanRunArrays(n, threads, false) * arrayBytes(q) / 100;
-    uint64_t bytes = base + arrayBytes(q);
-    if (SplitTransform::longSideByRader(n)) bytes += 2 * static_cast<uint64_t>(n / n1) * sizeof(Complex);
+    if (!SplitTransform::takes(n)) return base + wholePlanRunArrays(n, threads, false) * arrayBytes(q) / 100;
+    uint64_t bytes = base + arrayBytes(q) + static_cast<uint64_t>(SplitTransform::workElements(n)) * sizeof(Complex);
+    if (const int64_t n1 = SplitTransform::splitFactor(n)) {
+        const int64_t n2 = n / n1;
+        const auto rows = static_cast<uint64_t>(threads > 1 ? threads : 1);
+        if (!SplitTransform::longSideByRader(n) && isPrime(static_cast<uint64_t>(n2)))
+            bytes += 2 * rows * static_cast<uint64_t>(n2) * sizeof(Complex);
+    } else if (!(n >= SplitTransform::minThreaded && isPrime(static_cast<uint64_t>(n)))) {
+        bytes += arrayBytes(q);
+    }
     return bytes;
 }
 

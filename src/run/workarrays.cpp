@@ -22,10 +22,12 @@ Status prepareForward(const Run& run, WorkArrays& work)
     // The forward transforms are split when n allows, a pair's and a
     // sequence's transformed on its own alike: the short plans take no
     // time to make, and the split is the more accurate of the two where
-    // they differ most.  Otherwise, with several threads, the whole plan
-    // is made beside the first makers, which need no plan, and taken
-    // before the first transform.
-    if (SplitTransform::splitFactor(run.n)) return mksplit(run.n, run.threads, &work.split);
+    // they differ most.  An n without a split goes through Rader's
+    // algorithm where FFTW's plan would be Bluestein's (splittransform.h).
+    // Otherwise, with several threads, the whole plan is made beside the
+    // first makers, which need no plan, and taken before the first
+    // transform.
+    if (SplitTransform::takes(run.n)) return mksplit(run.n, run.threads, &work.split);
     if (run.threads > 1) {
         work.pending.start(work.in.data(), work.out.data(), run.n, run.threads);
         return {};

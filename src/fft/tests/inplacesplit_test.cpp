@@ -1,9 +1,10 @@
 // The split transform in place: the bits of the out-of-place form in the
-// split's own order; long prime rows by Rader's algorithm against FFTW's
-// plan of the whole length; and the inverse back to n times the input.
+// split's own order, and the inverse back to n times the input.
 #include "fft/splittransform.h"
 
 #include "fftarrays.h"
+
+#include "support/threads.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 using fftarrays::Array;
 
@@ -47,56 +49,70 @@ double roundTripInEps(const SplitTransform& split, const Complex* x, Complex* z,
 }  // namespace
 
 // Each column and row goes through the same short transforms with the same
-// twiddles as in the out-of-place form: the same bits, in the other order.
+// twiddles as in the out-of-place form, and Rader's algorithm of a prime n
+// the same walks and convolutions: the same bits, in the split's order, on
+// three threads as on the run's.  The lengths: splits (50001 = 21 x 2381
+// and 65776 = 16 x 4111 with prime rows, Rader's in ShortTransform), and
+// the prime 131101 whole by Rader's algorithm.
 TEST(SplitTransformInPlace, GivesTheOutOfPlaceBitsInTheSplitsOrder)
 {
-    for (int64_t n : {int64_t{4096}, int64_t{4913}, int64_t{50001}}) {
+    for (int64_t n : {int64_t{4096}, int64_t{4913}, int64_t{50001}, int64_t{16 * 4111}, int64_t{131101}}) {
         Array in(n), out(n), z(n), natural(n);
         fillInput(in.data, n);
         std::unique_ptr<SplitTransform> outOfPlace, inPlace;
         ASSERT_TRUE(SplitTransform::make(n, omp_get_max_threads(), &outOfPlace).ok());
-        ASSERT_TRUE(SplitTransform::make(n, omp_get_max_threads(), &inPlace, true).ok());
         outOfPlace->execute(in.data, out.data);
-        std::memcpy(z.data, in.data, sizeof(Complex) * static_cast<size_t>(n));
-        inPlace->executeInPlace(z.data);
+        {
+            const ThreadCount count(3);
+            ASSERT_TRUE(SplitTransform::make(n, 3, &inPlace, true).ok());
+            ASSERT_TRUE(inPlace->inPlace()) << inPlace->describe();
+            std::memcpy(z.data, in.data, sizeof(Complex) * static_cast<size_t>(n));
+            inPlace->executeInPlace(z.data);
+        }
         naturalOrder(z.data, inPlace->n1(), inPlace->n2(), natural.data);
-        EXPECT_TRUE(sameValues(natural.data, out.data, n)) << n;
+        EXPECT_TRUE(sameValues(natural.data, out.data, n)) << inPlace->describe();
         EXPECT_LT(roundTripInEps(*inPlace, in.data, z.data, n), 8.0) << n;
     }
 }
 
-// A long prime side by PrimeRows (taken here from 4096 on instead of its
-// usual bound): n = 16 * 4111, 4110 = 2 * 3 * 5 * 137 with the split 30 *
-// 137.  It agrees with FFTW's plan of the whole length to a few eps,
-// transforms back to the input, gives the same bits on one thread as on
-// three, and the same bits as the out-of-place transform, whose rows take
-// PrimeRows too (the memory and the files mode give the same results).
+// A prime long side from minThreaded on (n = 16 x 131101) goes through
+// Rader's algorithm of it, a row at a time on all the threads, in place
+// and out of place alike: the two give the same bits (the memory and the
+// files mode give the same results), the same on one thread as on three;
+// it agrees with FFTW's plan of the whole length to a few eps and
+// transforms back to the input.
 TEST(SplitTransformInPlace, LongPrimeRowsByRader)
 {
-    const int64_t n = 16 * 4111;
-    Array in(n), whole(n), one(n), three(n), natural(n), apart(n);
+    const int64_t n = 16 * 131101;
+    Array in(n), out(n), one(n), three(n), natural(n), whole(n);
     fillInput(in.data, n);
     ASSERT_TRUE(fftarrays::wholePlan(in.data, whole.data, n));
-
-    const int saved = omp_get_max_threads();
-    std::unique_ptr<SplitTransform> split;
+    std::unique_ptr<SplitTransform> outOfPlace, split;
+    ASSERT_TRUE(SplitTransform::make(n, omp_get_max_threads(), &outOfPlace).ok());
+    ASSERT_TRUE(SplitTransform::longSideByRader(n));
+    outOfPlace->execute(in.data, out.data);
     for (auto [threads, z] : {std::pair{1, one.data}, std::pair{3, three.data}}) {
-        omp_set_num_threads(threads);
-        ASSERT_TRUE(SplitTransform::make(n, threads, &split, true, 4096).ok());
-        ASSERT_EQ(split->n2(), 4111);
-        ASSERT_TRUE(split->primeRows());
+        const ThreadCount count(threads);
+        ASSERT_TRUE(SplitTransform::make(n, threads, &split, true).ok());
+        ASSERT_EQ(split->describe().rfind("split(2097616 = 16 x 131101: fftw(16), rader(131101: ", 0), 0u)
+            << split->describe();
         std::memcpy(z, in.data, sizeof(Complex) * static_cast<size_t>(n));
         split->executeInPlace(z);
     }
-    std::unique_ptr<SplitTransform> outOfPlace;
-    ASSERT_TRUE(SplitTransform::make(n, 3, &outOfPlace, false, 4096).ok());
-    ASSERT_TRUE(outOfPlace->primeRows());
-    outOfPlace->execute(in.data, apart.data);
-    omp_set_num_threads(saved);
     EXPECT_TRUE(sameValues(one.data, three.data, n));
     naturalOrder(one.data, split->n1(), split->n2(), natural.data);
-    EXPECT_TRUE(sameValues(natural.data, apart.data, n));
-    const double relative = fftarrays::rmsDifferenceInEps(natural.data, whole.data, n);
-    EXPECT_LT(relative, 8.0);
+    EXPECT_TRUE(sameValues(natural.data, out.data, n));
+    EXPECT_LT(fftarrays::rmsDifferenceInEps(natural.data, whole.data, n), 8.0);
     EXPECT_LT(roundTripInEps(*split, in.data, one.data, n), 8.0);
+}
+
+// Rows of a prime (131133 = 3 x 43711) and a single short transform (5003)
+// have no in-place form: the memory mode gives them a second array.
+TEST(SplitTransformInPlace, RowsOfAPrimeAndShortTransformsStayOutOfPlace)
+{
+    for (int64_t n : {int64_t{3 * 43711}, int64_t{5003}}) {
+        std::unique_ptr<SplitTransform> t;
+        ASSERT_TRUE(SplitTransform::make(n, 1, &t, true).ok());
+        EXPECT_FALSE(t->inPlace()) << t->describe();
+    }
 }

@@ -120,7 +120,9 @@ std::string failure(const Subject& t, const char* what, int64_t k, const Complex
 
 int threadsToUse() { return std::min(3, omp_get_max_threads()); }
 
-Subject shortTransform(int64_t n, bool inPlace, bool rader)
+using ShortKind = ShortTransform::Kind;
+
+Subject shortTransform(int64_t n, bool inPlace, ShortKind kind)
 {
     std::shared_ptr<ShortTransform> t;
     {
@@ -129,9 +131,9 @@ Subject shortTransform(int64_t n, bool inPlace, bool rader)
         if (!made) return {};
         t = std::move(made);
     }
-    EXPECT_EQ(t->rader(), rader) << n;
+    EXPECT_EQ(t->kind(), kind) << t->describe();
     auto scratch = std::make_shared<std::vector<Complex>>(static_cast<size_t>(t->scratchElements() + 1));
-    std::string name = std::string(rader ? "Rader" : "FFTW") + (inPlace ? " short in place" : " short");
+    std::string name = t->describe() + (inPlace ? " in place" : "");
     return {name, n, [t, scratch, n, inPlace](const Complex* in, Complex* out) {
                 if (inPlace) {
                     std::memcpy(out, in, sizeof(Complex) * static_cast<size_t>(n));
@@ -153,6 +155,27 @@ Subject splitOutOfPlace(int64_t n)
     }
     EXPECT_FALSE(t->primeRows()) << n;
     return {"split", n, [t](const Complex* in, Complex* out) { t->execute(in, out); }};
+}
+
+// The transform of a length without a split (one short transform, Rader's
+// of a prime with its convolution split or zero-padded, rows of a prime),
+// its structure starting as `starts` says; in place where it has that form.
+Subject whole(int64_t n, const std::string& starts, bool inPlace)
+{
+    std::shared_ptr<SplitTransform> t;
+    {
+        std::unique_ptr<SplitTransform> made;
+        EXPECT_TRUE(SplitTransform::make(n, threadsToUse(), &made, inPlace).ok()) << n;
+        if (!made) return {};
+        t = std::move(made);
+    }
+    EXPECT_EQ(t->describe().rfind(starts, 0), 0u) << t->describe();
+    EXPECT_EQ(t->inPlace(), inPlace) << t->describe();
+    if (!inPlace) return {t->describe(), n, [t](const Complex* in, Complex* out) { t->execute(in, out); }};
+    return {t->describe() + " in place", n, [t, n](const Complex* in, Complex* out) {
+                std::memcpy(out, in, sizeof(Complex) * static_cast<size_t>(n));
+                t->executeInPlace(out);
+            }};
 }
 
 // In place, X[k1 + n1 k2] is left at k1 n2 + k2: read back in natural order.
@@ -178,9 +201,15 @@ Subject splitInPlace(int64_t n, int64_t primeRowsAbove, bool primeRows)
 }
 
 // Lengths and the path each reaches (asserted when the subject is made):
-// FFTW's short plans (1, 2, 12, 106 = 2 53, 2380 = 4 5 7 17, and the prime
-// 107, whose 106 has the factor 53 > 17), Rader's for primes above 16
-// whose L - 1 is 17-smooth (17, 23, 97, 491, 2381); the
+// FFTW's short plans (1, 2, 12, 106 = 2 53, 2380 = 4 5 7 17), Rader's for
+// primes above 16 whose L - 1 is 17-smooth (17, 23, 97, 491, 2381) and for
+// those FFTW would take by Bluestein's algorithm (107, whose 106 has the
+// factor 53 > 17); short splits whose last round is such a prime (214 =
+// 2 107, 674 = 2 337, 1523's 1522 = 2 761 inside Rader's); the
+// transforms without a split: one short one (1523), Rader's of a prime
+// with its convolution split (131221) or zero-padded to a 7-smooth length
+// (131101, whose 131100 has the factor 23 > 17; in place), and rows of a
+// prime (3 43711, a row to a thread); the
 // split with FFTW's plans on both sides (4096 = 64 64), a Rader column
 // (4913 = 17 289), Rader on both sides (8347 = 17 491), and a composite
 // split (11040 = 96 115); the prime rows (16 4111, 4110 = 2 3 5 137 not
@@ -193,9 +222,15 @@ Subject splitInPlace(int64_t n, int64_t primeRowsAbove, bool primeRows)
 std::vector<std::function<Subject()>> subjects()
 {
     std::vector<std::function<Subject()>> all;
-    for (int64_t n : {1, 2, 12, 106, 107, 2380}) all.push_back([n] { return shortTransform(n, false, false); });
-    for (int64_t n : {17, 23, 97, 491, 2381}) all.push_back([n] { return shortTransform(n, false, true); });
-    all.push_back([] { return shortTransform(491, true, true); });
+    for (int64_t n : {1, 2, 12, 106, 2380}) all.push_back([n] { return shortTransform(n, false, ShortKind::library); });
+    for (int64_t n : {17, 23, 97, 107, 491, 2381})
+        all.push_back([n] { return shortTransform(n, false, ShortKind::rader); });
+    all.push_back([] { return shortTransform(491, true, ShortKind::rader); });
+    for (int64_t n : {214, 674}) all.push_back([n] { return shortTransform(n, false, ShortKind::split); });
+    all.push_back([] { return whole(1523, "short(rader(1523: split(1522 = 2 x 761: ", false); });
+    all.push_back([] { return whole(131221, "rader(131221: split(131220 = ", false); });
+    all.push_back([] { return whole(131101, "rader(131101: padded(", true); });
+    all.push_back([] { return whole(3 * 43711, "rows(131133 = 3 x 43711: ", false); });
     for (int64_t n : {4096, 4913, 8347, 11040}) {
         all.push_back([n] { return splitOutOfPlace(n); });
         all.push_back([n] { return splitInPlace(n, SplitTransform::longPrimeRow, false); });
@@ -208,7 +243,7 @@ std::vector<std::function<Subject()>> subjects()
         const int64_t n = 3 + static_cast<int64_t>(draw() % 3000);
         EXPECT_TRUE(ShortTransform::make(n, false, &probe).ok()) << n;
         if (!probe) continue;
-        all.push_back([n, rader = probe->rader()] { return shortTransform(n, false, rader); });
+        all.push_back([n, kind = probe->kind()] { return shortTransform(n, false, kind); });
     }
     for (int k = 0; k < 2;) {
         const int64_t n = SplitTransform::minLength + static_cast<int64_t>(draw() % 16000);
