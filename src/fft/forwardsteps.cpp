@@ -74,7 +74,7 @@ Status fftPair(const RunConfig& run, Pair pair, WorkArrays& work, const ArrayPai
         sequences.first.giveBackPages();
         sequences.second.giveBackPages();
     }
-    const Real* rotation = work.splitRotation(fftin, fftout);
+    const Real* rotation = work.splitRotation(n, fftin, fftout, false);
     work.in.giveBackPages();
     work.out.giveBackPages();
     // The moments and the packing each pass over the n elements once,

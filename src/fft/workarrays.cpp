@@ -33,17 +33,16 @@ void ForwardTransform::releaseTransform()
     plan = nullptr;
 }
 
-const Real* ForwardTransform::splitRotation(Complex* z, Complex* out)
+const Real* ForwardTransform::splitRotation(int64_t n, Complex* z, Complex* out, bool inPlace)
 {
-    if (!split || split->n1() * split->n2() < rotationMeasuredFrom) return nullptr;
+    if (!split || n < rotationMeasuredFrom) return nullptr;
     if (!rotationMeasured) {
         const SplitTransform& t = *split;
-        const int64_t n = t.n1() * t.n2();
-        if (out) {
-            rotation = measureRotation(n, z, [&] { t.execute(z, out); }, out, [](int64_t k) { return k; });
-        } else {
+        if (inPlace && t.inPlace()) {
             const OutputOrder order{t.n1(), t.n2(), true};
             rotation = measureRotation(n, z, [&] { t.executeInPlace(z); }, z, [&](int64_t k) { return order.at(k); });
+        } else {
+            rotation = measureRotation(n, z, [&] { t.execute(z, out); }, out, [](int64_t k) { return k; });
         }
         rotationMeasured = true;
     }

@@ -36,10 +36,11 @@ struct ForwardTransform {
     void releaseTransform();
 
     // The split's rotation from rotationMeasuredFrom on (null below, and
-    // without a split), measured on a chirp the first time it is asked
-    // for: in z in place, or out of place from z into out.  z (and out)
-    // then hold the chirp's transform.
-    const Real* splitRotation(Complex* z, Complex* out = nullptr);
+    // without a split), measured on a chirp of length n the first time it
+    // is asked for: in z in place where inPlace and the split allows it,
+    // otherwise out of place from z into out, as the pair's transform runs.
+    // z (and out) then hold the chirp's transform.
+    const Real* splitRotation(int64_t n, Complex* z, Complex* out, bool inPlace);
     // The one measured, or null.
     const Real* measuredRotation() const { return rotationMeasured ? &rotation : nullptr; }
 };
