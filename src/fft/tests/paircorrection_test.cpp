@@ -88,11 +88,20 @@ TEST(PairCorrection, RecoversGainsAndRotation)
             }
         }
         const PairMoments expected = expectedMoments(m.a.get(), m.b.get(), n, l, true, true);
-        const PairCorrection k = solvePairCorrection(expected, measureMoments(A.data(), B.data(), n), c);
+        const PairMoments measured = measureMoments(A.data(), B.data(), n);
         if (!shifted) {
-            EXPECT_EQ(k.rotation, 0) << "the correlated pair's rotation cannot be measured";
+            EXPECT_EQ(solvePairCorrection(expected, measured, c).rotation, 0)
+                << "the correlated pair's rotation cannot be measured";
+            // The transform's rotation measured apart (on a chirp) is
+            // taken as it is, and the gains follow from the energies.
+            const Real given = 40 * eps;
+            const PairCorrection k = solvePairCorrection(expected, measured, c, &given);
+            EXPECT_EQ(k.rotation, given);
+            EXPECT_NEAR(static_cast<double>(k.gainA / eps), 30, 3);
+            EXPECT_NEAR(static_cast<double>(k.gainB / eps), -20, 3);
             continue;
         }
+        const PairCorrection k = solvePairCorrection(expected, measured, c);
         EXPECT_NEAR(static_cast<double>(k.rotation / eps), 40, 3);
         EXPECT_NEAR(static_cast<double>(k.gainA / eps), 30, 3);
         EXPECT_NEAR(static_cast<double>(k.gainB / eps), -20, 3);

@@ -1,0 +1,103 @@
+// A transform's rotation measured on a chirp: the chirp's transform in
+// closed form, and a rotation given to a transform found again.
+#include "fft/transformrotation.h"
+
+#include "arith/dword.h"
+#include "fft/packedpair.h"
+#include "fft/shorttransform.h"
+#include "fft/splittransform.h"
+#include "fftarrays.h"
+#include "type/type.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The DFT by its definition, roots from the exact reduction, sums
+// compensated.
+void plainDft(const Complex* x, Complex* out, int64_t L)
+{
+    std::vector<Real> roots(static_cast<size_t>(2 * L));
+    for (int64_t r = 0; r < L; ++r)
+        forwardRoot(r, L, &roots[static_cast<size_t>(2 * r)], &roots[static_cast<size_t>(2 * r + 1)]);
+    for (int64_t k = 0; k < L; ++k) {
+        CompensatedSum re, im;
+        for (int64_t j = 0, r = 0; j < L; ++j, r = (r + k) % L) {
+            const Real c = roots[static_cast<size_t>(2 * r)], s = roots[static_cast<size_t>(2 * r + 1)];
+            re.add(x[j][0] * c);
+            re.add(-(x[j][1] * s));
+            im.add(x[j][0] * s);
+            im.add(x[j][1] * c);
+        }
+        out[k][0] = re.value().hi;
+        out[k][1] = im.value().hi;
+    }
+}
+
+}  // namespace
+
+// X_k = G conj(x_k), |G| = sqrt(n), arg G a multiple of pi/4.  The phases
+// are mpmath's (30 digits: the argument of sum_m x_m, in eighths of a
+// turn), one case for each residue class the closed form tells apart: n
+// even, n = 1 and 3 mod 4 with (h|n) = 1 and -1.
+TEST(Chirp, ItsTransformIsItsConjugateTimesAGaussSum)
+{
+    const struct {
+        int64_t n;
+        int eighths;
+    } cases[] = {{5, 4}, {7, 2}, {9, 0}, {15, 2}, {21, 4}, {35, 6}, {45, 4}, {12, 1}, {16, 1}, {64, 1}};
+    const double eps = fftarrays::num(prof::epsilon);
+    for (const auto& c : cases) {
+        const Chirp chirp(c.n);
+        EXPECT_EQ(chirp.phaseEighths(), c.eighths) << "n = " << c.n;
+        std::vector<Complex> x(static_cast<size_t>(c.n)), y(static_cast<size_t>(c.n));
+        for (int64_t m = 0; m < c.n; ++m) chirp.at(m, x[static_cast<size_t>(m)]);
+        plainDft(x.data(), y.data(), c.n);
+        const Real angle = pi * static_cast<Real>(c.eighths) / 4, modulus = prof::rsqrt(static_cast<Real>(c.n));
+        const Real gr = modulus * prof::rcos(angle), gi = modulus * prof::rsin(angle);
+        double worst = 0;
+        for (int64_t k = 0; k < c.n; ++k) {
+            const Real xr = x[static_cast<size_t>(k)][0], xi = -x[static_cast<size_t>(k)][1];
+            const Real er = gr * xr - gi * xi, ei = gr * xi + gi * xr;
+            const Real dr = y[static_cast<size_t>(k)][0] - er, di = y[static_cast<size_t>(k)][1] - ei;
+            worst = std::fmax(worst, fftarrays::num(prof::rsqrt(dr * dr + di * di)));
+        }
+        EXPECT_LE(worst / eps, 16 * std::sqrt(static_cast<double>(c.n))) << "n = " << c.n;
+    }
+}
+
+// The in-place split, its outputs in its own order, rotated on purpose by
+// beta after the transform: the measurement moves by beta, to the
+// measurement's own rounding (some eps/sqrt(n)), and the split's own
+// rotation is a fraction of an eps.  Read in natural order instead, the
+// same outputs give no such rotation.
+TEST(TransformRotation, AGivenRotationIsFoundAgain)
+{
+    const int64_t n = 96 * 257;  // a split with a prime side
+    std::unique_ptr<SplitTransform> t;
+    ASSERT_TRUE(SplitTransform::make(n, 2, &t, true));
+    ASSERT_TRUE(t->inPlace());
+    fftarrays::Array z(n);
+    const OutputOrder order{t->n1(), t->n2(), true};
+    const auto place = [&](int64_t k) { return order.at(k); };
+    const Real own = measureRotation(n, z.data, [&] { t->executeInPlace(z.data); }, z.data, place);
+    const double eps = fftarrays::num(prof::epsilon);
+    EXPECT_LT(std::fabs(fftarrays::num(own)) / eps, 2.0);
+    const Real beta = RL(0x1p-30);
+    const auto rotated = [&] {
+        t->executeInPlace(z.data);
+        for (int64_t k = 0; k < n; ++k) {
+            const Real re = z.data[k][0], im = z.data[k][1];
+            z.data[k][0] = re - beta * im;
+            z.data[k][1] = im + beta * re;
+        }
+    };
+    const Real found = measureRotation(n, z.data, rotated, z.data, place);
+    EXPECT_NEAR(fftarrays::num((found - own) / beta), 1.0, 1e-9);
+    const Real misread = measureRotation(n, z.data, rotated, z.data, [](int64_t k) { return k; });
+    EXPECT_GT(std::fabs(fftarrays::num((misread - own) / beta) - 1.0), 0.5);
+}
