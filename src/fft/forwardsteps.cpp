@@ -70,11 +70,11 @@ Status fftPair(const RunConfig& run, Pair pair, WorkArrays& work, const ArrayPai
     // The sequences' pages go first, and the chirp's before the sequences
     // are read again (from the page cache): three arrays at most are
     // resident, as below.
-    if (!work.measuredRotation()) {
+    if (!work.measuredErrors()) {
         sequences.first.giveBackPages();
         sequences.second.giveBackPages();
     }
-    const Real* rotation = work.splitRotation(n, fftin, fftout, false);
+    const ChirpErrors* errors = work.splitErrors(n, fftin, fftout, false);
     work.in.giveBackPages();
     work.out.giveBackPages();
     // The moments and the packing each pass over the n elements once,
@@ -107,6 +107,9 @@ Status fftPair(const RunConfig& run, Pair pair, WorkArrays& work, const ArrayPai
         split->execute(fftin, fftout);
     else
         X(execute)(work.plan);
+    // Each row's own error, as the chirp showed it, taken out before the
+    // moments.
+    if (errors) takeOutDeviations(*errors, fftout, n, OutputOrder{});
     packAndTransform.end();
     print_time(steps.firstLabel, start, stageClock());
     std::fflush(stdout);
@@ -128,7 +131,8 @@ Status fftPair(const RunConfig& run, Pair pair, WorkArrays& work, const ArrayPai
     // the separation applies the correction as it stores them: one pass
     // that reads fftout and one that writes the two transforms.
     const PairCorrection k =
-        solvePairCorrection(expected, separatedMoments(fftout, n, steps.symmetry, c, even), c, rotation);
+        solvePairCorrection(expected, separatedMoments(fftout, n, steps.symmetry, c, even), c,
+                            errors ? &errors->rotation : nullptr);
     const MemberCorrection correction(k, c, steps.shift);
     // On one thread the new files are filled by write calls
     // (storage/arraywriter.h), on several through their mappings.
@@ -200,12 +204,14 @@ Status fftPackedPair(Pair pair, const ForwardTransform& transform, const Array& 
         std::memcpy(z, spare, sizeof(Complex) * static_cast<std::size_t>(n));
         releasePages(spare, static_cast<uint64_t>(n), sizeof(Complex));
     }
+    const ChirpErrors* errors = transform.measuredErrors();
+    if (errors) takeOutDeviations(*errors, z, n, order);
     print_time(steps.firstLabel, start, stageClock());
     std::fflush(stdout);
 
     start = stageClock();
     const PairCorrection k = solvePairCorrection(expected, separatedMoments(z, order, n, steps.symmetry, c, even), c,
-                                                 transform.measuredRotation());
+                                                 errors ? &errors->rotation : nullptr);
     separateInPlace(z, order, n, steps.symmetry, c, MemberCorrection(k, c, steps.shift), separated);
     print_time(steps.secondLabel, start, stageClock());
     std::fflush(stdout);

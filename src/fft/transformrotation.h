@@ -30,11 +30,13 @@
 #pragma once
 
 #include "arith/dword.h"
+#include "parallel/threads.h"
 #include "precision/profile.h"
 #include "special/twiddletable.h"
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // Below this length the rotation is left to the pair's moments: its
 // effect, about n beta against a goal of 100 eps sqrt(n), is a small share
@@ -57,8 +59,8 @@ private:
     TwiddleTable table_;
 };
 
-// The sums of Y_k x_k over one of the fixed blocks [begin, end) of k,
-// Y[i] holding Y_(begin + i); merged in block order.
+// The sums of Y_k x_k (merged in a fixed order: block order, then class
+// order).
 struct RotationSums {
     CompensatedSum re, im;
     void merge(const RotationSums& later)
@@ -67,12 +69,20 @@ struct RotationSums {
         im.merge(later.im);
     }
 };
-// element(k) gives Y_k.
+
+// The outputs k = r + classes i of class r, i < classCount(n, classes, r).
+inline int64_t classCount(int64_t n, int64_t classes, int64_t r) { return (n - r + classes - 1) / classes; }
+
+// The sums of class r over block b of its i (the fixed blocks of the
+// threaded loops, threads.h); element(k) gives Y_k.
 template <class Element>
-RotationSums rotationSums(const Chirp& chirp, int64_t begin, int64_t end, Element element)
+RotationSums classBlockSums(const Chirp& chirp, int64_t classes, int64_t r, int64_t b, Element element)
 {
+    const int64_t count = classCount(chirp.length(), classes, r);
+    const int64_t begin = b * blockSize, end = begin + blockSize < count ? begin + blockSize : count;
     RotationSums s;  // a local, which no load of an element can alias
-    for (int64_t k = begin; k < end; ++k) {
+    for (int64_t i = begin; i < end; ++i) {
+        const int64_t k = r + classes * i;
         Real x[2];
         chirp.at(k, x);
         const Complex& y = element(k);
@@ -81,17 +91,43 @@ RotationSums rotationSums(const Chirp& chirp, int64_t begin, int64_t end, Elemen
     }
     return s;
 }
-inline RotationSums rotationBlock(const Chirp& chirp, const Complex* Y, int64_t begin, int64_t end)
-{
-    return rotationSums(chirp, begin, end, [Y, begin](int64_t k) -> const Complex& { return Y[k - begin]; });
-}
-// beta from the sums over all n outputs.
-Real rotationOf(const Chirp& chirp, const RotationSums& total);
+// The blocks of class r.
+inline int64_t classBlocks(int64_t n, int64_t classes, int64_t r) { return blockCount(classCount(n, classes, r)); }
 
-// The rotation of transform(z): z (n elements) is filled with the chirp,
-// transform leaves the transform's outputs in `outputs` (z itself for one
-// in place), output k at place(k).  Sums in the fixed blocks of the
-// threaded loops, combined in block order: the same bits for every thread
-// count.  z and outputs are left holding the chirp's transform.
-Real measureRotation(int64_t n, Complex* z, const std::function<void()>& transform, const Complex* outputs,
-                     const std::function<int64_t(int64_t)>& place);
+// What the chirp shows of a transform whose outputs fall into classes of
+// their own error: k mod n1 for a split, whose row k1 = k mod n1 carries
+// the error of its columns' output k1 and of its twiddles.  With few
+// classes of many outputs, each class's own rotation would move its share
+// of every sum as the mean one moves the whole (at q = 964477901, 50 rows
+// of 9644779 outputs, that left the sums of the fields of degree 5 1.6
+// goals off); with one class, the mean alone.
+struct ChirpErrors {
+    bool measured = false;
+    Real rotation = 0;  // the mean rotation beta
+    int64_t classes = 1;
+    // d_r: class r's outputs are (1 + d_r) times the mean's (empty for
+    // one class).
+    struct Deviation {
+        Real re = 0, im = 0;
+    };
+    std::vector<Deviation> deviation;
+    // z_k (1 - d_(k mod classes)), each part on average (gain.h,
+    // addOnAverage), keyed by k alone.
+    void takeOut(int64_t k, Real* z) const;
+};
+
+// From the sums of each class, in class order.
+ChirpErrors chirpErrors(const Chirp& chirp, int64_t classes, const std::vector<RotationSums>& perClass);
+
+// The errors of transform(): z (n elements) is filled with the chirp,
+// transform leaves the outputs in `outputs` (z itself for one in place),
+// output k at place(k).  Each class's blocks summed, merged in block and
+// then class order: the same bits for every thread count.  z and outputs
+// are left holding the chirp's transform.
+ChirpErrors measureChirpErrors(int64_t n, int64_t classes, Complex* z, const std::function<void()>& transform,
+                               const Complex* outputs, const std::function<int64_t(int64_t)>& place);
+
+// The deviations taken out of a transform z of n held in `order`
+// (packedpair.h), on the run's threads.
+struct OutputOrder;
+void takeOutDeviations(const ChirpErrors& errors, Complex* z, int64_t n, const OutputOrder& order);

@@ -28,25 +28,28 @@ void ForwardTransform::releaseTransform()
 {
     pending.discard();
     split.reset();
-    rotationMeasured = false;
+    errors = ChirpErrors{};
     if (plan) X(destroy_plan)(plan);
     plan = nullptr;
 }
 
-const Real* ForwardTransform::splitRotation(int64_t n, Complex* z, Complex* out, bool inPlace)
+const ChirpErrors* ForwardTransform::splitErrors(int64_t n, Complex* z, Complex* out, bool inPlace)
 {
     if (!split || n < rotationMeasuredFrom) return nullptr;
-    if (!rotationMeasured) {
+    if (!errors.measured) {
         const SplitTransform& t = *split;
+        // The rows k1 = k mod n1 of a split are the classes (one for a
+        // transform that is no split).
+        const int64_t classes = t.n1() > 1 && t.n1() * t.n2() == n ? t.n1() : 1;
         if (inPlace && t.inPlace()) {
             const OutputOrder order{t.n1(), t.n2(), true};
-            rotation = measureRotation(n, z, [&] { t.executeInPlace(z); }, z, [&](int64_t k) { return order.at(k); });
+            errors = measureChirpErrors(n, classes, z, [&] { t.executeInPlace(z); }, z,
+                                        [&](int64_t k) { return order.at(k); });
         } else {
-            rotation = measureRotation(n, z, [&] { t.execute(z, out); }, out, [](int64_t k) { return k; });
+            errors = measureChirpErrors(n, classes, z, [&] { t.execute(z, out); }, out, [](int64_t k) { return k; });
         }
-        rotationMeasured = true;
     }
-    return &rotation;
+    return &errors;
 }
 
 Status WorkArrays::releaseAll()

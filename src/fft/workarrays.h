@@ -5,6 +5,7 @@
 #include "fft/pendingplan.h"
 #include "fft/plans.h"
 #include "fft/splittransform.h"
+#include "fft/transformrotation.h"
 #include "precision/profile.h"
 #include "storage/array.h"
 #include "type/status.h"
@@ -23,10 +24,9 @@ struct ForwardTransform {
     Plan plan = nullptr;
     std::unique_ptr<SplitTransform> split;
     PendingPlan pending;
-    // The rotation of `split` (transformrotation.h), once measured: a
-    // property of the transform, the same for both halves.
-    bool rotationMeasured = false;
-    Real rotation = 0;
+    // The errors of `split` shown by a chirp (transformrotation.h), once
+    // measured: a property of the transform, the same for both halves.
+    ChirpErrors errors;
 
     ForwardTransform() = default;
     ForwardTransform(const ForwardTransform&) = delete;
@@ -35,14 +35,14 @@ struct ForwardTransform {
 
     void releaseTransform();
 
-    // The split's rotation from rotationMeasuredFrom on (null below, and
-    // without a split), measured on a chirp of length n the first time it
-    // is asked for: in z in place where inPlace and the split allows it,
-    // otherwise out of place from z into out, as the pair's transform runs.
-    // z (and out) then hold the chirp's transform.
-    const Real* splitRotation(int64_t n, Complex* z, Complex* out, bool inPlace);
-    // The one measured, or null.
-    const Real* measuredRotation() const { return rotationMeasured ? &rotation : nullptr; }
+    // The split's errors from rotationMeasuredFrom on (null below, and
+    // without a split), measured on a chirp of length n the first time
+    // they are asked for: in z in place where inPlace and the split allows
+    // it, otherwise out of place from z into out, as the pair's transform
+    // runs.  z (and out) then hold the chirp's transform.
+    const ChirpErrors* splitErrors(int64_t n, Complex* z, Complex* out, bool inPlace);
+    // Those measured, or null.
+    const ChirpErrors* measuredErrors() const { return errors.measured ? &errors : nullptr; }
 };
 
 // The two work arrays of a transform phase ("-IN" and "-OUT") and, when a

@@ -213,9 +213,10 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
         *end = std::min(n, *begin + blockSize);
     };
 
-    // The transform's rotation, on a chirp in the share before the pair is
-    // made there, its sums in the one process's blocks of k.
-    if (!rotationMeasured_ && n >= rotationMeasuredFrom) {
+    // The transform's errors, on a chirp in the share before the pair is
+    // made there: each row's sums on its rank, in the one process's
+    // blocks, then every row's on rank 0 in row order.
+    if (!errors_.measured && n >= rotationMeasuredFrom) {
         const Chirp chirp(n);
 #pragma omp parallel for schedule(dynamic, 1)
         for (int64_t j1 = 0; j1 < n1; ++j1) {
@@ -224,23 +225,29 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
             for (int64_t m = begin; m < end; ++m, place += stride) chirp.at(m, z[place]);
         }
         if (Status s = t->execute(z); !s) return s;
-        RotationSums sums;
-        GatheredBlocks outputs{
-            .count = blockCount(n),
-            .width = 1,
-            .pack = [&](int64_t k, Complex* out) { std::memcpy(*out, z[t->outputPosition(k)], sizeof(Complex)); },
-        };
-        sumBlocks(
-            &outputs, indexBounds,
-            [&](const Complex* elements, int64_t begin, int64_t end) {
-                return rotationBlock(chirp, elements, begin, end);
-            },
-            &sums);
-        byRows(&outputs);
-        if (Status s = gatherBlocks(comm, outputs, {}, gatherBudget); !s) return s;
-        rotation_ = rotationOf(chirp, sums);
-        MPI_Bcast(&rotation_, sizeof rotation_, MPI_BYTE, 0, comm.comm());
-        rotationMeasured_ = true;
+        std::vector<RotationSums> perRow(static_cast<std::size_t>(n1));
+        const int64_t count = rows.size(me);
+        const int64_t* mine = rows.rows(me);
+        const auto element = [&](int64_t k) -> const Complex& { return z[t->outputPosition(k)]; };
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int64_t i = 0; i < count; ++i)
+            for (int64_t b = 0; b < classBlocks(n, n1, mine[i]); ++b)
+                perRow[static_cast<std::size_t>(mine[i])].merge(classBlockSums(chirp, n1, mine[i], b, element));
+        std::vector<RotationSums> all(comm.rank() == 0 ? perRow.size() * static_cast<std::size_t>(comm.size()) : 0);
+        MPI_Gather(perRow.data(), static_cast<int>(sizeof(RotationSums) * perRow.size()), MPI_BYTE, all.data(),
+                   static_cast<int>(sizeof(RotationSums) * perRow.size()), MPI_BYTE, 0, comm.comm());
+        if (comm.rank() == 0) {
+            for (int64_t k1 = 0; k1 < n1; ++k1)
+                perRow[static_cast<std::size_t>(k1)] =
+                    all[static_cast<std::size_t>(rows.owner(k1)) * perRow.size() + static_cast<std::size_t>(k1)];
+            errors_ = chirpErrors(chirp, n1, perRow);
+        }
+        errors_.measured = true;
+        errors_.classes = n1;
+        errors_.deviation.resize(static_cast<std::size_t>(n1));
+        MPI_Bcast(&errors_.rotation, sizeof errors_.rotation, MPI_BYTE, 0, comm.comm());
+        MPI_Bcast(errors_.deviation.data(), static_cast<int>(sizeof(ChirpErrors::Deviation) * errors_.deviation.size()), MPI_BYTE, 0,
+                  comm.comm());
     }
     makeRealFactors(half.first.maker, z, 0, run.q, run.g, run.precision, runs);
     makeRealFactors(half.second.maker, z, 1, run.q, run.g, run.precision, runs);
@@ -277,6 +284,17 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
         }
     }
     if (Status s = t->execute(z); !s) return s;
+    // Each row's own error taken out where the row lies.
+    if (!errors_.deviation.empty()) {
+        const int64_t count = rows.size(me);
+        const int64_t* mine = rows.rows(me);
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int64_t i = 0; i < count; ++i)
+            for (int64_t k2 = 0; k2 < n2; ++k2) {
+                const int64_t k = mine[i] + n1 * k2;
+                errors_.takeOut(k, z[t->outputPosition(k)]);
+            }
+    }
     print_time(steps.firstLabel, start, stageClock());
     std::fflush(stdout);
 
@@ -307,7 +325,7 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
     if (Status s = gatherBlocks(comm, separated, {}, gatherBudget); !s) return s;
     PairMoments measured = measuredSums.value();
     MPI_Bcast(&measured, sizeof measured, MPI_BYTE, 0, comm.comm());
-    const PairCorrection k = solvePairCorrection(expected, measured, c, rotationMeasured_ ? &rotation_ : nullptr);
+    const PairCorrection k = solvePairCorrection(expected, measured, c, errors_.measured ? &errors_.rotation : nullptr);
 
     // Separated and corrected where the pairs lie.
     SeparatedInPlace selves;

@@ -10,6 +10,7 @@
 #include "distributed/communicator.h"
 #include "distributed/distributedsplit.h"
 #include "run/memoryhalves.h"
+#include "fft/transformrotation.h"
 #include "run/ranks.h"
 
 #include <memory>
@@ -34,8 +35,8 @@ private:
 
     const Communicator& comm_;
     std::unique_ptr<MemoryArrays> arrays_;
-    // The spread transform's rotation (transformrotation.h), measured in
-    // the first half: both halves' transforms have the same bits.
-    bool rotationMeasured_ = false;
-    Real rotation_ = 0;
+    // The spread transform's errors shown by a chirp (transformrotation.h),
+    // measured in the first half: both halves' transforms have the same
+    // bits.
+    ChirpErrors errors_;
 };

@@ -39,7 +39,7 @@ Status computeHalfInMemory(const Run& run, const Half& half, MemoryArrays& array
     Complex* z = arrays.pair.data();
     // The transform's rotation, on a chirp in the pair's array before the
     // pair is made there (transformrotation.h).
-    (void)arrays.splitRotation(run.n, z, arrays.spare.data(), true);
+    (void)arrays.splitErrors(run.n, z, arrays.spare.data(), true);
     makeRealFactors(half.first.maker, z, 0, run.n, run.q, run.g, run.precision);
     makeRealFactors(half.second.maker, z, 1, run.n, run.q, run.g, run.precision);
     if (Status s = arrays.pending.take(&arrays.plan); !s) return s;

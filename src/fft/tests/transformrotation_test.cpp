@@ -71,33 +71,47 @@ TEST(Chirp, ItsTransformIsItsConjugateTimesAGaussSum)
 }
 
 // The in-place split, its outputs in its own order, rotated on purpose by
-// beta after the transform: the measurement moves by beta, to the
-// measurement's own rounding (some eps/sqrt(n)), and the split's own
-// rotation is a fraction of an eps.  Read in natural order instead, the
-// same outputs give no such rotation.
-TEST(TransformRotation, AGivenRotationIsFoundAgain)
+// beta after the transform, and one row given a gain gamma more: the
+// measured rotation moves by beta and that row's deviation by gamma (less
+// its share of the mean, gamma / n1), to the measurement's own rounding
+// (some eps/sqrt(n)); the split's own rotation is a fraction of an eps.
+// Read in natural order instead, the same outputs show no such rotation.
+TEST(TransformRotation, AGivenRotationAndARowsGainAreFoundAgain)
 {
     const int64_t n = 96 * 257;  // a split with a prime side
     std::unique_ptr<SplitTransform> t;
     ASSERT_TRUE(SplitTransform::make(n, 2, &t, true));
     ASSERT_TRUE(t->inPlace());
+    const int64_t n1 = t->n1(), n2 = t->n2(), row = 3;
     fftarrays::Array z(n);
-    const OutputOrder order{t->n1(), t->n2(), true};
+    const OutputOrder order{n1, n2, true};
     const auto place = [&](int64_t k) { return order.at(k); };
-    const Real own = measureRotation(n, z.data, [&] { t->executeInPlace(z.data); }, z.data, place);
+    const ChirpErrors own = measureChirpErrors(n, n1, z.data, [&] { t->executeInPlace(z.data); }, z.data, place);
+    ASSERT_EQ(own.deviation.size(), static_cast<std::size_t>(n1));
     const double eps = fftarrays::num(prof::epsilon);
-    EXPECT_LT(std::fabs(fftarrays::num(own)) / eps, 2.0);
-    const Real beta = RL(0x1p-30);
-    const auto rotated = [&] {
+    EXPECT_LT(std::fabs(fftarrays::num(own.rotation)) / eps, 2.0);
+    const Real beta = RL(0x1p-30), gamma = RL(0x1p-28);
+    const auto changed = [&] {
         t->executeInPlace(z.data);
         for (int64_t k = 0; k < n; ++k) {
-            const Real re = z.data[k][0], im = z.data[k][1];
-            z.data[k][0] = re - beta * im;
-            z.data[k][1] = im + beta * re;
+            Real* y = z.data[place(k)];
+            const Real g = k % n1 == row ? 1 + gamma : 1;
+            const Real re = y[0] * g, im = y[1] * g;
+            y[0] = re - beta * im;
+            y[1] = im + beta * re;
         }
     };
-    const Real found = measureRotation(n, z.data, rotated, z.data, place);
-    EXPECT_NEAR(fftarrays::num((found - own) / beta), 1.0, 1e-9);
-    const Real misread = measureRotation(n, z.data, rotated, z.data, [](int64_t k) { return k; });
-    EXPECT_GT(std::fabs(fftarrays::num((misread - own) / beta) - 1.0), 0.5);
+    const ChirpErrors found = measureChirpErrors(n, n1, z.data, changed, z.data, place);
+    EXPECT_NEAR(fftarrays::num((found.rotation - own.rotation) / beta), 1.0, 1e-6);
+    const Real share = RL(1.0) / static_cast<Real>(n1);
+    for (int64_t r : {row, row + 1}) {
+        const Real expected = r == row ? gamma * (1 - share) : -gamma * share;
+        const auto& d = found.deviation[static_cast<std::size_t>(r)];
+        const auto& d0 = own.deviation[static_cast<std::size_t>(r)];
+        EXPECT_NEAR(fftarrays::num((d.re - d0.re) / expected), 1.0, 1e-6) << "row " << r;
+        EXPECT_LT(std::fabs(fftarrays::num((d.im - d0.im) / gamma)), 1e-6) << "row " << r;
+    }
+    const ChirpErrors misread =
+        measureChirpErrors(n, n1, z.data, changed, z.data, [](int64_t k) { return k; });
+    EXPECT_GT(std::fabs(fftarrays::num((misread.rotation - own.rotation) / beta) - 1.0), 0.5);
 }
