@@ -15,6 +15,7 @@
 // X[0]'s against its exact value sum x, every sum in double words.
 #pragma once
 
+#include "fft/gain.h"
 #include "precision/profile.h"
 
 #include <cstdint>
@@ -35,9 +36,17 @@ OutputGains measureGains(int64_t L, int64_t outputs, const std::function<void(co
                          int64_t leastRounds = minRounds);
 
 // X[0] given a gain of `correction` more (a few eps at most), formed
-// apart and added.
+// apart and added on average (gain.h): rounded to nearest, a product below
+// half an ulp of X[0] would round away, and with it every matching of
+// under a quarter of an eps.  The dither's key is X[0]'s own bits, so that
+// it is the same for every thread count.
 inline void matchFirstOutput(Complex& x0, Real correction)
 {
-    x0[0] += x0[0] * correction;
-    x0[1] += x0[1] * correction;
+    if (correction == 0) return;
+    for (int p = 0; p < 2; ++p) {
+        int e = 0;
+        const auto key = static_cast<uint64_t>(prof::rsignificand(x0[p], &e)) ^ static_cast<uint64_t>(e) << 48 ^
+                         static_cast<uint64_t>(p);
+        x0[p] = addOnAverage(x0[p], static_cast<double>(x0[p] * correction), key);
+    }
 }

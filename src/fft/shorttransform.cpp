@@ -92,6 +92,12 @@ bool libraryTakesBluestein(int64_t length)
 
 Status ShortTransform::make(int64_t length, bool inPlace, std::unique_ptr<ShortTransform>* made, int64_t batch)
 {
+    return makeOf(length, inPlace, made, batch, true);
+}
+
+Status ShortTransform::makeOf(int64_t length, bool inPlace, std::unique_ptr<ShortTransform>* made, int64_t batch,
+                              bool measured)
+{
     made->reset();
     std::unique_ptr<ShortTransform> t(new ShortTransform());
     t->length_ = length;
@@ -105,14 +111,14 @@ Status ShortTransform::make(int64_t length, bool inPlace, std::unique_ptr<ShortT
     if (raderFits && length > minRader && findPrimeFactors(static_cast<uint64_t>(length - 1)).back() <= maxFactor) {
         t->kind_ = Kind::rader;
         if (Status s = t->makeRader(); !s) return s;
-        t->measure();
+        t->measure(measured);
         *made = std::move(t);
         return {};
     }
     Plan probe = nullptr;
     if (Status s = t->makeLibrary(inPlace, batch, &probe); !s) return s;
     if (!probe) {
-        t->measure();
+        t->measure(measured);
         *made = std::move(t);
         return {};
     }
@@ -131,7 +137,7 @@ Status ShortTransform::make(int64_t length, bool inPlace, std::unique_ptr<ShortT
         const auto largest = static_cast<int64_t>(findPrimeFactors(static_cast<uint64_t>(length)).back());
         if (Status s = t->makeSplit(length / largest); !s) return s;
     }
-    t->measure();
+    t->measure(measured);
     *made = std::move(t);
     return {};
 }
@@ -170,7 +176,11 @@ Status ShortTransform::makeLibrary(bool inPlace, int64_t batch, Plan* bluestein)
 Status ShortTransform::makeRader()
 {
     const int64_t L = length_, m = L - 1;
-    if (Status s = make(m, true, &convolution_); !s) return s;
+    // Its gains are not measured: X[0] takes U[0] before the matching, and
+    // its matching would only touch U[0] V[0], the one term the
+    // convolution adds to every output alike, which Rader's own
+    // measurement sees.
+    if (Status s = makeOf(m, true, &convolution_, 1, false); !s) return s;
     PlanningArray a(m + convolution_->scratchElements());
     if (!a.data) return planFailed;
     if (convolution_->kind() == Kind::library) {
@@ -213,24 +223,53 @@ Status ShortTransform::makeSplit(int64_t a)
 
 // The transform measured on random input (outputgains.h), once for each
 // length and placement in a process: make gives the same transform for
-// them every time.
-void ShortTransform::measure()
+// them every time.  X[0]'s gain follows from the kind (rawFirstGain): only
+// the others' gain is measured, on rounds enough for measuredOutputs.
+void ShortTransform::measure(bool measured)
 {
+    if (!measured) {
+        rawFirst_ = rawFirstGain();
+        return;
+    }
     static std::mutex lock;
-    static std::map<std::pair<int64_t, bool>, OutputGains> measured;
+    static std::map<std::pair<int64_t, bool>, OutputGains> gains;
     const std::lock_guard<std::mutex> hold(lock);
     const auto key = std::make_pair(length_, inPlace_);
-    auto found = measured.find(key);
-    if (found == measured.end()) {
+    auto found = gains.find(key);
+    if (found == gains.end()) {
         std::vector<Real> scratch(static_cast<size_t>(2 * (scratch_ + 1)));
-        const OutputGains g = measureGains(length_, measuredOutputs, [&](const Complex* x, Complex* y) {
-            if (inPlace_) std::memcpy(y, x, sizeof(Complex) * static_cast<size_t>(length_));
-            executeOnce(inPlace_ ? y : x, y, reinterpret_cast<Complex*>(scratch.data()));
-        });
-        found = measured.emplace(key, g).first;
+        OutputGains g = measureGains(
+            length_, measuredOutputs,
+            [&](const Complex* x, Complex* y) {
+                if (inPlace_) std::memcpy(y, x, sizeof(Complex) * static_cast<size_t>(length_));
+                executeOnce(inPlace_ ? y : x, y, reinterpret_cast<Complex*>(scratch.data()));
+            },
+            1);
+        g.first = rawFirstGain();
+        found = gains.emplace(key, g).first;
     }
     gain_ = found->second.rest;
-    dcCorrection_ = found->second.rest - found->second.first;
+    rawFirst_ = found->second.first;
+    dcCorrection_ = gain_ - rawFirst_;
+}
+
+Real ShortTransform::rawFirstGain() const
+{
+    // FFTW's codelets add the inputs for X[0], and its twiddles at index 0
+    // are exactly 1: a plain sum, whose roundings have no sign.  Rader's
+    // X[0] = x[0] + U[0], U[0] its convolution's X[0] as that makes it,
+    // on a share (L - 1)/L of X[0]'s energy.  A split's X[0] is its row
+    // 0's X[0] of its columns' X[0], untwiddled, each given its
+    // transform's gain: the two add.
+    switch (kind_) {
+    case Kind::library:
+        return 0;
+    case Kind::rader:
+        return convolution_->rawFirst_ * static_cast<Real>(length_ - 1) / static_cast<Real>(length_);
+    case Kind::split:
+        return columns_->gain() + rows_->gain();
+    }
+    return 0;
 }
 
 ShortTransform::~ShortTransform()
@@ -292,8 +331,12 @@ void ShortTransform::executeRader(const Complex* in, Complex* out, Complex* scra
     // Everything is read before anything is written: in may be out.
     const Real x0 = in[0][0], y0 = in[0][1];
     for (int64_t b = 0; b < m; ++b) copy(scratch[b], in[into_[static_cast<size_t>(b)]]);
-    convolution_->execute(scratch, scratch, inner);
+    // X[0] takes U[0] as the transform of m makes it, before its matching:
+    // its gain is then the kind's own (rawFirstGain), not that of a
+    // matching whose product may round away.
+    convolution_->executeOnce(scratch, scratch, inner);
     const Real sumRe = x0 + scratch[0][0], sumIm = y0 + scratch[0][1];
+    convolution_->matchDc(scratch[0]);
     const Real* v = table_.data();
     for (int64_t c = 0; c < m; ++c, v += 2) multiply(scratch[c], v, scratch[c]);
     out[0][0] = sumRe;

@@ -51,18 +51,29 @@
 // 0.41 against 0.37 and 0.43.  So the last round is the longest prime.
 //
 // And X[0] is given the gain of the other outputs: every transform, once
-// made, is measured on random input (outputgains.h: the gain of X[0]
-// against sum x, and that of the others by Parseval's identity, in double
-// words) and X[0] multiplied by 1 + their difference (a few eps: 131's
-// Rader 0.6, 263's 0.9) at every execution.  FFTW's plans need it too,
-// where their twiddles and constants lean and X[0], a plain sum, does not
-// (130: 0.18 eps, 3: 0.13).  At q = 1000453 (n = 634 789, 789 = 3 263,
-// Rader's 263 the last round) Pi(q,1) went from 1.05 goals to 0.14.  The
-// measurement is made once for each length and placement in a process,
-// on 2^13 outputs and at least 8 rounds: in binary128, whose arithmetic
-// is emulated, 2^15 outputs made the plan of 50001 = 21 2381 take 0.3 s,
-// more than a transform.  Rader's kernel is set to its known modulus
-// (raderkernel.h), so that it adds no gain of its own.
+// made, has the others' gain measured on random input (outputgains.h, by
+// Parseval's identity in double words) and X[0] multiplied by 1 + the
+// difference between that gain and X[0]'s own (a few eps: 131's Rader
+// 0.6, 263's 0.9) at every execution.  FFTW's plans need it too, where
+// their twiddles and constants lean and X[0] does not (130: 0.18 eps, 3:
+// 0.13).  Where X[0]'s own gain follows from the kind it is not measured:
+// FFTW's X[0] is a plain sum (its codelets add the inputs, and its
+// twiddles at index 0 are exactly 1), of no gain; Rader's X[0] = x[0] +
+// U[0] takes U[0] from its transform of L - 1 before that transform's
+// matching, so carries that transform's own X[0] gain on a share
+// (L - 1)/L of its energy: none, down to FFTW's plain sum.  A split's
+// X[0] is its row 0's X[0] of its columns' X[0], untwiddled, each matched
+// to its transform's gain: the two gains add.  The matching adds its
+// product on average (outputgains.h), so that it gives what it means
+// even where that is below half an ulp of X[0].  At q = 1000453 (n = 634 789, 789 = 3 263, Rader's 263 the
+// last round) Pi(q,1) went from 1.05 goals to 0.14.  The measurement is
+// made once for each length and placement in a process, on 2^13 outputs
+// (a few hundredths of an eps of spread), as few rounds of L as make them
+// (X[0]'s own gain, one output a round, would want many more): in
+// binary128, whose arithmetic is emulated, the rounds are the plan's
+// time (2^15 outputs and 8 rounds at every level made the plan of 50001 =
+// 21 2381 take 0.3 s, more than a transform).  Rader's kernel is set to
+// its known modulus (raderkernel.h), so that it adds no gain of its own.
 #pragma once
 
 #include "fft/outputgains.h"
@@ -129,7 +140,14 @@ private:
     Status makeLibrary(bool inPlace, int64_t batch, Plan* probe);
     Status makeRader();
     Status makeSplit(int64_t a);
-    void measure();
+    static Status makeOf(int64_t length, bool inPlace, std::unique_ptr<ShortTransform>* made, int64_t batch,
+                         bool measured);
+    // measured: false for a transform whose gains nothing reads (Rader's
+    // convolution), which then keeps no matching.
+    void measure(bool measured);
+    // The gain of X[0] before its matching, as the kind makes it (see
+    // above).
+    Real rawFirstGain() const;
     void executeOnce(const Complex* in, Complex* out, Complex* scratch) const;
     // X[0] given the gain of the other outputs (measure).
     void matchDc(Complex& x0) const { matchFirstOutput(x0, dcCorrection_); }
@@ -141,6 +159,7 @@ private:
     bool inPlace_ = false;
     // The gain of the outputs other than X[0], and that less the gain of X[0].
     Real gain_ = 0, dcCorrection_ = 0;
+    Real rawFirst_ = 0;  // X[0]'s before its matching
     int64_t scratch_ = 0;
     // FFTW's plan of length L, and of batch_ of them (or none).
     Plan plan_ = nullptr;

@@ -173,7 +173,12 @@ TEST(ShortTransform, AgreesWithThePlainTransformAndItsProperties)
 // skips the kernel and the second transform, so uncorrected its gain
 // differs from the others' by about twice that of the transform of L - 1
 // (131: 0.59 eps, 263: 1.6, 1543: 2.7, 1967 = 7 281: 0.43, each measured
-// with the correction taken out); measured here on inputs other
+// with the correction taken out).  The correction takes X[0]'s own gain
+// from the transform's kind, not from a measurement: this holds that to
+// what X[0] does on many rounds.  The inputs have every bit of Real: with
+// the 53 of a double, the sums that make X[0] would be exact in either
+// build, and X[0]'s gain that of the correction alone.  Measured here on
+// inputs other
 // than the ones the transform was calibrated on, both gains in double
 // words: the gain of X[0] against sum x, the others' by Parseval's
 // identity.
@@ -185,9 +190,12 @@ TEST(ShortTransform, TheFirstOutputHasTheGainOfTheOthers)
         std::vector<Complex> scratch(static_cast<size_t>(t->scratchElements() + 1));
         const int64_t rounds = std::max<int64_t>(16, (int64_t{1} << 16) / L);
         CompensatedSum restComputed, restExact, dcError, dcSquare;
-        Array x(L), tx(L);
+        Array x(L), tx(L), low(L);
         for (int64_t round = 0; round < rounds; ++round) {
             fillInput(x.data, L, 0xD1B54A32D192ED03ull + static_cast<uint64_t>(round));
+            fillInput(low.data, L, 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(round));
+            for (int64_t j = 0; j < L; ++j)
+                for (int p = 0; p < 2; ++p) x.data[j][p] += low.data[j][p] * RL(0x1p-53);
             t->execute(x.data, tx.data, scratch.data());
             CompensatedSum re, im, energy;
             for (int64_t j = 0; j < L; ++j)
