@@ -116,17 +116,19 @@ Real logGammaQuotient(int64_t p, int64_t q)
     const Real y = u * u;
     Real t = horner3(s.heads.data(), s.pairs.data(), s.narrow.data(), 2, pairFrom, narrowFrom, terms - 1, 1, y);
     t = a[1].hi + (a[1].lo + y * t);
-    // The last steps in double words.  Toward u = 1/2 the value is the
-    // small difference of log u and u (a_0 + y t), both near log 2: each
-    // rounded to Real, their roundings did not average out but leaned,
-    // by -0.06 eps (absolute) at u from 0.4 to 0.5 (measured in the
-    // extended build against mpmath), and the odd sums of L'/L, which are
-    // about -n R, carried that share of them n times: at q = 964477901,
-    // a goal.  Formed exactly up to the one rounding of the sum, the lean
-    // is gone.
-    const DWord yy = twoProd(u, u);
-    DWord yt = twoProd(yy.hi, t);
-    yt.lo += yy.lo * t;
+    if (u < RL(0.25)) {
+        t = a[0].hi + (a[0].lo + y * t);
+        return -(logUnbiased(u) + u * t);
+    }
+    // From u = 1/4 on, the last steps in double words.  Toward u = 1/2 the
+    // value is the small difference of log u and u (a_0 + y t), both near
+    // log 2: each step rounded to Real, their roundings did not average
+    // out but leaned, by -0.06 eps (absolute) at u from 0.4 to 0.5 (the
+    // extended build against mpmath; below 1/4 a few thousandths), and
+    // the odd sums of L'/L, which are about -n R, carried that share of
+    // them n times: at q = 964477901, a goal.  Formed exactly up to the
+    // one rounding of the sum, the lean is gone.
+    const DWord yt = twoProd(y, t);
     const DWord whole = a[0] + yt;
     DWord ut = twoProd(u, whole.hi);
     ut.lo += u * whole.lo;
