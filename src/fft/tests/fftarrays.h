@@ -2,11 +2,14 @@
 // no structure a transform could favour.
 #pragma once
 
+#include "arith/dword.h"
+#include "fft/shorttransform.h"
 #include "precision/profile.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace fftarrays {
 
@@ -55,6 +58,28 @@ inline double rmsDifferenceInEps(const Complex* x, const Complex* reference, int
             norm += reference[k][p] * reference[k][p];
         }
     return std::sqrt(num(difference / norm)) / num(prof::epsilon);
+}
+
+// The DFT by its definition, each root w^r from the exact reduction and
+// each sum compensated: within about an eps of the exact transform, with
+// no structure shared with any fast algorithm.
+inline void plainDft(const Complex* x, Complex* out, int64_t L)
+{
+    std::vector<Real> roots(static_cast<size_t>(2 * L));
+    for (int64_t r = 0; r < L; ++r)
+        forwardRoot(r, L, &roots[static_cast<size_t>(2 * r)], &roots[static_cast<size_t>(2 * r + 1)]);
+    for (int64_t k = 0; k < L; ++k) {
+        CompensatedSum re, im;
+        for (int64_t j = 0, r = 0; j < L; ++j, r = (r + k) % L) {
+            const Real c = roots[static_cast<size_t>(2 * r)], s = roots[static_cast<size_t>(2 * r + 1)];
+            re.add(x[j][0] * c);
+            re.add(-(x[j][1] * s));
+            im.add(x[j][0] * s);
+            im.add(x[j][1] * c);
+        }
+        out[k][0] = re.value().hi;
+        out[k][1] = im.value().hi;
+    }
 }
 
 }  // namespace fftarrays

@@ -30,26 +30,6 @@ std::unique_ptr<ShortTransform> made(int64_t L, bool inPlace, int64_t batch = 1)
     return t;
 }
 
-// The DFT by its definition, each root w^r from the exact reduction and
-// each sum compensated: within about an eps of the exact transform, with
-// no structure shared with any fast algorithm.
-void plainDft(const Complex* x, Complex* out, int64_t L)
-{
-    std::vector<Real> roots(static_cast<size_t>(2 * L));
-    for (int64_t r = 0; r < L; ++r) forwardRoot(r, L, &roots[static_cast<size_t>(2 * r)], &roots[static_cast<size_t>(2 * r + 1)]);
-    for (int64_t k = 0; k < L; ++k) {
-        CompensatedSum re, im;
-        for (int64_t j = 0, r = 0; j < L; ++j, r = (r + k) % L) {
-            const Real c = roots[static_cast<size_t>(2 * r)], s = roots[static_cast<size_t>(2 * r + 1)];
-            re.add(x[j][0] * c);
-            re.add(-(x[j][1] * s));
-            im.add(x[j][0] * s);
-            im.add(x[j][1] * c);
-        }
-        out[k][0] = re.value().hi;
-        out[k][1] = im.value().hi;
-    }
-}
 
 // Every FFTW plan inside t, by its length, as describe() names them.
 std::vector<int64_t> libraryLengths(const ShortTransform& t)
@@ -117,7 +97,7 @@ TEST(ShortTransform, AgreesWithThePlainTransformAndItsProperties)
         Array x(L), y(L), tx(L), ty(L), plain(L), work(L), combined(L);
         fillInput(x.data, L);
         fillInput(y.data, L, 0x9E3779B97F4A7C15ull);
-        plainDft(x.data, plain.data, L);
+        fftarrays::plainDft(x.data, plain.data, L);
         outward->execute(x.data, tx.data, scratch.data());
         EXPECT_LT(fftarrays::rmsDifferenceInEps(tx.data, plain.data, L), 8.0) << within->describe();
         for (int64_t k = 0; k < L; ++k)

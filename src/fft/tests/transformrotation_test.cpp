@@ -2,9 +2,7 @@
 // closed form, and a rotation given to a transform found again.
 #include "fft/transformrotation.h"
 
-#include "arith/dword.h"
 #include "fft/packedpair.h"
-#include "fft/shorttransform.h"
 #include "fft/splittransform.h"
 #include "fftarrays.h"
 #include "type/type.h"
@@ -14,31 +12,6 @@
 #include <cmath>
 #include <memory>
 #include <vector>
-
-namespace {
-
-// The DFT by its definition, roots from the exact reduction, sums
-// compensated.
-void plainDft(const Complex* x, Complex* out, int64_t L)
-{
-    std::vector<Real> roots(static_cast<size_t>(2 * L));
-    for (int64_t r = 0; r < L; ++r)
-        forwardRoot(r, L, &roots[static_cast<size_t>(2 * r)], &roots[static_cast<size_t>(2 * r + 1)]);
-    for (int64_t k = 0; k < L; ++k) {
-        CompensatedSum re, im;
-        for (int64_t j = 0, r = 0; j < L; ++j, r = (r + k) % L) {
-            const Real c = roots[static_cast<size_t>(2 * r)], s = roots[static_cast<size_t>(2 * r + 1)];
-            re.add(x[j][0] * c);
-            re.add(-(x[j][1] * s));
-            im.add(x[j][0] * s);
-            im.add(x[j][1] * c);
-        }
-        out[k][0] = re.value().hi;
-        out[k][1] = im.value().hi;
-    }
-}
-
-}  // namespace
 
 // X_k = G conj(x_k), |G| = sqrt(n), arg G a multiple of pi/4.  The phases
 // are mpmath's (30 digits: the argument of sum_m x_m, in eighths of a
@@ -56,7 +29,7 @@ TEST(Chirp, ItsTransformIsItsConjugateTimesAGaussSum)
         EXPECT_EQ(chirp.phaseEighths(), c.eighths) << "n = " << c.n;
         std::vector<Complex> x(static_cast<size_t>(c.n)), y(static_cast<size_t>(c.n));
         for (int64_t m = 0; m < c.n; ++m) chirp.at(m, x[static_cast<size_t>(m)]);
-        plainDft(x.data(), y.data(), c.n);
+        fftarrays::plainDft(x.data(), y.data(), c.n);
         const Real angle = pi * static_cast<Real>(c.eighths) / 4, modulus = prof::rsqrt(static_cast<Real>(c.n));
         const Real gr = modulus * prof::rcos(angle), gi = modulus * prof::rsin(angle);
         double worst = 0;
