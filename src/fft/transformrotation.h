@@ -40,9 +40,10 @@
 
 // Below this length the rotation is left to the pair's moments: its
 // effect, about n beta against a goal of 100 eps sqrt(n), is a small share
-// of the goal there, and the chirp's transform would be one more of the
-// run's few.
-inline constexpr int64_t rotationMeasuredFrom = int64_t{1} << 18;
+// of the goal there (the extended build within it at every prime measured
+// up to 2 10^6 without the chirp), and the chirp's transform would be one
+// more of a run's two in a sweep's every prime.
+inline constexpr int64_t rotationMeasuredFrom = int64_t{1} << 20;
 
 class Chirp {
 public:
