@@ -50,6 +50,7 @@ Status mksplit(int64_t n, int threads, std::unique_ptr<SplitTransform>* split, b
     std::string said;
     double start = 0, end = 0;
     const Status made = throughWisdom(
-        forwardPlans, [&] { return SplitTransform::make(n, threads, split, inPlace); }, &said, &start, &end);
+        forwardPlans, [&] { return SplitTransform::make(n, threads, split, inPlace, SplitTransform::longPrimeRow, true); }, &said, &start,
+        &end);
     return sayPlanned(forwardPlans, made, said, start, end);
 }

@@ -60,9 +60,9 @@ int64_t smoothAtLeast(int64_t x)
 
 // Rader's algorithm of the prime n by a zero-padded convolution (see
 // maxPadded), rather than by a transform of n - 1.
-bool paddedRader(int64_t n)
+bool paddedRader(int64_t n, bool alone)
 {
-    return n <= SplitTransform::maxPadded &&
+    return n <= (alone ? SplitTransform::maxPaddedAlone : SplitTransform::maxPadded) &&
            findPrimeFactors(static_cast<uint64_t>(n - 1)).back() > ShortTransform::maxFactor;
 }
 
@@ -96,7 +96,7 @@ int64_t SplitTransform::columnWidth(int64_t n, int64_t primeRowsAbove)
     return batchWidth(longSideByRader(n, primeRowsAbove) ? n1 : n / n1);
 }
 
-int64_t SplitTransform::workElements(int64_t n)
+int64_t SplitTransform::workElements(int64_t n, bool alone)
 {
     if (longSideByRader(n)) return workElements(n / splitFactor(n));
     if (n < minThreaded || splitFactor(n)) return 0;
@@ -104,15 +104,15 @@ int64_t SplitTransform::workElements(int64_t n)
     if (p == n) {
         // Up to maxPadded Rader's gains are measured on an input and an
         // output of n at plan time.
-        const int64_t measured = n <= maxPadded ? 2 * n : 0;
-        if (paddedRader(n)) return 2 * smoothAtLeast(2 * (n - 1) - 1) + measured;
+        const int64_t measured = n <= maxPadded || paddedRader(n, alone) ? 2 * n : 0;
+        if (paddedRader(n, alone)) return 2 * smoothAtLeast(2 * (n - 1) - 1) + measured;
         return 2 * (n - 1) + measured + workElements(n - 1);
     }
-    return p < minThreaded || (p < maxShortRow && n / p >= 8) ? 0 : 2 * p + workElements(p);
+    return p < minThreaded || (p < maxShortRow && n / p >= 8) ? 0 : 2 * p + workElements(p, alone);
 }
 
 Status SplitTransform::make(int64_t n, int threads, std::unique_ptr<SplitTransform>* made, bool inPlace,
-                            int64_t primeRowsAbove)
+                            int64_t primeRowsAbove, bool alone)
 {
     made->reset();
     if (n < 1) return Status::failure("SplitTransform: no transform of length " + std::to_string(n) + "\n");
@@ -135,6 +135,7 @@ Status SplitTransform::make(int64_t n, int threads, std::unique_ptr<SplitTransfo
         status = t->makeSplit(n1, inPlace, primeRowsAbove);
     } else {
         const int64_t p = static_cast<int64_t>(findPrimeFactors(static_cast<uint64_t>(n)).back());
+        t->alone_ = alone;
         status = p == n ? t->makeRader() : t->makeRowsOfPrime(p);
         // Rader's walks take z in place as they are.
         t->inPlace_ = inPlace && p == n;
@@ -245,7 +246,7 @@ Status SplitTransform::makeRowsOfPrime(int64_t p)
     const int64_t c = n_ / p;
     if (p < minThreaded || (p < maxShortRow && c >= 8)) return makeColumns(c, p, true);
     if (Status s = makeColumns(n_ / p, p, false); !s) return s;
-    if (Status s = make(p, threads_, &inner_); !s) return s;
+    if (Status s = make(p, threads_, &inner_, false, longPrimeRow, alone_); !s) return s;
     work_ = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(2 * p)));
     return work_ ? Status{} : noMemory;
 }
@@ -261,7 +262,7 @@ Status SplitTransform::makeRader()
     n2_ = n;
     generator_ = static_cast<int64_t>(findLeastPrimitiveRoot(static_cast<uint64_t>(n)));
     inverseGenerator_ = lpow_mod(generator_, n - 2, n);
-    if (paddedRader(n)) return makePaddedRader();
+    if (paddedRader(n, alone_)) return makePaddedRader();
     if (Status s = make(m, threads_, &inner_); !s) return s;
     kernel_ = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(m)));
     work_ = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(m)));

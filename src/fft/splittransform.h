@@ -74,6 +74,14 @@ public:
     // and work array, 2 M elements (some 34 MB at the bound), are the
     // memory beyond the array.
     static constexpr int64_t maxPadded = int64_t{1} << 18;
+    // The same up to this for a run's whole transform where n has no
+    // split (a prime n, or the rows of p in n = c p), which keeps a second
+    // array and lies outside the memory mode's bound anyway: there the
+    // chain of Rader's levels inside each other leaned by a rotation of its
+    // own for each input (at q = 10000223, n = 5000111, n - 1 = 10 500011,
+    // EK - EK+ came out 0.9 to 1.6 goals off), and one padded convolution
+    // (0.23) does not.  Its kernel and work array are some 4 n elements.
+    static constexpr int64_t maxPaddedAlone = int64_t{1} << 23;
 
     // The divisor n1 <= sqrt(n) of n nearest to sqrt(n) when the split is
     // worth making, 0 otherwise.
@@ -107,7 +115,8 @@ public:
     // (2 (n - 1), or 2 M zero-padded) for a prime n, two rows (2 p) for
     // rows of p, and those of the transforms inside (a long prime side's
     // own, without the rows of work out of place).
-    static int64_t workElements(int64_t n);
+    // alone: for a run's whole transform (make's alone).
+    static int64_t workElements(int64_t n, bool alone = false);
 
     // The transform of length n >= 1 into *made, run by a team of
     // `threads` threads (the run's count), each with a gathering buffer of
@@ -115,8 +124,9 @@ public:
     // alone where the kind allows it (inPlace() says), a split's buffers
     // then holding a batch of columns and their transforms only.
     // primeRowsAbove: as for longSideByRader.
+    // alone: the run's whole transform (maxPaddedAlone).
     static Status make(int64_t n, int threads, std::unique_ptr<SplitTransform>* made, bool inPlace = false,
-                       int64_t primeRowsAbove = longPrimeRow);
+                       int64_t primeRowsAbove = longPrimeRow, bool alone = false);
 
     // Rader's transform of one prime L on its own, for rows of length L
     // held elsewhere (one process's rows of a transform spread over many):
@@ -187,6 +197,7 @@ private:
     static Status makePrime(int64_t p, int threads, std::unique_ptr<SplitTransform>* made);
     Status makeSplit(int64_t n1, bool inPlace, int64_t primeRowsAbove);
     Status makeRader();
+    bool alone_ = false;  // made alone (maxPaddedAlone)
     Status makePaddedRader();
     Status makeRowsOfPrime(int64_t p);
     Status makeColumns(int64_t n1, int64_t n2, bool withRows, bool inPlace = false);

@@ -88,7 +88,7 @@ uint64_t memoryBytesFiles(int64_t q, int threads)
     // whole plan is left only for short lengths it takes without
     // Bluestein's algorithm.
     uint64_t arrays = SplitTransform::takes(n) ? splitArrays + static_cast<uint64_t>(
-                                                                   100 * SplitTransform::workElements(n) / (n > 0 ? n : 1))
+                                                                   100 * SplitTransform::workElements(n, true) / (n > 0 ? n : 1))
                                                : wholePlanRunArrays(n, threads, true);
     if (SplitTransform::longSideByRader(n))
         arrays += static_cast<uint64_t>(200 * (n / SplitTransform::splitFactor(n)) / n);
@@ -110,7 +110,7 @@ uint64_t memoryBytesMemory(int64_t q, int threads)
     const uint64_t extraThreads = threads > 1 ? static_cast<uint64_t>(threads - 1) : 0;
     const uint64_t base = baseBytes + extraThreads * perThreadBytes;
     if (!SplitTransform::takes(n)) return base + wholePlanRunArrays(n, threads, false) * arrayBytes(q) / 100;
-    uint64_t bytes = base + arrayBytes(q) + static_cast<uint64_t>(SplitTransform::workElements(n)) * sizeof(Complex);
+    uint64_t bytes = base + arrayBytes(q) + static_cast<uint64_t>(SplitTransform::workElements(n, true)) * sizeof(Complex);
     if (const int64_t n1 = SplitTransform::splitFactor(n)) {
         const int64_t n2 = n / n1;
         const auto rows = static_cast<uint64_t>(threads > 1 ? threads : 1);
