@@ -17,9 +17,9 @@
 //
 // Both go in rounds: a rank walks at most budget / P elements a round,
 // so that no rank receives more than budget elements (or indexes) in one.
-// The buffers, made once, are about budget (8 + 32) bytes of the receiving
-// side and budget / P (40 + 32) bytes of the walking side: some 40 MiB at
-// the default budget for every P.  Every rank takes the same number of
+// The buffers, made once, are budget (8 + 32) bytes of the receiving side
+// (an index and an element each) and budget / P (36 + 32) bytes of the
+// walking side: at the default budget 40 MiB, and 68 MiB / P more.  Every rank takes the same number of
 // rounds (the most any rank needs), with nothing to send once its walk is
 // done.
 #pragma once
