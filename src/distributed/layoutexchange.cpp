@@ -63,12 +63,22 @@ int64_t LayoutExchange::walkRound(const LocalWalk& walk, int64_t round, const Ro
 {
     const int64_t first = round * perRound_;
     const int64_t count = std::clamp<int64_t>(walk.count - first, 0, perRound_);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads_)
+    const int P = comm_.size();
+    bool strayed = false;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads_) reduction(|| : strayed)
     for (int64_t a = 0; a < count; a += block) {
         const int64_t b = std::min(a + block, count);
         walk.fill(first + a, first + b, &index_[static_cast<size_t>(a)], &here_[static_cast<size_t>(a)]);
-        for (int64_t i = a; i < b; ++i) peer_[static_cast<size_t>(i)] = layout.owner(index_[static_cast<size_t>(i)]);
+        for (int64_t i = a; i < b; ++i) {
+            const int peer = layout.owner(index_[static_cast<size_t>(i)]);
+            strayed = strayed || peer < 0 || peer >= P;
+            peer_[static_cast<size_t>(i)] = peer;
+        }
     }
+    // A layout that names no rank is a fault of the code that made it,
+    // met in the middle of a collective step: no agreement can tell the
+    // others.
+    if (strayed) comm_.abortAll("a layout names an element's rank outside the communicator\n");
     // By peer, each peer's in walk order: a counting sort.
     std::fill(sendCount_.begin(), sendCount_.end(), 0);
     for (int64_t i = 0; i < count; ++i) ++sendCount_[static_cast<size_t>(peer_[static_cast<size_t>(i)])];

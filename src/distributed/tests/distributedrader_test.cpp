@@ -71,8 +71,11 @@ struct Case {
 // transform a row at a time (here from 4096 on, as the split of a long
 // row takes it from 2^17).  Input and output scattered over the ranks:
 // dealt round in blocks of 7, and each element on rank i mod (P - 1) in
-// reverse order with the last rank empty.  On 1 to 3 threads, with the
-// exchange in one round or in many (61 elements a rank a round).  The two
+// reverse order with the last rank empty.  On 1 and 3 threads, with the
+// exchange in one round or in many (61 elements a rank a round); the long
+// ones on one thread (the prime rows' barriers, a few each row, are slow
+// on an oversubscribed machine, and the distributed split's tests take
+// them on more).  The two
 // above maxPadded take some 20 s each in binary128's emulated arithmetic,
 // most of it the transform on one process, so that build runs the two
 // below it only: the code is the same in both builds.
@@ -87,19 +90,20 @@ TEST(DistributedRader, SameBitsAsOneProcess)
     };
     if (!prof::isQuad) {
         cases.push_back({262151, SplitTransform::longPrimeRow, "gains by rule", {{1, 0, true}}});
-        cases.push_back({262337, 4096, "prime long side", {{2, 0, false}}});
+        cases.push_back({262337, 4096, "prime long side", {{1, 0, false}}});
     }
     const int saved = omp_get_max_threads();
     for (const Case& c : cases) {
         const int64_t p = c.p;
         Array x(p), expected(p);
         fftarrays::fillInput(x.data, p, 0xD1B54A32D192ED03ull + static_cast<uint64_t>(p));
-        // One process's transform of the whole row, on rank 0, for all.
+        // One process's transform of the whole row, on rank 0, for all (on
+        // one thread: its bits are those of any count).
         Real oneGain = 0;
         int made = 1;
         if (me == 0) {
             std::shared_ptr<const SplitTransform> whole;
-            made = SplitTransform::makePrimeRows(p, saved, &whole, c.primeRowsAbove).ok();
+            made = SplitTransform::makePrimeRows(p, 1, &whole, c.primeRowsAbove).ok();
             if (made) {
                 std::memcpy(expected.data, x.data, sizeof(Complex) * static_cast<size_t>(p));
                 whole->executeInPlace(expected.data);
