@@ -12,8 +12,9 @@
 
 namespace {
 
-// The kernel's roots are walked by blocks of this many elements a thread.
-constexpr int64_t walkBlock = int64_t{1} << 14;
+// The kernel's roots are walked by blocks of this many elements a thread
+// (the indexes on its stack).
+constexpr int64_t rootBlock = int64_t{1} << 12;
 
 }  // namespace
 
@@ -29,7 +30,7 @@ template <class F> void DistributedRader::forEachOutput(F&& f) const
 }
 
 Status DistributedRader::make(const Communicator& comm, int64_t p, int threads, std::unique_ptr<DistributedRader>* made,
-                              int64_t primeRowsAbove, int64_t exchangeBudget)
+                              bool keepKernel, int64_t primeRowsAbove, int64_t exchangeBudget)
 {
     made->reset();
     const int P = comm.size(), r = comm.rank();
@@ -57,8 +58,9 @@ Status DistributedRader::make(const Communicator& comm, int64_t p, int threads, 
     // Local from here on; agreed at the kernel's transform.
     Status status = LayoutExchange::make(comm, t->threads_, &t->exchange_, exchangeBudget);
     const auto share = static_cast<size_t>(t->inner_->shareElements());
+    t->keepKernel_ = keepKernel;
     for (Complex** a : {&t->work_, &t->second_, &t->kernel_}) {
-        if (!status) break;
+        if (!status || (a == &t->kernel_ && !keepKernel)) break;
         *a = static_cast<Complex*>(X(malloc)(sizeof(Complex) * std::max<size_t>(share, 1)));
         if (!*a) status = failure("rank %d of %d: no memory for Rader's arrays over the ranks\n", r, P);
     }
@@ -77,35 +79,38 @@ Status DistributedRader::make(const Communicator& comm, int64_t p, int threads, 
             }
         }
     }
+    // The kernel once, or at each transform.
+    if (Status s = keepKernel ? t->makeKernel(t->kernel_, status) : comm.agree(status); !s) return s;
+    *made = std::move(t);
+    return {};
+}
+
+Status DistributedRader::makeKernel(Complex* into, const Status& local) const
+{
     // v[c] = w_p^(h^-c) where the inner transform takes its input, that
-    // transform, and the kernel from it where it lies.
-    if (status) {
-        const LocalWalk roots = t->inputWalk(t->inverseGenerator_);
-        Complex* const v = t->work_;
-#pragma omp parallel num_threads(t->threads_)
+    // transform, and the kernel from it in place, where it lies.
+    const int64_t p = p_, m = p - 1;
+    if (local) {
+        const LocalWalk roots = inputWalk(inverseGenerator_);
+#pragma omp parallel num_threads(threads_)
         {
-            std::vector<int64_t> index(static_cast<size_t>(walkBlock)), here(static_cast<size_t>(walkBlock));
+            int64_t index[rootBlock], here[rootBlock];
 #pragma omp for schedule(dynamic, 1)
-            for (int64_t first = 0; first < roots.count; first += walkBlock) {
-                const int64_t last = std::min(first + walkBlock, roots.count);
-                roots.fill(first, last, index.data(), here.data());
-                for (int64_t i = 0; i < last - first; ++i)
-                    forwardRoot(index[static_cast<size_t>(i)], p, &v[here[static_cast<size_t>(i)]][0],
-                                &v[here[static_cast<size_t>(i)]][1]);
+            for (int64_t first = 0; first < roots.count; first += rootBlock) {
+                const int64_t last = std::min(first + rootBlock, roots.count);
+                roots.fill(first, last, index, here);
+                for (int64_t i = 0; i < last - first; ++i) forwardRoot(index[i], p, &into[here[i]][0], &into[here[i]][1]);
             }
         }
     }
-    if (Status s = t->inner_->execute(t->work_, status); !s) return s;
+    if (Status s = inner_->execute(into, local); !s) return s;
     const Real modulus = raderModulus(m, p);
-    Complex* const kernel = t->kernel_;
-    const Complex* const transformed = t->work_;
-    t->forEachOutput([&](int64_t at) { raderKernelElement(transformed[at], modulus, &kernel[at][0], &kernel[at][1]); });
-    if (t->inner_->rows().owner(0) == r) {
-        const int64_t at = t->inner_->outputPosition(0);
-        kernel[at][0] = raderKernelFirst(m);
-        kernel[at][1] = 0;
+    forEachOutput([into, modulus](int64_t at) { raderKernelElement(into[at], modulus, &into[at][0], &into[at][1]); });
+    if (inner_->rows().owner(0) == comm_.rank()) {
+        const int64_t at = inner_->outputPosition(0);
+        into[at][0] = raderKernelFirst(m);
+        into[at][1] = 0;
     }
-    *made = std::move(t);
     return {};
 }
 
@@ -114,7 +119,7 @@ DistributedRader::~DistributedRader()
     for (Complex* a : {work_, second_, kernel_}) X(free)(a);
 }
 
-int64_t DistributedRader::workElements(int64_t p, int ranks, int threads)
+int64_t DistributedRader::workElements(int64_t p, int ranks, int threads, bool keepKernel)
 {
     const int64_t m = p - 1, n1 = SplitTransform::splitFactor(m);
     if (!n1) return 0;
@@ -127,7 +132,7 @@ int64_t DistributedRader::workElements(int64_t p, int ranks, int threads)
     const int64_t inner = SlotExchange::bufferElements +
                           int64_t{threads} * (std::max(primeRows ? 0 : w * n2, 2 * w * n1) + std::max(n1, n2)) +
                           (primeRows ? n2 + SplitTransform::workElements(n2) : 0);
-    return 3 * share + LayoutExchange::bufferElements(ranks) + inner;
+    return (keepKernel ? 3 : 2) * share + LayoutExchange::bufferElements(ranks) + inner;
 }
 
 LocalWalk DistributedRader::inputWalk(int64_t base) const
@@ -203,10 +208,12 @@ Status DistributedRader::execute(const Complex* in, const RowLayout& input, Comp
     sum[0] = x0[0] + sum[0];
     sum[1] = x0[1] + sum[1];
     matchFirstOutput(sum, dcCorrection_);
-    // U V where U lies, then into the inner transform's input layout, and
-    // its transform y.
+    // U V where U lies (V made afresh in the second array unless kept),
+    // then into the inner transform's input layout, and its transform y.
+    if (!keepKernel_)
+        if (Status s = makeKernel(second_); !s) return s;
     Complex* const w = work_;
-    const Complex* const kernel = kernel_;
+    const Complex* const kernel = keepKernel_ ? kernel_ : second_;
     forEachOutput([w, kernel](int64_t at) {
         const Real a = w[at][0], b = w[at][1];
         w[at][0] = a * kernel[at][0] - b * kernel[at][1];

@@ -30,7 +30,8 @@
 //
 // Memory per rank (workElements): three arrays of the inner transform's
 // share, about m/P elements each (the convolution's work array, the
-// second transform's array and the kernel); LayoutExchange's buffers
+// second transform's array and the kernel; two where the kernel is made
+// afresh at each transform: make's keepKernel); LayoutExchange's buffers
 // (some 40 MiB whatever P); and the inner transform's own: its transpose
 // buffer (32 MiB), its threads' batches and, for a prime long side n2,
 // one row and that row's Rader transform (some 4 n2 elements).  Up to
@@ -52,17 +53,22 @@ class DistributedRader {
 public:
     // Rader's transform of the odd prime p over comm's ranks (comm outlives
     // it), on `threads` threads a rank.  Every rank makes it, and all fail
-    // when one does.  primeRowsAbove: for the transform of p - 1 inside
-    // (SplitTransform::longSideByRader), lower in the tests only;
+    // when one does.  keepKernel: the kernel made once and kept, an array
+    // of m/P a rank; without it, made afresh at each transform in the
+    // second transform's array before that array is needed: a third less
+    // memory for the kernel's roots and one inner transform more each
+    // time (the same bits).  primeRowsAbove: for the transform of p - 1
+    // inside (SplitTransform::longSideByRader), lower in the tests only;
     // exchangeBudget: LayoutExchange's, smaller in the tests for many rounds.
     static Status make(const Communicator& comm, int64_t p, int threads, std::unique_ptr<DistributedRader>* made,
-                       int64_t primeRowsAbove = SplitTransform::longPrimeRow,
+                       bool keepKernel = true, int64_t primeRowsAbove = SplitTransform::longPrimeRow,
                        int64_t exchangeBudget = LayoutExchange::budgetElements);
 
     // The elements (Complex) a rank keeps for the transform of p over
     // `ranks` ranks with `threads` threads each, besides the caller's
-    // arrays: an upper estimate for the memory check.
-    static int64_t workElements(int64_t p, int ranks, int threads);
+    // arrays: an upper estimate for the memory check (0 for a p whose
+    // p - 1 has no split, which make refuses).
+    static int64_t workElements(int64_t p, int ranks, int threads, bool keepKernel = true);
 
     DistributedRader(const DistributedRader&) = delete;
     DistributedRader& operator=(const DistributedRader&) = delete;
@@ -91,12 +97,16 @@ private:
     // The share's positions that hold output elements: count of them from
     // each slot's start.
     template <class F> void forEachOutput(F&& f) const;
+    // The kernel into a share, where the inner transform leaves its output;
+    // agrees on local first (at the inner transform).
+    Status makeKernel(Complex* into, const Status& local = {}) const;
 
     const Communicator& comm_;
     int64_t p_ = 0, generator_ = 0, inverseGenerator_ = 0;
     int threads_ = 1;
     std::unique_ptr<DistributedSplitTransform> inner_;
     std::unique_ptr<LayoutExchange> exchange_;
+    bool keepKernel_ = true;
     Complex *work_ = nullptr, *second_ = nullptr, *kernel_ = nullptr;  // shares of the inner transform
     Real gain_ = 0, dcCorrection_ = 0;
 };

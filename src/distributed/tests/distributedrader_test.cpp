@@ -52,6 +52,7 @@ struct Way {
     int threads;
     int64_t budget;    // the layout exchange's, a rank's elements a round times P (0: the default)
     bool cyclicInput;  // input block cyclic and output with an empty rank, or the other way round
+    bool keepKernel;   // or made afresh at each transform
 };
 
 struct Case {
@@ -75,7 +76,8 @@ struct Case {
 // exchange in one round or in many (61 elements a rank a round); the long
 // ones on one thread (the prime rows' barriers, a few each row, are slow
 // on an oversubscribed machine, and the distributed split's tests take
-// them on more).  The two
+// them on more).  The kernel kept, or made afresh at each transform (a
+// second transform after the first checks that it is made again).  The two
 // above maxPadded take some 20 s each in binary128's emulated arithmetic,
 // most of it the transform on one process, so that build runs the two
 // below it only: the code is the same in both builds.
@@ -83,14 +85,14 @@ TEST(DistributedRader, SameBitsAsOneProcess)
 {
     const Communicator& comm = world();
     const int P = comm.size(), me = comm.rank();
-    const std::vector<Way> shortWays = {{1, 0, true}, {3, 0, false}, {1, 61 * int64_t{P}, true}};
+    const std::vector<Way> shortWays = {{1, 0, true, true}, {3, 0, false, false}, {1, 61 * int64_t{P}, true, true}};
     std::vector<Case> cases = {
         {4201, SplitTransform::longPrimeRow, "measured gains", shortWays},
         {12289, SplitTransform::longPrimeRow, "measured gains", shortWays},
     };
     if (!prof::isQuad) {
-        cases.push_back({262151, SplitTransform::longPrimeRow, "gains by rule", {{1, 0, true}}});
-        cases.push_back({262337, 4096, "prime long side", {{1, 0, false}}});
+        cases.push_back({262151, SplitTransform::longPrimeRow, "gains by rule", {{1, 0, true, true}}});
+        cases.push_back({262337, 4096, "prime long side", {{1, 0, false, false}}});
     }
     const int saved = omp_get_max_threads();
     for (const Case& c : cases) {
@@ -116,13 +118,14 @@ TEST(DistributedRader, SameBitsAsOneProcess)
         MPI_Bcast(&oneGain, static_cast<int>(sizeof(Real)), MPI_BYTE, 0, comm.comm());
 
         for (const Way& w : c.ways) {
-            const Way way{w.threads, w.budget ? w.budget : LayoutExchange::budgetElements, w.cyclicInput};
+            const Way way{w.threads, w.budget ? w.budget : LayoutExchange::budgetElements, w.cyclicInput, w.keepKernel};
             omp_set_num_threads(way.threads);
             const std::string where = "p = " + std::to_string(p) + " (" + c.why + "), " +
                                       std::to_string(way.threads) + " threads, budget " + std::to_string(way.budget) +
+                                      (way.keepKernel ? ", kernel kept" : ", kernel made afresh") +
                                       ", rank " + std::to_string(me) + " of " + std::to_string(P);
             std::unique_ptr<DistributedRader> rader;
-            ASSERT_TRUE(DistributedRader::make(comm, p, way.threads, &rader, c.primeRowsAbove, way.budget).ok()) << where;
+            ASSERT_TRUE(DistributedRader::make(comm, p, way.threads, &rader, way.keepKernel, c.primeRowsAbove, way.budget).ok()) << where;
             EXPECT_EQ(rader->gain(), oneGain) << where;
 
             const RowLayout cyclic = blockCyclic(P, 7);
@@ -132,33 +135,37 @@ TEST(DistributedRader, SameBitsAsOneProcess)
             const RowLayout& output = way.cyclicInput ? empty : cyclic;
             const int64_t inLength = bufferLength(input, p, me), outLength = bufferLength(output, p, me);
             Array in(std::max<int64_t>(inLength, 1)), out(std::max<int64_t>(outLength, 1));
-            // Positions no element goes to are NaN: an element read from
-            // one, or one left unwritten, would show.
             for (int64_t i = 0; i < inLength; ++i) in.data[i][0] = in.data[i][1] = std::numeric_limits<Real>::quiet_NaN();
-            for (int64_t i = 0; i < outLength; ++i) out.data[i][0] = out.data[i][1] = std::numeric_limits<Real>::quiet_NaN();
             for (int64_t i = 0; i < p; ++i)
                 if (input.owner(i) == me) std::memcpy(in.data[input.position(i)], x.data[i], sizeof(Complex));
-            ASSERT_TRUE(rader->execute(in.data, input, out.data, output).ok()) << where;
-
-            int64_t held = 0, differ = 0, inputChanged = 0;
-            for (int64_t i = 0; i < p; ++i) {
-                if (input.owner(i) == me) {
-                    const Complex& v = in.data[input.position(i)];
-                    inputChanged += !(v[0] == x.data[i][0] && v[1] == x.data[i][1]);
+            // Twice: what the first transform leaves does not change the
+            // second.
+            for (int time = 1; time <= 2; ++time) {
+                // Positions no element goes to are NaN: an element read
+                // from one, or one left unwritten, would show.
+                for (int64_t i = 0; i < outLength; ++i)
+                    out.data[i][0] = out.data[i][1] = std::numeric_limits<Real>::quiet_NaN();
+                ASSERT_TRUE(rader->execute(in.data, input, out.data, output).ok()) << where;
+                int64_t held = 0, differ = 0, inputChanged = 0;
+                for (int64_t i = 0; i < p; ++i) {
+                    if (input.owner(i) == me) {
+                        const Complex& v = in.data[input.position(i)];
+                        inputChanged += !(v[0] == x.data[i][0] && v[1] == x.data[i][1]);
+                    }
+                    if (output.owner(i) != me) continue;
+                    ++held;
+                    const Complex& got = out.data[output.position(i)];
+                    differ += !(got[0] == expected.data[i][0] && got[1] == expected.data[i][1]);
                 }
-                if (output.owner(i) != me) continue;
-                ++held;
-                const Complex& got = out.data[output.position(i)];
-                differ += !(got[0] == expected.data[i][0] && got[1] == expected.data[i][1]);
+                EXPECT_EQ(differ, 0) << where << ", transform " << time;
+                EXPECT_EQ(inputChanged, 0) << where;
+                if (P > 1 && way.cyclicInput && me == P - 1) {
+                    EXPECT_EQ(held, 0) << where;
+                }
+                int64_t total = 0;
+                MPI_Allreduce(&held, &total, 1, MPI_INT64_T, MPI_SUM, comm.comm());
+                EXPECT_EQ(total, p) << where;
             }
-            EXPECT_EQ(differ, 0) << where;
-            EXPECT_EQ(inputChanged, 0) << where;
-            if (P > 1 && way.cyclicInput && me == P - 1) {
-                EXPECT_EQ(held, 0) << where;
-            }
-            int64_t total = 0;
-            MPI_Allreduce(&held, &total, 1, MPI_INT64_T, MPI_SUM, comm.comm());
-            EXPECT_EQ(total, p) << where;
         }
     }
     omp_set_num_threads(saved);
