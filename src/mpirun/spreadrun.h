@@ -3,8 +3,9 @@
 // distributed split transform, separates its pairs where they lie and
 // scans, with every sum formed block by block as on one process
 // (blockgather.h), so that the records have the bits of the one-process
-// memory mode for every P and thread count.  An n without a split runs on
-// one rank only, as the one-process memory mode.
+// memory mode for every P and thread count.  An n without a split is cut
+// as the one process cuts it (distributedsplit.h); on one rank it runs as
+// the one-process memory mode.
 #pragma once
 
 #include "distributed/communicator.h"
@@ -27,9 +28,8 @@ public:
     Status release() override { return arrays_ ? arrays_->releaseAll() : Status{}; }
 
 private:
-    // One rank and an n without a split, whose transform the ranks would
-    // not share: the run is the plain program's memory mode, in these
-    // arrays.
+    // One rank and an n without a split: the run is the plain program's
+    // memory mode, in these arrays.
     bool alone(const Run& run) const;
     int ranksOnThisMachine() const;
 
