@@ -22,6 +22,16 @@ void DistributedSplitTransform::cut(int64_t n, int64_t* n1, int64_t* n2)
     *n2 = n / *n1;
 }
 
+std::vector<int64_t> DistributedSplitTransform::slotStarts(const RowCut& rows, const Blocks& columns, int r)
+{
+    const int P = columns.parts();
+    std::vector<int64_t> at(static_cast<size_t>(P) + 1, 0);
+    for (int s = 0; s < P; ++s)
+        at[static_cast<size_t>(s) + 1] =
+            at[static_cast<size_t>(s)] + std::max(rows.size(s) * columns.size(r), rows.size(r) * columns.size(s));
+    return at;
+}
+
 int64_t DistributedSplitTransform::wholeRowLength(int64_t n, int64_t primeRowsAbove)
 {
     int64_t n1 = 1, n2 = n;
@@ -65,8 +75,8 @@ Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, int 
     cut(n, &n1, &n2);
     std::unique_ptr<DistributedSplitTransform> t(
         new DistributedSplitTransform(comm, n1, n2, SplitTransform::columnWidth(n, primeRowsAbove), pairing));
-    t->slot_ = t->rows_.largest() * t->columns_.largest();
     const int P = comm.size(), r = comm.rank();
+    t->slotAt_ = slotStarts(t->rows_, t->columns_, r);
     // The tile (s, r) leaves slot s, the tile (r, s) arrives there.
     for (int s = 0; s < P; ++s) {
         t->sent_.push_back(t->rows_.size(s) * t->columns_.size(r));
@@ -114,7 +124,12 @@ Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, int 
             if (!t->plan_) status = failure("rank %d of %d: plan creation failed\n", r, P);
         }
     }
-    if (status) status = SlotExchange::make(comm, t->slot_, &t->exchange_, exchangeBuffer);
+    int64_t longestSlot = 0;
+    for (int q = 0; q < P; ++q) {
+        const std::vector<int64_t> at = slotStarts(t->rows_, t->columns_, q);
+        for (int s = 0; s < P; ++s) longestSlot = std::max(longestSlot, at[static_cast<size_t>(s) + 1] - at[static_cast<size_t>(s)]);
+    }
+    if (status) status = SlotExchange::make(comm, t->slotAt_, longestSlot, &t->exchange_, exchangeBuffer);
     if (status) {
         t->scratch_ = std::max(t->columnTransform_ ? t->columnTransform_->scratchElements() : 0,
                                t->rowTransform_ ? t->rowTransform_->scratchElements() : 0);
@@ -187,7 +202,7 @@ void DistributedSplitTransform::transformColumns(Complex* share) const
                 for (int s = 0; s < P; ++s) {
                     const int64_t a = rows_.size(s);
                     const int64_t* rows = rows_.rows(s);
-                    const Complex* from = share + s * slot_ + (f + i) * a;
+                    const Complex* from = share + slotAt_[static_cast<size_t>(s)] + (f + i) * a;
                     for (int64_t t = 0; t < a; ++t) std::memcpy(gathered[i * n1 + rows[t]], from[t], sizeof(Complex));
                 }
             columnTransform_->executeMany(gathered, transformed, m, scratch);
@@ -196,7 +211,7 @@ void DistributedSplitTransform::transformColumns(Complex* share) const
                 for (int s = 0; s < P; ++s) {
                     const int64_t a = rows_.size(s);
                     const int64_t* rows = rows_.rows(s);
-                    Complex* to = share + s * slot_ + (f + i) * a;
+                    Complex* to = share + slotAt_[static_cast<size_t>(s)] + (f + i) * a;
                     for (int64_t t = 0; t < a; ++t) std::memcpy(to[t], transformed[i * n1 + rows[t]], sizeof(Complex));
                 }
         }
@@ -212,7 +227,7 @@ void DistributedSplitTransform::transformRows(Complex* share) const
         // every thread on it, and put back.
         for (int64_t f = 0; f < a; ++f) {
             for (int c = 0; c < P; ++c) {
-                const Complex* from = share + c * slot_ + f;
+                const Complex* from = share + slotAt_[static_cast<size_t>(c)] + f;
                 const int64_t first = columns_.begin(c), count = columns_.size(c);
 #pragma omp parallel for schedule(static)
                 for (int64_t i = 0; i < count; ++i) std::memcpy(row_[first + i], from[i * a], sizeof(Complex));
@@ -228,7 +243,7 @@ void DistributedSplitTransform::transformRows(Complex* share) const
                 transformed = rowOut_;
             }
             for (int c = 0; c < P; ++c) {
-                Complex* to = share + c * slot_ + f;
+                Complex* to = share + slotAt_[static_cast<size_t>(c)] + f;
                 const int64_t first = columns_.begin(c), count = columns_.size(c);
 #pragma omp parallel for schedule(static)
                 for (int64_t i = 0; i < count; ++i) std::memcpy(to[i * a], transformed[first + i], sizeof(Complex));
@@ -246,13 +261,13 @@ void DistributedSplitTransform::transformRows(Complex* share) const
         for (int64_t f = 0; f < a; f += w) {
             const int64_t m = std::min(w, a - f);
             for (int c = 0; c < P; ++c) {
-                const Complex* from = share + c * slot_ + f;
+                const Complex* from = share + slotAt_[static_cast<size_t>(c)] + f;
                 for (int64_t i2 = columns_.begin(c); i2 < columns_.end(c); ++i2, from += a)
                     for (int64_t i = 0; i < m; ++i) std::memcpy(buffer[i * n2 + i2], from[i], sizeof(Complex));
             }
             for (int64_t i = 0; i < m; ++i) rowTransform_->execute(buffer + i * n2, buffer + i * n2, scratch);
             for (int c = 0; c < P; ++c) {
-                Complex* to = share + c * slot_ + f;
+                Complex* to = share + slotAt_[static_cast<size_t>(c)] + f;
                 for (int64_t i2 = columns_.begin(c); i2 < columns_.end(c); ++i2, to += a)
                     for (int64_t i = 0; i < m; ++i) std::memcpy(to[i], buffer[i * n2 + i2], sizeof(Complex));
             }

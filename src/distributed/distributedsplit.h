@@ -17,8 +17,8 @@
 // its rows j1: without a pairing, one range of the global index) takes a
 // transpose more (executeFromRows).
 //
-// A rank's share is P slots of one capacity, slot s for the tile that it
-// exchanges with rank s (slotexchange.h): tile (s, c) holds the rows j1 of
+// A rank's share is P slots, slot s for the tile that it exchanges with
+// rank s (slotexchange.h), as long as the longer of the two: tile (s, c) holds the rows j1 of
 // rank s and the columns j2 of column block c, column by column (the rows,
 // in increasing order, the faster index).  So on input the positions of a
 // column in slot s are consecutive, and on output, in slot c, the
@@ -116,7 +116,13 @@ public:
     const Blocks& columns() const { return columns_; }
 
     // Elements of a rank's share: the caller's array, one per rank.
-    int64_t shareElements() const { return int64_t{comm_.size()} * slot_; }
+    int64_t shareElements() const { return slotAt_.back(); }
+
+    // Where each of rank r's slots starts in its share, and (last) the
+    // share's length: slot s as long as the longer of the tiles (s, r),
+    // held before the transpose, and (r, s), held after it.  A rank
+    // without rows keeps its columns' tiles alone.
+    static std::vector<int64_t> slotStarts(const RowCut& rows, const Blocks& columns, int r);
 
     // The position in this rank's share of input element x[j], j mod n2 in
     // this rank's columns.
@@ -124,7 +130,7 @@ public:
     {
         const int64_t j1 = j / n2_, j2 = j % n2_;
         const int s = rows_.owner(j1);
-        return s * slot_ + (j2 - columns_.begin(comm_.rank())) * rows_.size(s) + rows_.index(j1);
+        return slotAt_[static_cast<size_t>(s)] + (j2 - columns_.begin(comm_.rank())) * rows_.size(s) + rows_.index(j1);
     }
 
     // The position of output element X[k], k mod n1 in this rank's rows.
@@ -154,14 +160,14 @@ private:
     int64_t byRows(int64_t i1, int64_t i2) const
     {
         const int c = columns_.owner(i2);
-        return c * slot_ + (i2 - columns_.begin(c)) * rows_.size(comm_.rank()) + rows_.index(i1);
+        return slotAt_[static_cast<size_t>(c)] + (i2 - columns_.begin(c)) * rows_.size(comm_.rank()) + rows_.index(i1);
     }
 
     const Communicator& comm_;
     int64_t n1_, n2_, width_;
     RowCut rows_;
     Blocks columns_;
-    int64_t slot_ = 0;
+    std::vector<int64_t> slotAt_;  // slotStarts of this rank
     SplitTwiddles twiddles_;
     std::unique_ptr<ShortTransform> columnTransform_, rowTransform_;
     // Whole rows, each in turn on all the threads (on a rank that holds

@@ -137,7 +137,7 @@ Status SpreadRanks::fits(const Run& run) const
         bool holdsRows = false;
         for (RowPairing pairing : {RowPairing::twisted, RowPairing::mirror}) {
             const RowCut rows(n1, P, pairing);
-            share = std::max(share, P * rows.largest() * columns.largest());
+            share = std::max(share, DistributedSplitTransform::slotStarts(rows, columns, me).back());
             holdsRows = holdsRows || rows.size(me) > 0;
         }
         // The share, the transpose's buffer, a thread's columns and rows
