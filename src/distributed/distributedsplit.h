@@ -114,6 +114,9 @@ public:
     int64_t n2() const { return n2_; }
     const RowCut& rows() const { return rows_; }
     const Blocks& columns() const { return columns_; }
+    // The mean relative gain common to the outputs: SplitTransform's of
+    // the same n where n has a split (the same short transforms, added).
+    Real gain() const { return columnTransform_->gain() + (primeRows_ ? primeRows_->gain() : rowTransform_->gain()); }
 
     // Elements of a rank's share: the caller's array, one per rank.
     int64_t shareElements() const { return slotAt_.back(); }

@@ -29,6 +29,19 @@
 // long m.
 void raderKernel(const Complex* transformed, int64_t m, int64_t L, Real* kernel, int threads = 1);
 
+// The same one element at a time, for a kernel spread over processes:
+// element c != 0 is transformed given the modulus raderModulus(m, L),
+// element 0 is raderKernelFirst(m), bit for bit those of raderKernel.
+inline Real raderModulus(int64_t m, int64_t L) { return prof::rsqrt(static_cast<Real>(L)) / static_cast<Real>(m); }
+inline Real raderKernelFirst(int64_t m) { return -1 / static_cast<Real>(m); }
+inline void raderKernelElement(const Complex& transformed, Real modulus, Real* re, Real* im)
+{
+    const Real a = transformed[0], b = transformed[1];
+    const Real scale = modulus / prof::rsqrt(a * a + b * b);
+    *re = a * scale;
+    *im = b * scale;
+}
+
 // The gain common to the outputs other than X[0] and the correction that
 // gives it to X[0], for a convolution by a transform of gain g, by that
 // rule of thumb.

@@ -168,24 +168,28 @@ Status SplitTransform::make(int64_t n, int threads, std::unique_ptr<SplitTransfo
     return {};
 }
 
-Status SplitTransform::makePrime(int64_t p, int threads, std::unique_ptr<SplitTransform>* made)
+bool SplitTransform::padsRader(int64_t L, bool alone) { return paddedRader(L, alone); }
+
+Status SplitTransform::makePrime(int64_t p, int threads, std::unique_ptr<SplitTransform>* made, int64_t primeRowsAbove)
 {
     made->reset();
     std::unique_ptr<SplitTransform> t(new SplitTransform());
     t->n_ = p;
     t->threads_ = threads > 0 ? threads : 1;
+    t->primeRowsAbove_ = primeRowsAbove;
     if (Status s = t->makeRader(); !s) return s;
     t->inPlace_ = true;
     *made = std::move(t);
     return {};
 }
 
-Status SplitTransform::makePrimeRows(int64_t L, int threads, std::shared_ptr<const SplitTransform>* made)
+Status SplitTransform::makePrimeRows(int64_t L, int threads, std::shared_ptr<const SplitTransform>* made,
+                                     int64_t primeRowsAbove)
 {
     if (L < 3 || !isPrime(static_cast<uint64_t>(L)))
         return Status::failure("SplitTransform: rows of " + std::to_string(L) + " are not of an odd prime\n");
     std::unique_ptr<SplitTransform> t;
-    if (Status s = makePrime(L, threads, &t); !s) return s;
+    if (Status s = makePrime(L, threads, &t, primeRowsAbove); !s) return s;
     *made = std::move(t);
     return {};
 }
@@ -281,7 +285,7 @@ Status SplitTransform::makeRader()
     generator_ = static_cast<int64_t>(findLeastPrimitiveRoot(static_cast<uint64_t>(n)));
     inverseGenerator_ = lpow_mod(generator_, n - 2, n);
     if (paddedRader(n, alone_)) return makePaddedRader();
-    if (Status s = make(m, threads_, &inner_); !s) return s;
+    if (Status s = make(m, threads_, &inner_, false, primeRowsAbove_); !s) return s;
     kernel_ = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(m)));
     work_ = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(m)));
     if (!kernel_ || !work_) return noMemory;

@@ -149,7 +149,13 @@ public:
     // held elsewhere (one process's rows of a transform spread over many):
     // made once, then each row in place, in natural order, with every
     // thread on it: the transform a split's long prime side takes.
-    static Status makePrimeRows(int64_t L, int threads, std::shared_ptr<const SplitTransform>* made);
+    // primeRowsAbove: for the transform of L - 1 inside (longSideByRader).
+    static Status makePrimeRows(int64_t L, int threads, std::shared_ptr<const SplitTransform>* made,
+                                int64_t primeRowsAbove = longPrimeRow);
+    // Rader's algorithm of the prime L takes the convolution zero-padded
+    // (maxPadded; alone: maxPaddedAlone) rather than by a transform of
+    // L - 1.
+    static bool padsRader(int64_t L, bool alone = false);
     static void executePrimeRow(const SplitTransform& rows, Complex* row) { rows.executeInPlace(row); }
 
     // Columns (rows) gathered and transformed together for rows of length
@@ -195,6 +201,9 @@ public:
     int64_t n2() const { return n2_; }
     // The mean relative gain common to every output (shorttransform.h).
     Real gain() const { return gain_; }
+    // What X[0] of Rader's algorithm is given to match that gain (0 for
+    // the other kinds).
+    Real dcCorrection() const { return dcCorrection_; }
     // For tests and the timing notes: "split(n = n1 x n2: columns, rows)",
     // "rader(n: convolution)", "rows(n = c x p: columns, rows)" or
     // "short(...)".
@@ -211,10 +220,12 @@ private:
         return b;
     }
     // Rader's transform of the prime p, whatever its length.
-    static Status makePrime(int64_t p, int threads, std::unique_ptr<SplitTransform>* made);
+    static Status makePrime(int64_t p, int threads, std::unique_ptr<SplitTransform>* made,
+                            int64_t primeRowsAbove = longPrimeRow);
     Status makeSplit(int64_t n1, bool inPlace, int64_t primeRowsAbove);
     Status makeRader();
     bool alone_ = false;  // made alone (maxPaddedAlone)
+    int64_t primeRowsAbove_ = longPrimeRow;  // Rader's transform of n - 1 inside
     Status makePaddedRader();
     Status makeRowsOfPrime(int64_t p);
     Status makeColumns(int64_t n1, int64_t n2, bool withRows, int64_t primeRowsAbove, bool inPlace = false);

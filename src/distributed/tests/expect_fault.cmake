@@ -1,6 +1,6 @@
 # Runs the fault program (mpi_fault.cpp) under mpiexec and checks that the
 # run ends, with status 1, and that every rank said why.
-#   -DLAUNCH=<mpiexec and its arguments> -DPROGRAM=<mpi-fault> -DMODE=agree|abort -DRANKS=P
+#   -DLAUNCH=<mpiexec and its arguments> -DPROGRAM=<mpi-fault> -DMODE=agree|abort|layout -DRANKS=P
 execute_process(COMMAND ${LAUNCH} ${PROGRAM} ${MODE}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 100)
 if(NOT status STREQUAL "1")
@@ -16,8 +16,11 @@ if(MODE STREQUAL "agree")
       endif()
     endforeach()
   endif()
-else()
+elseif(MODE STREQUAL "abort")
   set(expected "rank ${last} of ${RANKS}: the sequences' memory went bad\n")
+else()
+  # Whichever rank walks the element says so.
+  set(expected " of ${RANKS}: a layout names an element's rank outside the communicator\n")
 endif()
 foreach(line IN LISTS expected)
   string(FIND "${err}" "${line}" at)
