@@ -49,7 +49,7 @@ Status DistributedSplitTransform::wholeRowsFit(int64_t n, int64_t primeRowsAbove
     // transform (alone).
     if (SplitTransform::splitFactor(n)) return {};
     const int64_t L = wholeRowLength(n, primeRowsAbove);
-    if (L <= longestWholeRow || !isPrime(static_cast<uint64_t>(L)) || SplitTransform::raderByPadding(L, true)) return {};
+    if (L <= longestWholeRow || !isPrime(static_cast<uint64_t>(L)) || SplitTransform::padsRader(L, true)) return {};
     return failure("runComputation(): n = %lld has rows of the prime %lld, longer than the %lld elements that one rank "
                    "transforms whole, and the ranks do not share the transform of one row. Giving up\n",
                    static_cast<long long>(n), static_cast<long long>(L), static_cast<long long>(longestWholeRow));

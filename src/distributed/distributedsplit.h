@@ -116,7 +116,14 @@ public:
     const Blocks& columns() const { return columns_; }
     // The mean relative gain common to the outputs: SplitTransform's of
     // the same n where n has a split (the same short transforms, added).
-    Real gain() const { return columnTransform_->gain() + (primeRows_ ? primeRows_->gain() : rowTransform_->gain()); }
+    // Where rows are taken whole (n1 = 1, or long rows of a prime), only
+    // the ranks that hold rows know their transform's gain (none for
+    // FFTW's plan of the one row).
+    Real gain() const
+    {
+        return (columnTransform_ ? columnTransform_->gain() : 0) +
+               (primeRows_ ? primeRows_->gain() : rowTransform_ ? rowTransform_->gain() : 0);
+    }
 
     // Elements of a rank's share: the caller's array, one per rank.
     int64_t shareElements() const { return slotAt_.back(); }
@@ -126,6 +133,8 @@ public:
     // held before the transpose, and (r, s), held after it.  A rank
     // without rows keeps its columns' tiles alone.
     static std::vector<int64_t> slotStarts(const RowCut& rows, const Blocks& columns, int r);
+    // Where this rank's slot c starts in its share.
+    int64_t slotStart(int c) const { return slotAt_[static_cast<size_t>(c)]; }
 
     // The position in this rank's share of input element x[j], j mod n2 in
     // this rank's columns.

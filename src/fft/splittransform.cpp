@@ -77,8 +77,6 @@ int64_t SplitTransform::splitFactor(int64_t n)
     return best >= minFactor ? best : 0;
 }
 
-bool SplitTransform::raderByPadding(int64_t p, bool alone) { return paddedRader(p, alone); }
-
 bool SplitTransform::takes(int64_t n) { return n >= minLength || (n >= 1 && libraryTakesBluestein(n)); }
 
 bool SplitTransform::longSideByRader(int64_t n, int64_t primeRowsAbove)

@@ -115,11 +115,6 @@ public:
     // on all the threads.
     static bool shortPrimeRows(int64_t n);
 
-    // Rader's transform of the prime p takes its convolution zero-padded
-    // to a smooth length (maxPadded, or maxPaddedAlone for one made alone)
-    // rather than by a transform of p - 1.
-    static bool raderByPadding(int64_t p, bool alone);
-
     // The columns a split of n (or the rows of a prime) gathers and
     // transforms together, 1 for any other n: a batch of FFTW's plan of
     // that many, whose last bits differ from one column at a time, so that
