@@ -137,10 +137,11 @@ const Prime q10091{10091, 2, {1, 2, 5, 10, 1009, 2018, 5045, 10090}};
 const Prime q262271{262271, 7, {1, 2, 5, 10, 26227, 52454, 131135, 262270}};
 
 // n without a split, whose one row lies whole on one rank while the others
-// hold columns of one element: 504 = 2^3 3^2 7 (FFTW's plan of the whole
-// length), the prime 509 (one short transform, Rader's algorithm) and
-// 5045 = 5 1009 (one short transform, longer than the shortest split).
-// Every rank count gives the plain memory mode's bits.
+// hold columns of one element: 504 = 2^3 3^2 7 and the prime 509, shorter
+// than the shortest split (the plain program's transform of the whole
+// length: FFTW's plan, or one short transform where that plan would take
+// Bluestein's algorithm), and 5045 = 5 1009 (one short transform).  Every
+// rank count gives the plain memory mode's bits.
 TEST(SpreadRun, OneRowOnOneRankForEveryRankCount)
 {
     for (const Prime* p : {&q1009, &q1019, &q10091}) expectSameForRankCounts(*p, {1, 2, 3, 4});

@@ -137,9 +137,11 @@ TEST(DistributedSplitTransform, SameBitsAsOneProcess)
 }
 
 // n without a split, cut as the run's transform cuts it, ranks without a
-// row among them: one row of 504 = 2^3 3^2 7 (FFTW's plan), of the prime
-// 509 and of 5045 = 5 1009 (one short transform each), on one rank while
-// the others hold columns of one element; the rows of a prime, 5 of the
+// row among them: one row of 504 = 2^3 3^2 7, of the prime 509 (each the
+// run's transform of the whole length: FFTW's plan, or one short
+// transform where that plan would take Bluestein's algorithm) and of
+// 5045 = 5 1009 (one short transform), on one rank while the others hold
+// columns of one element; the rows of a prime, 5 of the
 // prime 26227 (131135, short transforms on one thread each; over 4 ranks
 // one rank holds no row) and 2 of 131221 (each row in turn on all the
 // threads through Rader's algorithm by a transform of 131220 = 2^2 3^8 5,
