@@ -150,8 +150,8 @@ TEST(SpreadRun, OneRowOnOneRankForEveryRankCount)
 // n = 131135 = 5 26227: five rows of the prime 26227, each a short
 // transform, the columns of length 5 in the one process's batches.  Over
 // 4 ranks one rank holds no row (three leading rows of either pairing),
-// over 2 each holds two or three.
-TEST(SpreadRun, RowsOfAPrimeForEveryRankCount) { expectSameForRankCounts(q262271, {2, 4}); }
+// over 2 and 3 each holds one to three.
+TEST(SpreadRun, RowsOfAPrimeForEveryRankCount) { expectSameForRankCounts(q262271, {1, 2, 3, 4}); }
 
 // What cannot run over ranks is refused before any work, on every rank:
 // steps that read stored arrays, and the files mode.
