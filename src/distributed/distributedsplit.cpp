@@ -133,11 +133,12 @@ Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, int 
     if (status) {
         t->scratch_ = std::max(t->columnTransform_ ? t->columnTransform_->scratchElements() : 0,
                                t->rowTransform_ ? t->rowTransform_->scratchElements() : 0);
-        // A thread's buffer: w rows of n2 (unless the rows go whole, one
-        // at a time), or w columns of n1 gathered and w transformed (the
-        // column transform is out of place), then the short transforms'
-        // scratch.
-        const int64_t rows = wholeRows ? 0 : t->width_ * n2;
+        // A thread's buffer: its batch of rows of n2 (none where the rows
+        // go whole, one at a time), or w columns of n1 gathered and w
+        // transformed (the column transform is out of place), then the
+        // short transforms' scratch.
+        t->rowBatch_ = rowBatch(n2, t->width_);
+        const int64_t rows = wholeRows ? 0 : t->rowBatch_ * n2;
         t->scratchAt_ = std::max(rows, 2 * t->width_ * n1);
         const int64_t elements = t->scratchAt_ + t->scratch_;
         for (int k = 0; status && k < threads; ++k) {
@@ -221,7 +222,7 @@ void DistributedSplitTransform::transformColumns(Complex* share) const
 void DistributedSplitTransform::transformRows(Complex* share) const
 {
     const int P = comm_.size(), me = comm_.rank();
-    const int64_t n2 = n2_, w = width_, a = rows_.size(me);
+    const int64_t n2 = n2_, a = rows_.size(me);
     if (row_) {
         // Each row gathered into the one row buffer, transformed with
         // every thread on it, and put back.
@@ -252,14 +253,15 @@ void DistributedSplitTransform::transformRows(Complex* share) const
         return;
     }
     // This rank's row number f is, in slot c, element f of each of the
-    // slot's columns, a apart: w rows gathered together read w neighbours.
+    // slot's columns, a apart: rows gathered together read neighbours.
+    const int64_t together = rowBatch_;
 #pragma omp parallel num_threads(static_cast<int>(buffers_.size()))
     {
         Complex* const buffer = buffers_[static_cast<size_t>(omp_get_thread_num())];
         Complex* const scratch = buffer + scratchAt_;
 #pragma omp for schedule(dynamic, 1)
-        for (int64_t f = 0; f < a; f += w) {
-            const int64_t m = std::min(w, a - f);
+        for (int64_t f = 0; f < a; f += together) {
+            const int64_t m = std::min(together, a - f);
             for (int c = 0; c < P; ++c) {
                 const Complex* from = share + slotAt_[static_cast<size_t>(c)] + f;
                 for (int64_t i2 = columns_.begin(c); i2 < columns_.end(c); ++i2, from += a)

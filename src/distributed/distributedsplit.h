@@ -125,6 +125,14 @@ public:
                (primeRows_ ? primeRows_->gain() : rowTransform_ ? rowTransform_->gain() : 0);
     }
 
+    // Rows of n2 a thread gathers and transforms together, for a split of
+    // batch width `width`: the width, but one where a row alone is past
+    // the cache a batch is meant for (2^16 elements): a second row would
+    // only add n2 elements to every thread's buffer, some 3 MB at n2 =
+    // 101833.  Each row goes through the same short transform either way,
+    // so the bits are the same.
+    static int64_t rowBatch(int64_t n2, int64_t width) { return n2 >= (int64_t{1} << 16) ? 1 : width; }
+
     // Elements of a rank's share: the caller's array, one per rank.
     int64_t shareElements() const { return slotAt_.back(); }
 
@@ -189,6 +197,7 @@ private:
     // its rows (none with primeRows_) or its gathered and transformed
     // columns, whichever is longer.
     int64_t scratchAt_ = 0;
+    int64_t rowBatch_ = 1;  // rowBatch(n2, width)
     Complex* row_ = nullptr;     // with primeRows_: the one row gathered
     Complex* rowOut_ = nullptr;  // and its transform, for a row transform out of place
     Plan plan_ = nullptr;        // or FFTW's plan of the one row, from row_ to rowOut_

@@ -25,14 +25,15 @@
 
 namespace {
 
-// Elements of each buffer of a gathering pass (blockgather.h), 8 MiB:
-// 16 blocks of the scans a round, which keeps the threads busy, but only
-// 2 of the moments' larger blocks.  And the transpose's receiving buffer
-// (slotexchange.h), 8 MiB.  At q = 10^8 over 4 ranks a rank may take 5%
-// of its share and 96 MB beside it, and the process itself (MPI's
-// libraries and shared memory) takes about 40 MB.
-constexpr int64_t gatherBudget = int64_t{1} << 18;
-constexpr int64_t exchangeBuffer = int64_t{1} << 18;
+// Elements of each buffer of a gathering pass (blockgather.h), 4 MiB:
+// 8 blocks of the scans a round, but only one of the moments' larger
+// blocks.  And the transpose's receiving buffer (slotexchange.h), 4 MiB.
+// At q = 10^8 a rank may take 5% of its share and 96 MB beside it: the
+// process itself (MPI's libraries and shared memory) takes about 40 MB,
+// and over 2 ranks each of the 7 threads some 10 MB for its row of 101833
+// and that row's short transform; these buffers take the rest.
+constexpr int64_t gatherBudget = int64_t{1} << 17;
+constexpr int64_t exchangeBuffer = int64_t{1} << 17;
 
 // The rows of the output that the odd pair's members (element k with
 // n - 1 - k) and the even pair's (k with n - k) pair with.
@@ -99,10 +100,7 @@ void sumBlocks(GatheredBlocks* g, Bounds bounds, Form form, Sums* total)
 
 }  // namespace
 
-bool SpreadRanks::alone(const Run& run) const
-{
-    return comm_.size() == 1 && !SplitTransform::splitFactor(run.n);
-}
+bool SpreadRanks::alone(const Run&) const { return comm_.size() == 1; }
 
 int SpreadRanks::ranksOnThisMachine() const
 {
@@ -148,7 +146,7 @@ Status SpreadRanks::fits(const Run& run) const
         const uint64_t element = sizeof(Complex);
         const uint64_t threads = static_cast<uint64_t>(std::max(1, run.threads));
         const int64_t whole = DistributedSplitTransform::wholeRowElements(n);
-        const int64_t rowsOfThread = whole ? 0 : w * n2 + 2 * n2;
+        const int64_t rowsOfThread = whole ? 0 : DistributedSplitTransform::rowBatch(n2, w) * n2 + 2 * n2;
         const uint64_t perThread = element * static_cast<uint64_t>(std::max(rowsOfThread, 2 * w * n1) + 2 * n1);
         const int64_t gathering = 3 * std::max(gatherBudget, 2 * blockSize);  // a pass's blocks, sent and received
         const int64_t shared = share + exchangeBuffer + gathering + (holdsRows ? whole : 0);
