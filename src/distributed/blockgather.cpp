@@ -32,6 +32,15 @@ Status gatherBlocks(const Communicator& comm, const GatheredBlocks& g, const Sta
     std::vector<int> sendCount(P), sendAt(P), recvCount(P), recvAt(P);
     std::vector<int64_t> cursor(P);
     const auto blockOf = [&](int64_t t, int r, int64_t k) { return (t * P + r) * K + k; };
+    // visit(i, the rank that holds i) for the indexes begin .. end - 1.
+    const auto forEachHolder = [&](int64_t begin, int64_t end, auto visit) {
+        if (g.period == 0) {
+            for (int64_t i = begin; i < end; ++i) visit(i, g.owner(i));
+            return;
+        }
+        for (int64_t i = begin, r = begin % g.period; i < end; ++i, r = r + 1 == g.period ? 0 : r + 1)
+            visit(i, g.owners[static_cast<std::size_t>(r)]);
+    };
 
     for (int64_t t = 0; t < rounds; ++t) {
         // What this rank holds of every rank's blocks, in index order.
@@ -45,15 +54,23 @@ Status gatherBlocks(const Communicator& comm, const GatheredBlocks& g, const Sta
                 g.bounds(b, &begin, &end);
                 // This rank's indexes of the block, in increasing order: its
                 // residues in each period that meets the block.
+                const auto add = [&](int64_t i) {
+                    if (2 * (sentCount + w) > static_cast<int64_t>(sentReals.size()))
+                        sentReals.resize(static_cast<std::size_t>(2 * std::max(2 * sentCount, sentCount + stride)));
+                    g.pack(i, reinterpret_cast<Complex*>(sentReals.data()) + sentCount);
+                    sentCount += w;
+                };
+                if (g.period == 0) {
+                    for (int64_t i = begin; i < end; ++i)
+                        if (g.owner(i) == me) add(i);
+                    continue;
+                }
                 for (int64_t base = begin - begin % g.period; base < end; base += g.period)
                     for (const int64_t r : g.mine) {
                         const int64_t i = base + r;
                         if (i < begin) continue;
                         if (i >= end) break;
-                        if (2 * (sentCount + w) > static_cast<int64_t>(sentReals.size()))
-                            sentReals.resize(static_cast<std::size_t>(2 * std::max(2 * sentCount, sentCount + stride)));
-                        g.pack(i, reinterpret_cast<Complex*>(sentReals.data()) + sentCount);
-                        sentCount += w;
+                        add(i);
                     }
             }
             sendCount[d] = static_cast<int>(sentCount) - sendAt[d];
@@ -65,8 +82,7 @@ Status gatherBlocks(const Communicator& comm, const GatheredBlocks& g, const Sta
             if (b >= g.count) break;
             int64_t begin = 0, end = 0;
             g.bounds(b, &begin, &end);
-            for (int64_t i = begin, r = begin % g.period; i < end; ++i, r = r + 1 == g.period ? 0 : r + 1)
-                recvCount[g.owners[static_cast<std::size_t>(r)]] += static_cast<int>(w);
+            forEachHolder(begin, end, [&](int64_t, int s) { recvCount[s] += static_cast<int>(w); });
         }
         int total = 0;
         for (int s = 0; s < P; ++s) {
@@ -86,11 +102,10 @@ Status gatherBlocks(const Communicator& comm, const GatheredBlocks& g, const Sta
             int64_t begin = 0, end = 0;
             g.bounds(b, &begin, &end);
             Complex* to = elements + k * stride;
-            for (int64_t i = begin, r = begin % g.period; i < end; ++i, r = r + 1 == g.period ? 0 : r + 1) {
-                const int s = g.owners[static_cast<std::size_t>(r)];
+            forEachHolder(begin, end, [&](int64_t i, int s) {
                 std::memcpy(to[(i - begin) * w], received[cursor[s]], sizeof(Complex) * w);
                 cursor[s] += w;
-            }
+            });
             ++mine;
         }
 #pragma omp parallel for schedule(dynamic, 1)

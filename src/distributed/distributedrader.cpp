@@ -21,9 +21,9 @@ constexpr int64_t rootBlock = int64_t{1} << 12;
 template <class F> void DistributedRader::forEachOutput(F&& f) const
 {
     const int P = comm_.size(), me = comm_.rank();
-    const int64_t slot = inner_->shareElements() / P, a = inner_->rows().size(me);
+    const int64_t a = inner_->rows().size(me);
     for (int c = 0; c < P; ++c) {
-        const int64_t first = c * slot, last = first + inner_->columns().size(c) * a;
+        const int64_t first = inner_->slotStart(c), last = first + inner_->columns().size(c) * a;
 #pragma omp parallel for schedule(static) num_threads(threads_)
         for (int64_t at = first; at < last; ++at) f(at);
     }

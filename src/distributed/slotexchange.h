@@ -3,10 +3,10 @@
 // Cut the matrix into P x P tiles by the ranks' row and column blocks.
 // Before a transpose, rank r holds the tiles of its column block (tile
 // (s, r) of every row block s), after it those of its row block (tile
-// (r, s) of every column block s).  Each rank keeps its tiles in P slots
-// of equal capacity, slot s for the tile it exchanges with rank s: the
-// tile (s, r) that it sends to s leaves slot s, and the tile (r, s) that s
-// sends takes its place.  The tile (r, r) stays where it is.  The tiles
+// (r, s) of every column block s).  Each rank keeps its tiles in P slots,
+// slot s for the tile it exchanges with rank s, as long as the longer of
+// the two: the tile (s, r) that it sends to s leaves slot s, and the tile
+// (r, s) that s sends takes its place.  The tile (r, r) stays where it is.  The tiles
 // are moved as they lie (their own layout is the caller's), so the
 // transpose itself is nothing but the exchange of slot s of rank r with
 // slot r of rank s, for every pair.
@@ -41,6 +41,12 @@ public:
     // the tests, for many rounds at small lengths).
     static Status make(const Communicator& comm, int64_t slotElements, std::unique_ptr<SlotExchange>* made,
                        int64_t buffer = bufferElements);
+    // The same with slots of their own capacities: slot s is elements
+    // slotStarts[s] .. slotStarts[s + 1] - 1 of the rank's slots (P + 1
+    // entries, the first 0).  longestSlot: the longest slot of any rank,
+    // which sets the chunks, the same on every rank.
+    static Status make(const Communicator& comm, const std::vector<int64_t>& slotStarts, int64_t longestSlot,
+                       std::unique_ptr<SlotExchange>* made, int64_t buffer = bufferElements);
 
     SlotExchange(const SlotExchange&) = delete;
     SlotExchange& operator=(const SlotExchange&) = delete;
@@ -48,20 +54,20 @@ public:
 
     // Sends the first sent[s] elements of slot s to rank s and puts the
     // received[s] elements that rank s sends into the start of slot s, for
-    // every s other than this rank (slot = slots + s slotElements).  The
+    // every s other than this rank (slot = slots + its start).  The
     // counts must match across ranks: sent[s] here is received[r] on s.
     // Agrees first (Communicator::agree) on local: the exchange runs only
     // when no rank failed.
     Status exchange(Complex* slots, const int64_t* sent, const int64_t* received, const Status& local) const;
 
-    int64_t slotElements() const { return slot_; }
     int64_t chunk() const { return chunk_; }
 
 private:
     SlotExchange(const Communicator& comm) : comm_(comm) {}
 
     const Communicator& comm_;
-    int64_t slot_ = 0, chunk_ = 1;
+    std::vector<int64_t> start_;  // slot s from start_[s]
+    int64_t chunk_ = 1;
     Complex* buffer_ = nullptr;                       // P chunks
     mutable std::vector<int> counts_, displacements_;  // per round: sent, sent at, received, received at
 };

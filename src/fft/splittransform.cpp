@@ -87,13 +87,29 @@ bool SplitTransform::longSideByRader(int64_t n, int64_t primeRowsAbove)
     return n2 >= primeRowsAbove && isPrime(static_cast<uint64_t>(n2));
 }
 
+int64_t SplitTransform::primeRowLength(int64_t n)
+{
+    if (n < minThreaded || splitFactor(n)) return 0;
+    const auto p = static_cast<int64_t>(findPrimeFactors(static_cast<uint64_t>(n)).back());
+    return p == n ? 0 : p;
+}
+
+bool SplitTransform::shortPrimeRows(int64_t n)
+{
+    const int64_t p = primeRowLength(n);
+    return p && (p < minThreaded || (p < maxShortRow && n / p >= 8));
+}
+
 int64_t SplitTransform::columnWidth(int64_t n, int64_t primeRowsAbove)
 {
-    // The buffer gathers the columns and, unless the long side goes
-    // through Rader's transform, the rows: the width is the longer's.
+    // The buffer gathers the columns and, unless the rows go one at a time
+    // through a transform of their own on all the threads, the rows: the
+    // width is the longer's.
     const int64_t n1 = splitFactor(n);
-    if (!n1) return 1;
-    return batchWidth(longSideByRader(n, primeRowsAbove) ? n1 : n / n1);
+    if (n1) return batchWidth(longSideByRader(n, primeRowsAbove) ? n1 : n / n1);
+    const int64_t p = primeRowLength(n);
+    if (!p) return 1;
+    return batchWidth(shortPrimeRows(n) ? p : n / p);
 }
 
 int64_t SplitTransform::workElements(int64_t n, bool alone)
@@ -108,7 +124,7 @@ int64_t SplitTransform::workElements(int64_t n, bool alone)
         if (paddedRader(n, alone)) return 2 * smoothAtLeast(2 * (n - 1) - 1) + measured;
         return 2 * (n - 1) + measured + workElements(n - 1);
     }
-    return p < minThreaded || (p < maxShortRow && n / p >= 8) ? 0 : 2 * p + workElements(p, alone);
+    return shortPrimeRows(n) ? 0 : 2 * p + workElements(p, alone);
 }
 
 Status SplitTransform::make(int64_t n, int threads, std::unique_ptr<SplitTransform>* made, bool inPlace,
@@ -199,12 +215,12 @@ Status SplitTransform::makeBuffers(int count, int64_t elements)
 // thread, the twiddles' tables and the threads' buffers: a batch of rows
 // (or of columns) a thread, or in place a batch of columns and their
 // transforms.
-Status SplitTransform::makeColumns(int64_t n1, int64_t n2, bool withRows, bool inPlace)
+Status SplitTransform::makeColumns(int64_t n1, int64_t n2, bool withRows, int64_t primeRowsAbove, bool inPlace)
 {
     n1_ = n1;
     n2_ = n2;
     const int64_t gathered = withRows ? n2 : n1;  // the longest sequence a buffer gathers
-    width_ = batchWidth(gathered);
+    width_ = columnWidth(n_, primeRowsAbove);
     twiddles_ = std::make_unique<SplitTwiddles>(n_);
     const int plannerThreads = X(planner_nthreads)();
     X(plan_with_nthreads)(1);
@@ -229,8 +245,8 @@ Status SplitTransform::makeSplit(int64_t n1, bool inPlace, int64_t primeRowsAbov
     kind_ = Kind::split;
     inPlace_ = inPlace;
     const int64_t n2 = n_ / n1;
-    if (!longSideByRader(n_, primeRowsAbove)) return makeColumns(n1, n2, true, inPlace);
-    if (Status s = makeColumns(n1, n2, false, inPlace); !s) return s;
+    if (!longSideByRader(n_, primeRowsAbove)) return makeColumns(n1, n2, true, primeRowsAbove, inPlace);
+    if (Status s = makeColumns(n1, n2, false, primeRowsAbove, inPlace); !s) return s;
     if (Status s = makePrime(n2, threads_, &inner_); !s) return s;
     if (inPlace) return {};
     work_ = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(2 * n2)));
@@ -248,8 +264,8 @@ Status SplitTransform::makeRowsOfPrime(int64_t p)
 {
     kind_ = Kind::primeRows;
     const int64_t c = n_ / p;
-    if (p < minThreaded || (p < maxShortRow && c >= 8)) return makeColumns(c, p, true);
-    if (Status s = makeColumns(n_ / p, p, false); !s) return s;
+    if (shortPrimeRows(n_)) return makeColumns(c, p, true, longPrimeRow);
+    if (Status s = makeColumns(c, p, false, longPrimeRow); !s) return s;
     if (Status s = make(p, threads_, &inner_, false, longPrimeRow, alone_); !s) return s;
     work_ = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(2 * p)));
     return work_ ? Status{} : noMemory;

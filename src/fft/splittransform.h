@@ -105,9 +105,21 @@ public:
     // rows of work (2 n2).
     static bool longSideByRader(int64_t n, int64_t primeRowsAbove = longPrimeRow);
 
-    // The columns a split of n gathers and transforms together: a batch of
-    // FFTW's plan of that many, whose last bits differ from one column at a
-    // time, so that a transform spread over processes takes the same.
+    // An n without a split from minThreaded on that is not prime, n = c p
+    // with p its largest prime factor, is taken as c rows of length p (the
+    // rows of a prime): p, and 0 for any other n.
+    static int64_t primeRowLength(int64_t n);
+    // Those rows each through a short transform of p on one thread (p
+    // below minThreaded, or below maxShortRow with 8 rows or more);
+    // otherwise each row in turn through the transform of p, made alone,
+    // on all the threads.
+    static bool shortPrimeRows(int64_t n);
+
+    // The columns a split of n (or the rows of a prime) gathers and
+    // transforms together, 1 for any other n: a batch of FFTW's plan of
+    // that many, whose last bits differ from one column at a time, so that
+    // a transform spread over processes takes the same.  The one place
+    // where the width is chosen.
     static int64_t columnWidth(int64_t n, int64_t primeRowsAbove = longPrimeRow);
 
     // The elements of the arrays of length about n that the transform of
@@ -211,7 +223,7 @@ private:
     int64_t primeRowsAbove_ = longPrimeRow;  // Rader's transform of n - 1 inside
     Status makePaddedRader();
     Status makeRowsOfPrime(int64_t p);
-    Status makeColumns(int64_t n1, int64_t n2, bool withRows, bool inPlace = false);
+    Status makeColumns(int64_t n1, int64_t n2, bool withRows, int64_t primeRowsAbove, bool inPlace = false);
     Status makeBuffers(int count, int64_t elements);
     // The columns j2 < n2 of length n1 (the first round), twiddled.
     void columns(const Complex* in, Complex* out) const;

@@ -25,14 +25,15 @@
 
 namespace {
 
-// Elements of each buffer of a gathering pass (blockgather.h), 8 MiB:
-// 16 blocks of the scans a round, which keeps the threads busy, but only
-// 2 of the moments' larger blocks.  And the transpose's receiving buffer
-// (slotexchange.h), 8 MiB.  At q = 10^8 over 4 ranks a rank may take 5%
-// of its share and 96 MB beside it, and the process itself (MPI's
-// libraries and shared memory) takes about 40 MB.
-constexpr int64_t gatherBudget = int64_t{1} << 18;
-constexpr int64_t exchangeBuffer = int64_t{1} << 18;
+// Elements of each buffer of a gathering pass (blockgather.h), 4 MiB:
+// 8 blocks of the scans a round, but only one of the moments' larger
+// blocks.  And the transpose's receiving buffer (slotexchange.h), 4 MiB.
+// At q = 10^8 a rank may take 5% of its share and 96 MB beside it: the
+// process itself (MPI's libraries and shared memory) takes about 40 MB,
+// and over 2 ranks each of the 7 threads some 10 MB for its row of 101833
+// and that row's short transform; these buffers take the rest.
+constexpr int64_t gatherBudget = int64_t{1} << 17;
+constexpr int64_t exchangeBuffer = int64_t{1} << 17;
 
 // The rows of the output that the odd pair's members (element k with
 // n - 1 - k) and the even pair's (k with n - k) pair with.
@@ -49,7 +50,10 @@ bool failsOnPurpose(const Communicator& comm)
 
 // Who holds which index of a pass (blockgather.h): on one rank all;
 // otherwise the rank of index i mod period, for the columns of the input
-// (period n2) or the rows of the output (period n1).
+// (period n2) or the rows of the output (period n1), as a table up to
+// a period of tablePeriod, by the rule itself beyond (long rows, or the
+// one row of n1 = 1, whose table would be as long as the array).
+constexpr int64_t tablePeriod = int64_t{1} << 20;
 void holdersOf(const Communicator& comm, int64_t period, const std::function<int(int64_t)>& owner,
                GatheredBlocks* g)
 {
@@ -57,6 +61,11 @@ void holdersOf(const Communicator& comm, int64_t period, const std::function<int
         g->period = 1;
         g->owners = {0};
         g->mine = {0};
+        return;
+    }
+    if (period > tablePeriod) {
+        g->period = 0;
+        g->owner = [owner, period](int64_t i) { return owner(i % period); };
         return;
     }
     g->period = period;
@@ -91,10 +100,7 @@ void sumBlocks(GatheredBlocks* g, Bounds bounds, Form form, Sums* total)
 
 }  // namespace
 
-bool SpreadRanks::alone(const Run& run) const
-{
-    return comm_.size() == 1 && !SplitTransform::splitFactor(run.n);
-}
+bool SpreadRanks::alone(const Run&) const { return comm_.size() == 1; }
 
 int SpreadRanks::ranksOnThisMachine() const
 {
@@ -111,42 +117,39 @@ int SpreadRanks::ranksOnThisMachine() const
 
 Status SpreadRanks::fits(const Run& run) const
 {
-    const int P = comm_.size();
-    const int64_t n = run.n, factor = SplitTransform::splitFactor(n);
-    if (!factor && P > 1)
-        return failure("runComputation(): n = %lld has no split into two factors, which the ranks would share: run "
-                       "it on one rank. Giving up\n",
-                       static_cast<long long>(n));
-    const int64_t n1 = factor ? factor : 1, n2 = n / n1, w = SplitTransform::columnWidth(n);
+    const int P = comm_.size(), me = comm_.rank();
+    const int64_t n = run.n;
     uint64_t needed = 0;
     if (alone(run)) {
         // One rank computes as the plain program's memory mode does.
         needed = needs::memoryBytesMemory(run.q, run.threads);
     } else {
-        // Every rank has columns and leading rows to work on.
+        if (Status s = DistributedSplitTransform::wholeRowsFit(n); !s) return s;
+        int64_t n1 = 1, n2 = n;
+        DistributedSplitTransform::cut(n, &n1, &n2);
+        const int64_t w = SplitTransform::columnWidth(n);
         const Blocks columns(n2, P, w);
+        // The share of either half's cut (its rows paired its own way),
+        // and whether this rank holds rows in either.
         int64_t share = 0;
+        bool holdsRows = false;
         for (RowPairing pairing : {RowPairing::twisted, RowPairing::mirror}) {
             const RowCut rows(n1, P, pairing);
-            for (int r = 0; r < P; ++r)
-                if (columns.size(r) == 0 || rows.leadEnd(r) == rows.leadBegin(r))
-                    return failure("runComputation(): n = %lld x %lld leaves some of the %d ranks without a share of "
-                                   "the transform: run it on fewer ranks. Giving up\n",
-                                   static_cast<long long>(n1), static_cast<long long>(n2), P);
-            share = std::max(share, P * rows.largest() * columns.largest());
+            share = std::max(share, DistributedSplitTransform::slotStarts(rows, columns, me).back());
+            holdsRows = holdsRows || rows.size(me) > 0;
         }
         // The share, the transpose's buffer, a thread's columns and rows
-        // with the short transforms' scratch (or, for a prime long side
-        // that goes through Rader's transform, its two arrays and the one
-        // row), the gathering buffers,
-        // and what a process of the program takes besides.
+        // with the short transforms' scratch (or, for rows taken whole on
+        // all the threads, the row, its transform's kernels and work, on a
+        // rank that holds rows), the gathering buffers, and what a process
+        // of the program takes besides.
         const uint64_t element = sizeof(Complex);
         const uint64_t threads = static_cast<uint64_t>(std::max(1, run.threads));
-        const bool rader = SplitTransform::longSideByRader(n);
-        const int64_t rowsOfThread = rader ? 0 : w * n2 + 2 * n2;
+        const int64_t whole = DistributedSplitTransform::wholeRowElements(n);
+        const int64_t rowsOfThread = whole ? 0 : DistributedSplitTransform::rowBatch(n2, w) * n2 + 2 * n2;
         const uint64_t perThread = element * static_cast<uint64_t>(std::max(rowsOfThread, 2 * w * n1) + 2 * n1);
         const int64_t gathering = 3 * std::max(gatherBudget, 2 * blockSize);  // a pass's blocks, sent and received
-        const int64_t shared = share + exchangeBuffer + gathering + (rader ? 3 * n2 : 0);
+        const int64_t shared = share + exchangeBuffer + gathering + (holdsRows ? whole : 0);
         needed = element * static_cast<uint64_t>(shared) + threads * perThread + (uint64_t{64} << 20);
     }
     std::string bound;
@@ -173,8 +176,8 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
     const bool even = symmetry == Symmetry::Real;
     const Parity parity = half.pair == Pair::Odd ? Parity::odd : Parity::even;
     const int64_t n = run.n;
-    // One rank with a transform the ranks would not share: the plain
-    // program's memory mode, which writes the record itself.
+    // One rank and an n without a split: the plain program's memory
+    // mode, which writes the record itself.
     if (alone(run)) {
         if (!arrays_) {
             arrays_ = std::make_unique<MemoryArrays>();
@@ -207,6 +210,33 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
         *stride = rows.size(rows.owner(j1));
     };
     const ElementRuns runs{n1, run1};
+    // visit(m, place) for every input element of this rank, in pieces of
+    // a block of each run on the threads (a run is as long as a row: one
+    // would leave the threads idle where n1 is small).
+    const int64_t inputRunPieces = (c1 - c0 + blockSize - 1) / blockSize;
+    const auto inputPieces = [&](auto visit) {
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int64_t x = 0; x < n1 * inputRunPieces; ++x) {
+            const int64_t j1 = x / inputRunPieces, from = (x % inputRunPieces) * blockSize;
+            int64_t begin = 0, end = 0, place = 0, stride = 1;
+            run1(j1, &begin, &end, &place, &stride);
+            place += from * stride;
+            end = std::min(end, begin + from + blockSize);
+            for (int64_t m = begin + from; m < end; ++m, place += stride) visit(m, place);
+        }
+    };
+    // visit(k) for every output element k of this rank's rows, in pieces
+    // of a block of k2.
+    const int64_t outputRowPieces = (n2 + blockSize - 1) / blockSize;
+    const auto outputPieces = [&](auto visit) {
+        const int64_t count = rows.size(me);
+        const int64_t* mine = rows.rows(me);
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int64_t x = 0; x < count * outputRowPieces; ++x) {
+            const int64_t k1 = mine[x / outputRowPieces], from = (x % outputRowPieces) * blockSize;
+            for (int64_t k2 = from; k2 < std::min(n2, from + blockSize); ++k2) visit(k1 + n1 * k2);
+        }
+    };
     const auto byRows = [&](GatheredBlocks* g) { holdersOf(comm, n1, [&](int64_t k1) { return rows.owner(k1); }, g); };
     const auto indexBounds = [n](int64_t b, int64_t* begin, int64_t* end) {
         *begin = b * blockSize;
@@ -218,21 +248,27 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
     // blocks, then every row's on rank 0 in row order.
     if (!errors_.measured && n >= rotationMeasuredFrom) {
         const Chirp chirp(n);
-#pragma omp parallel for schedule(dynamic, 1)
-        for (int64_t j1 = 0; j1 < n1; ++j1) {
-            int64_t begin = 0, end = 0, place = 0, stride = 1;
-            run1(j1, &begin, &end, &place, &stride);
-            for (int64_t m = begin; m < end; ++m, place += stride) chirp.at(m, z[place]);
-        }
+        inputPieces([&](int64_t m, int64_t place) { chirp.at(m, z[place]); });
         if (Status s = t->execute(z); !s) return s;
+        // Each of this rank's rows' blocks on the threads, merged in block
+        // order.
         std::vector<RotationSums> perRow(static_cast<std::size_t>(n1));
         const int64_t count = rows.size(me);
         const int64_t* mine = rows.rows(me);
         const auto element = [&](int64_t k) -> const Complex& { return z[t->outputPosition(k)]; };
-#pragma omp parallel for schedule(dynamic, 1)
+        std::vector<int64_t> firstBlock(static_cast<std::size_t>(count) + 1, 0);
         for (int64_t i = 0; i < count; ++i)
-            for (int64_t b = 0; b < classBlocks(n, n1, mine[i]); ++b)
-                perRow[static_cast<std::size_t>(mine[i])].merge(classBlockSums(chirp, n1, mine[i], b, element));
+            firstBlock[static_cast<std::size_t>(i) + 1] = firstBlock[static_cast<std::size_t>(i)] + classBlocks(n, n1, mine[i]);
+        std::vector<RotationSums> blockSums(static_cast<std::size_t>(firstBlock.back()));
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int64_t x = 0; x < firstBlock.back(); ++x) {
+            const auto i = static_cast<int64_t>(std::upper_bound(firstBlock.begin(), firstBlock.end(), x) - firstBlock.begin()) - 1;
+            blockSums[static_cast<std::size_t>(x)] =
+                classBlockSums(chirp, n1, mine[i], x - firstBlock[static_cast<std::size_t>(i)], element);
+        }
+        for (int64_t i = 0; i < count; ++i)
+            for (int64_t x = firstBlock[static_cast<std::size_t>(i)]; x < firstBlock[static_cast<std::size_t>(i) + 1]; ++x)
+                perRow[static_cast<std::size_t>(mine[i])].merge(blockSums[static_cast<std::size_t>(x)]);
         std::vector<RotationSums> all(comm.rank() == 0 ? perRow.size() * static_cast<std::size_t>(comm.size()) : 0);
         MPI_Gather(perRow.data(), static_cast<int>(sizeof(RotationSums) * perRow.size()), MPI_BYTE, all.data(),
                    static_cast<int>(sizeof(RotationSums) * perRow.size()), MPI_BYTE, 0, comm.comm());
@@ -242,12 +278,14 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
                     all[static_cast<std::size_t>(rows.owner(k1)) * perRow.size() + static_cast<std::size_t>(k1)];
             errors_ = chirpErrors(chirp, n1, perRow);
         }
+        // One class (n1 = 1) has no deviations of its own.
         errors_.measured = true;
         errors_.classes = n1;
-        errors_.deviation.resize(static_cast<std::size_t>(n1));
+        errors_.deviation.resize(n1 > 1 ? static_cast<std::size_t>(n1) : 0);
         MPI_Bcast(&errors_.rotation, sizeof errors_.rotation, MPI_BYTE, 0, comm.comm());
-        MPI_Bcast(errors_.deviation.data(), static_cast<int>(sizeof(ChirpErrors::Deviation) * errors_.deviation.size()), MPI_BYTE, 0,
-                  comm.comm());
+        if (!errors_.deviation.empty())
+            MPI_Bcast(errors_.deviation.data(), static_cast<int>(sizeof(ChirpErrors::Deviation) * errors_.deviation.size()),
+                      MPI_BYTE, 0, comm.comm());
     }
     makeRealFactors(half.first.maker, z, 0, run.q, run.g, run.precision, runs);
     makeRealFactors(half.second.maker, z, 1, run.q, run.g, run.precision, runs);
@@ -276,24 +314,12 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
     // Packed where the factors lie, and transformed.
     {
         const FactorPacker packer(n, symmetry, c, steps.shift);
-#pragma omp parallel for schedule(dynamic, 1)
-        for (int64_t j1 = 0; j1 < n1; ++j1) {
-            int64_t begin = 0, end = 0, place = 0, stride = 1;
-            run1(j1, &begin, &end, &place, &stride);
-            for (int64_t m = begin; m < end; ++m, place += stride) packer.pack(z[place], m);
-        }
+        inputPieces([&](int64_t m, int64_t place) { packer.pack(z[place], m); });
     }
     if (Status s = t->execute(z); !s) return s;
     // Each row's own error taken out where the row lies.
     if (!errors_.deviation.empty()) {
-        const int64_t count = rows.size(me);
-        const int64_t* mine = rows.rows(me);
-#pragma omp parallel for schedule(dynamic, 1)
-        for (int64_t i = 0; i < count; ++i)
-            for (int64_t k2 = 0; k2 < n2; ++k2) {
-                const int64_t k = mine[i] + n1 * k2;
-                errors_.takeOut(k, z[t->outputPosition(k)]);
-            }
+        outputPieces([&](int64_t k) { errors_.takeOut(k, z[t->outputPosition(k)]); });
     }
     print_time(steps.firstLabel, start, stageClock());
     std::fflush(stdout);
@@ -331,14 +357,10 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
     SeparatedInPlace selves;
     {
         const PairSeparator separator(n, symmetry, c, MemberCorrection(k, c, steps.shift), &selves);
-        const int64_t count = rows.size(me);
-        const int64_t* mine = rows.rows(me);
-#pragma omp parallel for schedule(dynamic, 1)
-        for (int64_t i = 0; i < count; ++i)
-            for (int64_t k2 = 0; k2 < n2; ++k2) {
-                const int64_t j = mine[i] + n1 * k2, p = partner(j);
-                if (j <= p) separator.separate(z, j, t->outputPosition(j), t->outputPosition(p));
-            }
+        outputPieces([&](int64_t j) {
+            const int64_t p = partner(j);
+            if (j <= p) separator.separate(z, j, t->outputPosition(j), t->outputPosition(p));
+        });
     }
     print_time(steps.secondLabel, start, stageClock());
     std::fflush(stdout);

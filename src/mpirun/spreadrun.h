@@ -3,8 +3,9 @@
 // distributed split transform, separates its pairs where they lie and
 // scans, with every sum formed block by block as on one process
 // (blockgather.h), so that the records have the bits of the one-process
-// memory mode for every P and thread count.  An n without a split runs on
-// one rank only, as the one-process memory mode.
+// memory mode for every P and thread count.  An n without a split is cut
+// as the one process cuts it (distributedsplit.h).  One rank runs as the
+// one-process memory mode, whatever n.
 #pragma once
 
 #include "distributed/communicator.h"
@@ -27,9 +28,11 @@ public:
     Status release() override { return arrays_ ? arrays_->releaseAll() : Status{}; }
 
 private:
-    // One rank and an n without a split, whose transform the ranks would
-    // not share: the run is the plain program's memory mode, in these
-    // arrays.
+    // One rank: the run is the plain program's memory mode, in these
+    // arrays.  Its whole array is this rank's share, and the spread
+    // transform's tiles, transposes and gathering passes would only add
+    // time (twice the one process's at q = 10^8) and their buffers, with
+    // each thread's gathered rows (past the memory bound there).
     bool alone(const Run& run) const;
     int ranksOnThisMachine() const;
 

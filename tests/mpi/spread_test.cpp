@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <initializer_list>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -88,64 +89,69 @@ nlohmann::json numbers(const std::string& file)
 
 const std::string oddRecord = "t-oddresult";
 
-// n = 50001 = 21 x 2381 splits; at 1, 2, 3 and 4 ranks the records,
-// companions and csv are the plain memory mode's to the byte, and so
-// are the report and the results file's numbers.
-TEST(SpreadRun, SameResultsAsOneProcessForEveryRankCount)
+// The spread run in dir against the plain run in plain: the records,
+// companions and csv to the byte, the report and the results file's
+// numbers.
+void expectSameAsPlain(const Prime& p, const RunResult& one, const std::string& plain, const RunResult& r,
+                       const std::string& dir)
+{
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(withoutTimes(r.out), withoutTimes(one.out));
+    const std::string csv = "gammaKrResults-" + std::to_string(p.q) + ".csv";
+    for (const std::string& name : {oddRecord, std::string("t-evenresult"), std::string("t-oddresult.aux"),
+                                    std::string("t-evenresult.aux"), csv}) {
+        ASSERT_TRUE(fileExists(dir + "/" + name)) << name;
+        EXPECT_EQ(readFile(dir + "/" + name), readFile(plain + "/" + name)) << name;
+    }
+    EXPECT_EQ(numbers(dir + "/t-results.json"), numbers(plain + "/t-results.json"));
+}
+
+// Each prime in each build, on each of the rank counts, against the plain
+// memory mode.
+void expectSameForRankCounts(const Prime& p, std::initializer_list<int> rankCounts)
 {
     ScratchDir scratch;
     ScopedVariable threads("RUNSTEPS_THREADS", "2");
     int k = 0;
     for (const Build& b : builds) {
-        const std::string plain = makeDir(scratch, "p" + std::to_string(k++), q100003);
-        const RunResult one = plainRun(b, q100003, plain, "COMPUTE");
+        const std::string plain = makeDir(scratch, std::to_string(k++), p);
+        const RunResult one = plainRun(b, p, plain, "COMPUTE");
         ASSERT_EQ(one.status, 0) << one.err;
-        for (int ranks : {1, 2, 3, 4}) {
-            SCOPED_TRACE(std::string(b.name) + " ranks=" + std::to_string(ranks));
-            const std::string dir = makeDir(scratch, "s" + std::to_string(k++), q100003);
-            const RunResult r = spreadRun(b, q100003, dir, ranks, "COMPUTE");
-            ASSERT_EQ(r.status, 0) << r.err;
-            EXPECT_EQ(withoutTimes(r.out), withoutTimes(one.out));
-            const std::string csv = "gammaKrResults-100003.csv";
-            for (const std::string& name : {oddRecord, std::string("t-evenresult"), std::string("t-oddresult.aux"),
-                                            std::string("t-evenresult.aux"), csv}) {
-                ASSERT_TRUE(fileExists(dir + "/" + name)) << name;
-                EXPECT_EQ(readFile(dir + "/" + name), readFile(plain + "/" + name)) << name;
-            }
-            EXPECT_EQ(numbers(dir + "/t-results.json"), numbers(plain + "/t-results.json"));
+        for (int ranks : rankCounts) {
+            SCOPED_TRACE(std::string(b.name) + " q=" + std::to_string(p.q) + " ranks=" + std::to_string(ranks));
+            const std::string dir = makeDir(scratch, std::to_string(k++), p);
+            expectSameAsPlain(p, one, plain, spreadRun(b, p, dir, ranks, "COMPUTE"), dir);
         }
     }
 }
 
-// n = 509 is prime and 504 = 2^3 3^2 7 too short to split: one rank
-// computes it as the plain program does; more ranks are refused, each
-// with the message, before any record is made.
-TEST(SpreadRun, NoSplitRunsOnOneRankAndIsRefusedOnMore)
+// n = 50001 = 21 x 2381 splits; at 1, 2, 3 and 4 ranks the records,
+// companions and csv are the plain memory mode's to the byte, and so
+// are the report and the results file's numbers.
+TEST(SpreadRun, SameResultsAsOneProcessForEveryRankCount) { expectSameForRankCounts(q100003, {1, 2, 3, 4}); }
+
+// Divisors of q - 1 and least primitive roots from PARI/GP (divisors(q-1),
+// znprimroot(q)).
+const Prime q1019{1019, 2, {1, 2, 509, 1018}};
+const Prime q10091{10091, 2, {1, 2, 5, 10, 1009, 2018, 5045, 10090}};
+const Prime q262271{262271, 7, {1, 2, 5, 10, 26227, 52454, 131135, 262270}};
+
+// n without a split, whose one row lies whole on one rank while the others
+// hold columns of one element: 504 = 2^3 3^2 7 and the prime 509, shorter
+// than the shortest split (the plain program's transform of the whole
+// length: FFTW's plan, or one short transform where that plan would take
+// Bluestein's algorithm), and 5045 = 5 1009 (one short transform).  Every
+// rank count gives the plain memory mode's bits.
+TEST(SpreadRun, OneRowOnOneRankForEveryRankCount)
 {
-    ScratchDir scratch;
-    const Prime q1019{1019, 2, {1, 2, 509, 1018}};
-    int k = 0;
-    for (const Build& b : builds)
-        for (const Prime* p : {&q1009, &q1019}) {
-            SCOPED_TRACE(std::string(b.name) + " q=" + std::to_string(p->q));
-            const std::string plain = makeDir(scratch, "p" + std::to_string(k++), *p);
-            ASSERT_EQ(plainRun(b, *p, plain, "COMPUTE").status, 0);
-            const std::string one = makeDir(scratch, "o" + std::to_string(k++), *p);
-            const RunResult r1 = spreadRun(b, *p, one, 1, "COMPUTE");
-            ASSERT_EQ(r1.status, 0) << r1.err;
-            EXPECT_EQ(readFile(one + "/" + oddRecord), readFile(plain + "/" + oddRecord));
-            EXPECT_EQ(readFile(one + "/t-evenresult"), readFile(plain + "/t-evenresult"));
-            const std::string two = makeDir(scratch, "t" + std::to_string(k++), *p);
-            const RunResult r2 = spreadRun(b, *p, two, 2, "COMPUTE");
-            EXPECT_EQ(r2.status, 1);
-            const std::string message = "has no split into two factors, which the ranks would share: run it on one rank";
-            // Both ranks say it.
-            const auto first = r2.err.find(message);
-            ASSERT_NE(first, std::string::npos) << r2.err;
-            EXPECT_NE(r2.err.find(message, first + 1), std::string::npos) << r2.err;
-            EXPECT_FALSE(fileExists(two + "/" + oddRecord));
-        }
+    for (const Prime* p : {&q1009, &q1019, &q10091}) expectSameForRankCounts(*p, {1, 2, 3, 4});
 }
+
+// n = 131135 = 5 26227: five rows of the prime 26227, each a short
+// transform, the columns of length 5 in the one process's batches.  Over
+// 4 ranks one rank holds no row (three leading rows of either pairing),
+// over 2 and 3 each holds one to three.
+TEST(SpreadRun, RowsOfAPrimeForEveryRankCount) { expectSameForRankCounts(q262271, {1, 2, 3, 4}); }
 
 // What cannot run over ranks is refused before any work, on every rank:
 // steps that read stored arrays, and the files mode.

@@ -10,6 +10,8 @@
 #include <omp.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -18,19 +20,27 @@ using fftarrays::Array;
 
 namespace {
 
-// The whole transform of x on this process, as the programs take it: the
-// split where n has one, the one short transform of length n otherwise.
+// The whole transform of x on this process, as the run's memory mode
+// takes it: the split where n has one; for any other n the transform
+// made alone (SplitTransform::make, as mksplit makes it) where it takes n,
+// and FFTW's plan of the whole length (FFTW_ESTIMATE, as mkplan) where
+// not.
 void transformHere(const Complex* x, Complex* out, int64_t n)
 {
-    if (SplitTransform::splitFactor(n)) {
-        std::unique_ptr<SplitTransform> split;
-        ASSERT_TRUE(SplitTransform::make(n, omp_get_max_threads(), &split).ok());
-        split->execute(x, out);
+    if (SplitTransform::takes(n)) {
+        const bool alone = !SplitTransform::splitFactor(n);
+        std::unique_ptr<SplitTransform> t;
+        ASSERT_TRUE(SplitTransform::make(n, omp_get_max_threads(), &t, alone, SplitTransform::longPrimeRow, alone).ok());
+        t->execute(x, out);
     } else {
-        std::unique_ptr<ShortTransform> whole;
-        ASSERT_TRUE(ShortTransform::make(n, false, &whole).ok());
-        Array scratch(whole->scratchElements() + 1);
-        whole->execute(x, out, scratch.data);
+        Array in(n);
+        std::memcpy(in.data, x, sizeof(Complex) * static_cast<size_t>(n));
+        X(iodim64) dim{n, 1, 1};
+        X(iodim64) loop{1, 1, 1};
+        Plan plan = X(plan_guru64_dft)(1, &dim, 1, &loop, in.data, out, FFTW_FORWARD, FFTW_ESTIMATE);
+        ASSERT_NE(plan, nullptr);
+        X(execute)(plan);
+        X(destroy_plan)(plan);
     }
 }
 
@@ -89,8 +99,8 @@ void transformOverRanks(const Complex* x, const Complex* expected, int64_t n, co
 
 }  // namespace
 
-// n without a split (1000: shorter than the shortest split; 1009: a prime,
-// Rader's algorithm at the whole length), and with one: 64 x 64, 17 x 289
+// n without a split (1000: shorter than the shortest split; 1009: a prime),
+// and with one: 64 x 64, 17 x 289
 // (Rader's columns, 17 rows over up to 4 ranks, a short last batch of
 // columns), 21 x 2381 (Rader's rows).  On 1 and 3 threads a rank, from
 // the input by columns and by rows, with a transpose in one round or in
@@ -124,6 +134,76 @@ TEST(DistributedSplitTransform, SameBitsAsOneProcess)
         }
         omp_set_num_threads(saved);
     }
+}
+
+// n without a split, cut as the run's transform cuts it, ranks without a
+// row among them: one row of 504 = 2^3 3^2 7, of the prime 509 (each the
+// run's transform of the whole length: FFTW's plan, or one short
+// transform where that plan would take Bluestein's algorithm) and of
+// 5045 = 5 1009 (one short transform), on one rank while the others hold
+// columns of one element; the rows of a prime, 5 of the
+// prime 26227 (131135, short transforms on one thread each; over 4 ranks
+// one rank holds no row) and 2 of 131221 (each row in turn on all the
+// threads through Rader's algorithm by a transform of 131220 = 2^2 3^8 5,
+// as the one row of a prime n from 2^17 on goes).  The short ones by
+// columns and by rows, in one round or many, for either pairing; the long
+// ones, whose plans measure their gains (slow in binary128's emulated
+// arithmetic), fewer ways.
+TEST(DistributedSplitTransform, WithoutASplitSameBitsAsTheRunsTransform)
+{
+    const Communicator& comm = world();
+    const Way columns{1, false, SlotExchange::bufferElements, RowPairing::none},
+        manyRounds{3, false, 13 * comm.size(), RowPairing::mirror},
+        byRows{2, true, SlotExchange::bufferElements, RowPairing::twisted};
+    struct Case {
+        int64_t n;
+        std::vector<Way> ways;
+    };
+    const Case cases[] = {{504, {columns, manyRounds, byRows}},  {509, {columns, manyRounds, byRows}},
+                          {5045, {columns, manyRounds, byRows}}, {131135, {manyRounds, byRows}},
+                          {2 * 131221, {manyRounds}}};
+    for (const Case& c : cases) {
+        const int64_t n = c.n;
+        ASSERT_EQ(SplitTransform::splitFactor(n), 0) << n;
+        Array x(n), expected(n);
+        fftarrays::fillInput(x.data, n, 0xD1B54A32D192ED03ull + static_cast<uint64_t>(n));
+        transformHere(x.data, expected.data, n);
+        const int saved = omp_get_max_threads();
+        for (const Way& way : c.ways) {
+            omp_set_num_threads(way.threads);
+            int64_t held = 0, differ = 0, partnerElsewhere = 0;
+            transformOverRanks(x.data, expected.data, n, way, &held, &differ, &partnerElsewhere);
+            EXPECT_EQ(differ, 0) << "n = " << n << ", " << way.threads << " threads, "
+                                 << (way.byRows ? "by rows" : "by columns") << ", pairing "
+                                 << static_cast<int>(way.pairing) << ", rank " << comm.rank();
+            EXPECT_EQ(partnerElsewhere, 0) << "n = " << n << ", pairing " << static_cast<int>(way.pairing);
+            int64_t total = 0;
+            MPI_Allreduce(&held, &total, 1, MPI_INT64_T, MPI_SUM, comm.comm());
+            EXPECT_EQ(total, n) << n;
+        }
+        omp_set_num_threads(saved);
+    }
+}
+
+// Rows of a prime longer than a rank takes whole (here above 2^17) that
+// Rader's algorithm takes by a transform of p - 1 (131221) are refused on
+// every rank, before any plan, with a message that names the row and the
+// limit.  Rows up to the limit, and zero-padded ones (131101) above it,
+// are taken whole.
+TEST(DistributedSplitTransform, RowsLongerThanARankTakesWholeAreRefused)
+{
+    const Communicator& comm = world();
+    const int64_t limit = int64_t{1} << 17, byRader = 2 * 131221, padded = 2 * 131101;
+    std::unique_ptr<DistributedSplitTransform> t;
+    const Status refused = DistributedSplitTransform::make(comm, byRader, omp_get_max_threads(), &t, RowPairing::none,
+                                                           SlotExchange::bufferElements, SplitTransform::longPrimeRow, limit);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(t, nullptr);
+    EXPECT_NE(refused.message().find("rows of the prime 131221, longer than the 131072 elements"), std::string::npos)
+        << refused.message();
+    EXPECT_TRUE(DistributedSplitTransform::wholeRowsFit(byRader, SplitTransform::longPrimeRow, 131221).ok());
+    EXPECT_TRUE(DistributedSplitTransform::wholeRowsFit(padded, SplitTransform::longPrimeRow, limit).ok());
+    EXPECT_TRUE(DistributedSplitTransform::wholeRowsFit(byRader).ok());
 }
 
 // A prime long side whose rows go through Rader's transform of the
