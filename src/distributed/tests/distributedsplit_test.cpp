@@ -97,6 +97,28 @@ void transformOverRanks(const Complex* x, const Complex* expected, int64_t n, co
     }
 }
 
+// The transform of x over the ranks, each of these ways, has the bits of
+// expected, with every output on exactly one rank and, with a pairing,
+// its partner there too.
+void expectSameBitsEachWay(const Complex* x, const Complex* expected, int64_t n, const std::vector<Way>& ways)
+{
+    const Communicator& comm = world();
+    const int saved = omp_get_max_threads();
+    for (const Way& way : ways) {
+        omp_set_num_threads(way.threads);
+        int64_t held = 0, differ = 0, partnerElsewhere = 0;
+        transformOverRanks(x, expected, n, way, &held, &differ, &partnerElsewhere);
+        EXPECT_EQ(differ, 0) << "n = " << n << ", " << way.threads << " threads, "
+                             << (way.byRows ? "by rows" : "by columns") << ", buffer " << way.exchangeBuffer
+                             << ", pairing " << static_cast<int>(way.pairing) << ", rank " << comm.rank();
+        EXPECT_EQ(partnerElsewhere, 0) << "n = " << n << ", pairing " << static_cast<int>(way.pairing);
+        int64_t total = 0;
+        MPI_Allreduce(&held, &total, 1, MPI_INT64_T, MPI_SUM, comm.comm());
+        EXPECT_EQ(total, n) << n;
+    }
+    omp_set_num_threads(saved);
+}
+
 }  // namespace
 
 // n without a split (1000: shorter than the shortest split; 1009: a prime),
@@ -114,25 +136,12 @@ TEST(DistributedSplitTransform, SameBitsAsOneProcess)
         Array x(n), expected(n);
         fftarrays::fillInput(x.data, n, 0x2545F4914F6CDD1Dull + static_cast<uint64_t>(n));
         transformHere(x.data, expected.data, n);
-        const int saved = omp_get_max_threads();
         const int64_t oneRound = SlotExchange::bufferElements, manyRounds = 13 * comm.size();
         const RowPairing none = RowPairing::none, mirror = RowPairing::mirror, twisted = RowPairing::twisted;
-        for (const Way& way : {Way{1, false, oneRound, none}, Way{3, false, oneRound, none},
+        expectSameBitsEachWay(x.data, expected.data, n,
+                              {Way{1, false, oneRound, none}, Way{3, false, oneRound, none},
                                Way{3, true, manyRounds, none}, Way{2, false, oneRound, mirror},
-                               Way{2, true, manyRounds, twisted}}) {
-            omp_set_num_threads(way.threads);
-            int64_t held = 0, differ = 0, partnerElsewhere = 0;
-            transformOverRanks(x.data, expected.data, n, way, &held, &differ, &partnerElsewhere);
-            EXPECT_EQ(differ, 0) << "n = " << n << ", " << way.threads << " threads, "
-                                 << (way.byRows ? "by rows" : "by columns") << ", buffer " << way.exchangeBuffer
-                                 << ", pairing " << static_cast<int>(way.pairing) << ", rank " << comm.rank();
-            EXPECT_EQ(partnerElsewhere, 0) << "n = " << n << ", pairing " << static_cast<int>(way.pairing);
-            // Every output element is held by exactly one rank.
-            int64_t total = 0;
-            MPI_Allreduce(&held, &total, 1, MPI_INT64_T, MPI_SUM, comm.comm());
-            EXPECT_EQ(total, n) << n;
-        }
-        omp_set_num_threads(saved);
+                               Way{2, true, manyRounds, twisted}});
     }
 }
 
@@ -168,20 +177,7 @@ TEST(DistributedSplitTransform, WithoutASplitSameBitsAsTheRunsTransform)
         Array x(n), expected(n);
         fftarrays::fillInput(x.data, n, 0xD1B54A32D192ED03ull + static_cast<uint64_t>(n));
         transformHere(x.data, expected.data, n);
-        const int saved = omp_get_max_threads();
-        for (const Way& way : c.ways) {
-            omp_set_num_threads(way.threads);
-            int64_t held = 0, differ = 0, partnerElsewhere = 0;
-            transformOverRanks(x.data, expected.data, n, way, &held, &differ, &partnerElsewhere);
-            EXPECT_EQ(differ, 0) << "n = " << n << ", " << way.threads << " threads, "
-                                 << (way.byRows ? "by rows" : "by columns") << ", pairing "
-                                 << static_cast<int>(way.pairing) << ", rank " << comm.rank();
-            EXPECT_EQ(partnerElsewhere, 0) << "n = " << n << ", pairing " << static_cast<int>(way.pairing);
-            int64_t total = 0;
-            MPI_Allreduce(&held, &total, 1, MPI_INT64_T, MPI_SUM, comm.comm());
-            EXPECT_EQ(total, n) << n;
-        }
-        omp_set_num_threads(saved);
+        expectSameBitsEachWay(x.data, expected.data, n, c.ways);
     }
 }
 
