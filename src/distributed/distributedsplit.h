@@ -61,8 +61,8 @@
 
 class DistributedSplitTransform {
 public:
-    // The transform of length n over comm's ranks (comm outlives it), for
-    // as many threads on each as OpenMP has now, its rows cut for pairing
+    // The transform of length n over comm's ranks (comm outlives it), on
+    // `threads` threads a rank, its rows cut for pairing
     // (rowcut.h); its transpose receives into a buffer of at most
     // exchangeBuffer elements (slotexchange.h).  Every rank makes it, and
     // all fail when one does.
