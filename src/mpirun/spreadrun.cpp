@@ -100,8 +100,6 @@ void sumBlocks(GatheredBlocks* g, Bounds bounds, Form form, Sums* total)
 
 }  // namespace
 
-bool SpreadRanks::alone(const Run&) const { return comm_.size() == 1; }
-
 int SpreadRanks::ranksOnThisMachine() const
 {
     // The ranks that share this one's memory: those MPI can give a
@@ -120,7 +118,7 @@ Status SpreadRanks::fits(const Run& run) const
     const int P = comm_.size(), me = comm_.rank();
     const int64_t n = run.n;
     uint64_t needed = 0;
-    if (alone(run)) {
+    if (alone()) {
         // One rank computes as the plain program's memory mode does.
         needed = needs::memoryBytesMemory(run.q, run.threads);
     } else {
@@ -176,9 +174,9 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
     const bool even = symmetry == Symmetry::Real;
     const Parity parity = half.pair == Pair::Odd ? Parity::odd : Parity::even;
     const int64_t n = run.n;
-    // One rank and an n without a split: the plain program's memory
-    // mode, which writes the record itself.
-    if (alone(run)) {
+    // One rank: the plain program's memory mode, which writes the record
+    // itself.
+    if (alone()) {
         if (!arrays_) {
             arrays_ = std::make_unique<MemoryArrays>();
             if (Status s = makeMemoryArrays(run, *arrays_); !s) return s;

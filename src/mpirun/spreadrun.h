@@ -33,7 +33,7 @@ private:
     // transform's tiles, transposes and gathering passes would only add
     // time (twice the one process's at q = 10^8) and their buffers, with
     // each thread's gathered rows (past the memory bound there).
-    bool alone(const Run& run) const;
+    bool alone() const { return comm_.size() == 1; }
     int ranksOnThisMachine() const;
 
     const Communicator& comm_;
