@@ -75,7 +75,9 @@ public:
     ~DistributedRader();
 
     // This rank's elements x[j] of the row, where input says, to this
-    // rank's X[k], where output says (out != in; in is left as it is).
+    // rank's X[k], where output says.  The input is read whole before any
+    // output is written: out may be in (a row transformed where it lies),
+    // and otherwise in is left as it is.
     // local is this rank's outcome of the work before: the ranks agree on
     // it first, and none transforms when any failed.
     Status execute(const Complex* in, const RowLayout& input, Complex* out, const RowLayout& output,

@@ -1,5 +1,7 @@
 #include "distributed/distributedsplit.h"
 
+#include "distributed/columnbatches.h"
+
 #include "fft/splittransform.h"
 #include "numtheory/checks.h"
 
@@ -51,8 +53,9 @@ Status DistributedSplitTransform::wholeRowsFit(int64_t n, int64_t primeRowsAbove
     const int64_t L = wholeRowLength(n, primeRowsAbove);
     if (L <= longestWholeRow || !isPrime(static_cast<uint64_t>(L)) || SplitTransform::padsRader(L, true)) return {};
     return failure("runComputation(): n = %lld has rows of the prime %lld, longer than the %lld elements that one rank "
-                   "transforms whole, and the ranks do not share the transform of one row. Giving up\n",
-                   static_cast<long long>(n), static_cast<long long>(L), static_cast<long long>(longestWholeRow));
+                   "transforms whole, and the ranks share such a row only where %lld - 1 has a split. Giving up\n",
+                   static_cast<long long>(n), static_cast<long long>(L), static_cast<long long>(longestWholeRow),
+                   static_cast<long long>(L));
 }
 
 int64_t DistributedSplitTransform::wholeRowElements(int64_t n, int64_t primeRowsAbove)
@@ -183,40 +186,24 @@ void DistributedSplitTransform::transformColumns(Complex* share) const
     // Columns of one element: the one row is the whole transform.
     if (n1_ == 1) return;
     const int P = comm_.size(), me = comm_.rank();
-    const int64_t n1 = n1_, w = width_, first = columns_.begin(me), count = columns_.size(me);
-    // Batches of w columns from a multiple of w (the block starts on one),
-    // as on one process: a batch that a full plan takes there is full here.
-    // (FFTW's plan of a batch and its plan of one column differ in their
-    // last bits: with the column blocks cut anywhere, over a thousand
-    // elements of 17 x 289 came out different on 3 ranks.)
-#pragma omp parallel num_threads(static_cast<int>(buffers_.size()))
-    {
-        Complex* const gathered = buffers_[static_cast<size_t>(omp_get_thread_num())];
-        Complex* const transformed = gathered + w * n1;
-        Complex* const scratch = gathered + scratchAt_;
-#pragma omp for schedule(dynamic, 1)
-        for (int64_t f = 0; f < count; f += w) {
-            const int64_t m = std::min(w, count - f);
-            // Column f + i is, in slot s, rows_.size(s) consecutive
-            // elements: those of rank s's rows.
-            for (int64_t i = 0; i < m; ++i)
-                for (int s = 0; s < P; ++s) {
-                    const int64_t a = rows_.size(s);
-                    const int64_t* rows = rows_.rows(s);
-                    const Complex* from = share + slotAt_[static_cast<size_t>(s)] + (f + i) * a;
-                    for (int64_t t = 0; t < a; ++t) std::memcpy(gathered[i * n1 + rows[t]], from[t], sizeof(Complex));
-                }
-            columnTransform_->executeMany(gathered, transformed, m, scratch);
-            for (int64_t i = 0; i < m; ++i) twiddles_.applyToColumn(first + f + i, n1, transformed + i * n1);
-            for (int64_t i = 0; i < m; ++i)
-                for (int s = 0; s < P; ++s) {
-                    const int64_t a = rows_.size(s);
-                    const int64_t* rows = rows_.rows(s);
-                    Complex* to = share + slotAt_[static_cast<size_t>(s)] + (f + i) * a;
-                    for (int64_t t = 0; t < a; ++t) std::memcpy(to[t], transformed[i * n1 + rows[t]], sizeof(Complex));
-                }
+    // Column i of this rank is, in slot s, rows_.size(s) consecutive
+    // elements: those of rank s's rows.
+    const auto each = [&](int64_t i, auto move) {
+        for (int s = 0; s < P; ++s) {
+            const int64_t a = rows_.size(s);
+            const int64_t* rows = rows_.rows(s);
+            Complex* at = share + slotAt_[static_cast<size_t>(s)] + i * a;
+            for (int64_t t = 0; t < a; ++t) move(at[t], rows[t]);
         }
-    }
+    };
+    transformColumnBatches(
+        *columnTransform_, twiddles_, n1_, width_, columns_.begin(me), columns_.size(me), buffers_, scratchAt_,
+        [&](int64_t i, Complex* column) {
+            each(i, [column](const Complex& x, int64_t j1) { std::memcpy(column[j1], x, sizeof(Complex)); });
+        },
+        [&](int64_t i, const Complex* column) {
+            each(i, [column](Complex& x, int64_t k1) { std::memcpy(x, column[k1], sizeof(Complex)); });
+        });
 }
 
 void DistributedSplitTransform::transformRows(Complex* share) const

@@ -39,10 +39,11 @@
 //
 // Where n has no split a rank transforms a row whole up to
 // longestWholeRow elements.  A longer one whose transform is Rader's
-// algorithm by a transform of p - 1 (not zero-padded) would take a
-// distributed Rader's transform over all ranks: wholeRowsFit says which n
-// that is, and make refuses it.  (A split's long prime side has 16 rows or
-// more, which the ranks share row by row.)
+// algorithm by a transform of p - 1 (not zero-padded) takes Rader's
+// transform over all the ranks instead, each row spread over them
+// (spreadrows.h): wholeRowsFit says which n this transform cannot take,
+// and make refuses them.  (A split's long prime side has 16 rows or more,
+// which the ranks share row by row.)
 #pragma once
 
 #include "distributed/blocks.h"
@@ -55,6 +56,7 @@
 #include "precision/profile.h"
 #include "type/status.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -153,8 +155,26 @@ public:
         return slotAt_[static_cast<size_t>(s)] + (j2 - columns_.begin(comm_.rank())) * rows_.size(s) + rows_.index(j1);
     }
 
-    // The position of output element X[k], k mod n1 in this rank's rows.
+    // The step from input element j to j + 1 of the same row j1 = j / n2
+    // (the rows of its slot).
+    int64_t inputStride(int64_t j1) const { return rows_.size(rows_.owner(j1)); }
+
+    // The position of output element X[k], k mod n1 in this rank's rows,
+    // and the rank that holds it.
     int64_t outputPosition(int64_t k) const { return byRows(k % n1_, k / n1_); }
+    int outputOwner(int64_t k) const { return rows_.owner(k % n1_); }
+    // visit(k) for every output element of this rank's rows, in pieces of
+    // `piece` of a row on the threads.
+    template <class Visit> void forEachOutput(int64_t piece, Visit visit) const
+    {
+        const int64_t count = rows_.size(comm_.rank()), pieces = (n2_ + piece - 1) / piece;
+        const int64_t* mine = rows_.rows(comm_.rank());
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int64_t x = 0; x < count * pieces; ++x) {
+            const int64_t k1 = mine[x / pieces], from = (x % pieces) * piece, to = std::min(n2_, from + piece);
+            for (int64_t k2 = from; k2 < to; ++k2) visit(k1 + n1_ * k2);
+        }
+    }
 
     // The transform in place in share (shareElements() elements): the
     // input by columns, the output by rows, as above.  local is this

@@ -1,6 +1,7 @@
 #include "mpirun/spreadrun.h"
 
 #include "distributed/blockgather.h"
+#include "distributed/spreadrows.h"
 #include "fft/forwardsteps.h"
 #include "fft/splittransform.h"
 #include "fft/transformrotation.h"
@@ -98,6 +99,108 @@ void sumBlocks(GatheredBlocks* g, Bounds bounds, Form form, Sums* total)
     };
 }
 
+// The longest row of a prime that a rank takes whole: the transform's
+// own, lowered by RUNSTEPS_TEST_LONGEST_WHOLE_ROW for the tests, which
+// spread short rows over the ranks.
+int64_t longestWholeRow()
+{
+    const char* text = std::getenv("RUNSTEPS_TEST_LONGEST_WHOLE_ROW");
+    const long long limit = text && *text ? std::atoll(text) : 0;
+    return limit > 0 ? limit : DistributedSplitTransform::maxWholeRow;
+}
+
+// Who holds which output index of a pass: the rows of the split, as a
+// table by k mod n1; or, for rows spread over the ranks, the classes of
+// their members, by the rule.
+void outputHolders(const Communicator& comm, const DistributedSplitTransform& t, GatheredBlocks* g)
+{
+    holdersOf(comm, t.n1(), [&t](int64_t k1) { return t.outputOwner(k1); }, g);
+}
+void outputHolders(const Communicator&, const SpreadRowsTransform& t, GatheredBlocks* g)
+{
+    g->period = 0;
+    g->owner = [&t](int64_t k) { return t.outputOwner(k); };
+}
+
+// Each row's chirp sums (transformrotation.h), on rank 0 in row order,
+// from the transform of the chirp in z: per row, its blocks' sums merged
+// in block order, as measureChirpErrors forms them on one process.
+// Rows whole on their ranks: each rank sums its own rows' blocks on its
+// threads, and rank 0 gathers the rows.
+Status rowChirpSums(const Communicator& comm, const DistributedSplitTransform& t, const Chirp& chirp, const Complex* z,
+                    std::vector<RotationSums>* sums)
+{
+    const int me = comm.rank();
+    const int64_t n = t.n(), n1 = t.n1();
+    const RowCut& rows = t.rows();
+    std::vector<RotationSums> perRow(static_cast<std::size_t>(n1));
+    const int64_t count = rows.size(me);
+    const int64_t* mine = rows.rows(me);
+    const auto element = [&](int64_t k) -> const Complex& { return z[t.outputPosition(k)]; };
+    std::vector<int64_t> firstBlock(static_cast<std::size_t>(count) + 1, 0);
+    for (int64_t i = 0; i < count; ++i)
+        firstBlock[static_cast<std::size_t>(i) + 1] = firstBlock[static_cast<std::size_t>(i)] + classBlocks(n, n1, mine[i]);
+    std::vector<RotationSums> blockSums(static_cast<std::size_t>(firstBlock.back()));
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int64_t x = 0; x < firstBlock.back(); ++x) {
+        const auto i = static_cast<int64_t>(std::upper_bound(firstBlock.begin(), firstBlock.end(), x) - firstBlock.begin()) - 1;
+        blockSums[static_cast<std::size_t>(x)] =
+            classBlockSums(chirp, n1, mine[i], x - firstBlock[static_cast<std::size_t>(i)], element);
+    }
+    for (int64_t i = 0; i < count; ++i)
+        for (int64_t x = firstBlock[static_cast<std::size_t>(i)]; x < firstBlock[static_cast<std::size_t>(i) + 1]; ++x)
+            perRow[static_cast<std::size_t>(mine[i])].merge(blockSums[static_cast<std::size_t>(x)]);
+    std::vector<RotationSums> all(me == 0 ? perRow.size() * static_cast<std::size_t>(comm.size()) : 0);
+    MPI_Gather(perRow.data(), static_cast<int>(sizeof(RotationSums) * perRow.size()), MPI_BYTE, all.data(),
+               static_cast<int>(sizeof(RotationSums) * perRow.size()), MPI_BYTE, 0, comm.comm());
+    if (me == 0)
+        for (int64_t k1 = 0; k1 < n1; ++k1)
+            perRow[static_cast<std::size_t>(k1)] =
+                all[static_cast<std::size_t>(rows.owner(k1)) * perRow.size() + static_cast<std::size_t>(k1)];
+    *sums = std::move(perRow);
+    return {};
+}
+// Rows spread over the ranks: each row's blocks gathered as a pass over
+// the rows one after the other (index k1 n2 + k2 for output k1 + n1 k2),
+// each block of a row brought to one rank.
+Status rowChirpSums(const Communicator& comm, const SpreadRowsTransform& t, const Chirp& chirp, const Complex* z,
+                    std::vector<RotationSums>* sums)
+{
+    const int64_t n1 = t.n1(), n2 = t.n2(), perRow = blockCount(n2);
+    sums->assign(static_cast<std::size_t>(n1), RotationSums{});
+    int64_t merged = 0;
+    const auto output = [n1, n2](int64_t i) { return i / n2 + n1 * (i % n2); };
+    GatheredBlocks g{
+        .count = n1 * perRow,
+        .bounds =
+            [n2, perRow](int64_t b, int64_t* begin, int64_t* end) {
+                const int64_t row = b / perRow, from = (b % perRow) * blockSize;
+                *begin = row * n2 + from;
+                *end = row * n2 + std::min(n2, from + blockSize);
+            },
+        .width = 1,
+        .period = 0,
+        .owner = [&t, output](int64_t i) { return t.outputOwner(output(i)); },
+        .pack = [&t, z, output](int64_t i, Complex* out) { std::memcpy(*out, z[t.outputPosition(output(i))], sizeof(Complex)); },
+        .partialBytes = sizeof(RotationSums),
+        .partial =
+            [&chirp, n1, n2, perRow](int64_t b, const Complex* elements, void* partial) {
+                const int64_t row = b / perRow, first = (b % perRow) * blockSize;
+                const RotationSums s = classBlockSums(chirp, n1, row, b % perRow, [&](int64_t k) -> const Complex& {
+                    return elements[(k - row) / n1 - first];
+                });
+                std::memcpy(partial, &s, sizeof s);
+            },
+        .merge =
+            [sums, &merged, perRow](const void* partial) {
+                RotationSums s;
+                std::memcpy(&s, partial, sizeof s);
+                (*sums)[static_cast<std::size_t>(merged++ / perRow)].merge(s);
+            },
+    };
+    return gatherBlocks(comm, g, {}, gatherBudget);
+}
+
 }  // namespace
 
 int SpreadRanks::ranksOnThisMachine() const
@@ -121,8 +224,17 @@ Status SpreadRanks::fits(const Run& run) const
     if (alone()) {
         // One rank computes as the plain program's memory mode does.
         needed = needs::memoryBytesMemory(run.q, run.threads);
+    } else if (SpreadRowsTransform::takes(n, longestWholeRow())) {
+        // Rows spread over the ranks: the share, Rader's arrays and
+        // buffers and the columns' (workElements), the gathering buffers,
+        // and what a process of the program takes besides.
+        const int64_t gathering = 3 * std::max(gatherBudget, 2 * blockSize);
+        const int64_t elements = SpreadRowsTransform::shareElements(n, P, me) +
+                                 SpreadRowsTransform::workElements(n, P, std::max(1, run.threads)) + gathering;
+        needed = sizeof(Complex) * static_cast<uint64_t>(elements) + (uint64_t{64} << 20);
     } else {
-        if (Status s = DistributedSplitTransform::wholeRowsFit(n); !s) return s;
+        if (Status s = DistributedSplitTransform::wholeRowsFit(n, SplitTransform::longPrimeRow, longestWholeRow()); !s)
+            return s;
         int64_t n1 = 1, n2 = n;
         DistributedSplitTransform::cut(n, &n1, &n2);
         const int64_t w = SplitTransform::columnWidth(n);
@@ -168,12 +280,6 @@ Status SpreadRanks::fits(const Run& run) const
 
 Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* record)
 {
-    const Communicator& comm = comm_;
-    const PairSteps& steps = pairSteps(half.pair);
-    const Symmetry symmetry = steps.symmetry;
-    const bool even = symmetry == Symmetry::Real;
-    const Parity parity = half.pair == Pair::Odd ? Parity::odd : Parity::even;
-    const int64_t n = run.n;
     // One rank: the plain program's memory mode, which writes the record
     // itself.
     if (alone()) {
@@ -184,14 +290,33 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
         return computeHalfInMemory(run, half, *arrays_, record);
     }
     std::fputs(half.title, stdout);
-
+    const RowPairing pairing = pairingOf(pairSteps(half.pair).symmetry);
+    if (SpreadRowsTransform::takes(run.n, longestWholeRow())) {
+        std::unique_ptr<SpreadRowsTransform> t;
+        if (Status s = SpreadRowsTransform::make(comm_, run.n, run.threads, pairing, &spreadRows_, &t); !s) return s;
+        return spreadHalf(*t, run, half, record);
+    }
     std::unique_ptr<DistributedSplitTransform> t;
-    if (Status s = DistributedSplitTransform::make(comm, n, run.threads, &t, pairingOf(symmetry), exchangeBuffer); !s) return s;
+    if (Status s = DistributedSplitTransform::make(comm_, run.n, run.threads, &t, pairing, exchangeBuffer,
+                                                   SplitTransform::longPrimeRow, longestWholeRow());
+        !s)
+        return s;
+    return spreadHalf(*t, run, half, record);
+}
+
+template <class Transform>
+Status SpreadRanks::spreadHalf(const Transform& t, const Run& run, const Half& half, ResultRecord* record)
+{
+    const Communicator& comm = comm_;
+    const PairSteps& steps = pairSteps(half.pair);
+    const Symmetry symmetry = steps.symmetry;
+    const bool even = symmetry == Symmetry::Real;
+    const Parity parity = half.pair == Pair::Odd ? Parity::odd : Parity::even;
+    const int64_t n = run.n;
     const int me = comm.rank();
-    const int64_t n1 = t->n1(), n2 = t->n2(), c0 = t->columns().begin(me), c1 = t->columns().end(me);
-    const RowCut& rows = t->rows();
+    const int64_t n1 = t.n1(), n2 = t.n2(), c0 = t.columns().begin(me), c1 = t.columns().end(me);
     Array share;
-    Status made = Array::inMemory("this rank's share of the pair array", t->shareElements(), &share);
+    Status made = Array::inMemory("this rank's share of the pair array", t.shareElements(), &share);
     if (made && failsOnPurpose(comm))
         made = failure("rank %d of %d: cannot make its share of the sequences (a test's failing rank)\n", me,
                        comm.size());
@@ -199,13 +324,13 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
     Complex* const z = share.data();
 
     // The sequences' factors, element m = j1 n2 + j2 for this rank's
-    // columns j2: run j1 of them lies a row of the tile apart, from the
-    // place of its first.
+    // columns j2: run j1 of them, from the place of its first, a stride
+    // apart.
     const auto run1 = [&](int64_t j1, int64_t* begin, int64_t* end, int64_t* place, int64_t* stride) {
         *begin = j1 * n2 + c0;
         *end = j1 * n2 + c1;
-        *place = t->inputPosition(*begin);
-        *stride = rows.size(rows.owner(j1));
+        *place = t.inputPosition(*begin);
+        *stride = t.inputStride(j1);
     };
     const ElementRuns runs{n1, run1};
     // visit(m, place) for every input element of this rank, in pieces of
@@ -223,59 +348,24 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
             for (int64_t m = begin + from; m < end; ++m, place += stride) visit(m, place);
         }
     };
-    // visit(k) for every output element k of this rank's rows, in pieces
-    // of a block of k2.
-    const int64_t outputRowPieces = (n2 + blockSize - 1) / blockSize;
-    const auto outputPieces = [&](auto visit) {
-        const int64_t count = rows.size(me);
-        const int64_t* mine = rows.rows(me);
-#pragma omp parallel for schedule(dynamic, 1)
-        for (int64_t x = 0; x < count * outputRowPieces; ++x) {
-            const int64_t k1 = mine[x / outputRowPieces], from = (x % outputRowPieces) * blockSize;
-            for (int64_t k2 = from; k2 < std::min(n2, from + blockSize); ++k2) visit(k1 + n1 * k2);
-        }
-    };
-    const auto byRows = [&](GatheredBlocks* g) { holdersOf(comm, n1, [&](int64_t k1) { return rows.owner(k1); }, g); };
+    // visit(k) for every output element k of this rank, in pieces of a
+    // block.
+    const auto outputPieces = [&](auto visit) { t.forEachOutput(blockSize, visit); };
     const auto indexBounds = [n](int64_t b, int64_t* begin, int64_t* end) {
         *begin = b * blockSize;
         *end = std::min(n, *begin + blockSize);
     };
 
     // The transform's errors, on a chirp in the share before the pair is
-    // made there: each row's sums on its rank, in the one process's
-    // blocks, then every row's on rank 0 in row order.
+    // made there: each row's sums in the one process's blocks, merged on
+    // rank 0 in row order.
     if (!errors_.measured && n >= rotationMeasuredFrom) {
         const Chirp chirp(n);
         inputPieces([&](int64_t m, int64_t place) { chirp.at(m, z[place]); });
-        if (Status s = t->execute(z); !s) return s;
-        // Each of this rank's rows' blocks on the threads, merged in block
-        // order.
-        std::vector<RotationSums> perRow(static_cast<std::size_t>(n1));
-        const int64_t count = rows.size(me);
-        const int64_t* mine = rows.rows(me);
-        const auto element = [&](int64_t k) -> const Complex& { return z[t->outputPosition(k)]; };
-        std::vector<int64_t> firstBlock(static_cast<std::size_t>(count) + 1, 0);
-        for (int64_t i = 0; i < count; ++i)
-            firstBlock[static_cast<std::size_t>(i) + 1] = firstBlock[static_cast<std::size_t>(i)] + classBlocks(n, n1, mine[i]);
-        std::vector<RotationSums> blockSums(static_cast<std::size_t>(firstBlock.back()));
-#pragma omp parallel for schedule(dynamic, 1)
-        for (int64_t x = 0; x < firstBlock.back(); ++x) {
-            const auto i = static_cast<int64_t>(std::upper_bound(firstBlock.begin(), firstBlock.end(), x) - firstBlock.begin()) - 1;
-            blockSums[static_cast<std::size_t>(x)] =
-                classBlockSums(chirp, n1, mine[i], x - firstBlock[static_cast<std::size_t>(i)], element);
-        }
-        for (int64_t i = 0; i < count; ++i)
-            for (int64_t x = firstBlock[static_cast<std::size_t>(i)]; x < firstBlock[static_cast<std::size_t>(i) + 1]; ++x)
-                perRow[static_cast<std::size_t>(mine[i])].merge(blockSums[static_cast<std::size_t>(x)]);
-        std::vector<RotationSums> all(comm.rank() == 0 ? perRow.size() * static_cast<std::size_t>(comm.size()) : 0);
-        MPI_Gather(perRow.data(), static_cast<int>(sizeof(RotationSums) * perRow.size()), MPI_BYTE, all.data(),
-                   static_cast<int>(sizeof(RotationSums) * perRow.size()), MPI_BYTE, 0, comm.comm());
-        if (comm.rank() == 0) {
-            for (int64_t k1 = 0; k1 < n1; ++k1)
-                perRow[static_cast<std::size_t>(k1)] =
-                    all[static_cast<std::size_t>(rows.owner(k1)) * perRow.size() + static_cast<std::size_t>(k1)];
-            errors_ = chirpErrors(chirp, n1, perRow);
-        }
+        if (Status s = t.execute(z); !s) return s;
+        std::vector<RotationSums> perRow;
+        if (Status s = rowChirpSums(comm, t, chirp, z, &perRow); !s) return s;
+        if (me == 0) errors_ = chirpErrors(chirp, n1, perRow);
         // One class (n1 = 1) has no deviations of its own.
         errors_.measured = true;
         errors_.classes = n1;
@@ -295,7 +385,7 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
     GatheredBlocks input{
         .count = blockCount(n),
         .width = 1,
-        .pack = [&](int64_t m, Complex* out) { std::memcpy(*out, z[t->inputPosition(m)], sizeof(Complex)); },
+        .pack = [&](int64_t m, Complex* out) { std::memcpy(*out, z[t.inputPosition(m)], sizeof(Complex)); },
     };
     sumBlocks(
         &input, indexBounds,
@@ -303,7 +393,7 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
             return factorBlockMoments(elements, begin, end, symmetry, even, twiddles);
         },
         &inputSums);
-    holdersOf(comm, n2, [&](int64_t j2) { return t->columns().owner(j2); }, &input);
+    holdersOf(comm, n2, [&](int64_t j2) { return t.columns().owner(j2); }, &input);
     if (Status s = gatherBlocks(comm, input, {}, gatherBudget); !s) return s;
     PairMoments expected = finishMoments(inputSums, n, steps.shift, even);
     MPI_Bcast(&expected, sizeof expected, MPI_BYTE, 0, comm.comm());
@@ -314,21 +404,21 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
         const FactorPacker packer(n, symmetry, c, steps.shift);
         inputPieces([&](int64_t m, int64_t place) { packer.pack(z[place], m); });
     }
-    if (Status s = t->execute(z); !s) return s;
+    if (Status s = t.execute(z); !s) return s;
     // Each row's own error taken out where the row lies.
     if (!errors_.deviation.empty()) {
-        outputPieces([&](int64_t k) { errors_.takeOut(k, z[t->outputPosition(k)]); });
+        outputPieces([&](int64_t k) { errors_.takeOut(k, z[t.outputPosition(k)]); });
     }
     print_time(steps.firstLabel, start, stageClock());
     std::fflush(stdout);
 
     // The pairs (j, partner j) by their smaller index j: this rank holds
-    // both elements of those of its rows (rowcut.h).
+    // both elements of each pair it holds one of.
     start = stageClock();
     const auto partner = [n, symmetry](int64_t j) { return pairPartner(j, n, symmetry); };
     const auto bothOf = [&](int64_t j, Complex* out) {
-        std::memcpy(out[0], z[t->outputPosition(j)], sizeof(Complex));
-        std::memcpy(out[1], z[t->outputPosition(partner(j))], sizeof(Complex));
+        std::memcpy(out[0], z[t.outputPosition(j)], sizeof(Complex));
+        std::memcpy(out[1], z[t.outputPosition(partner(j))], sizeof(Complex));
     };
 
     // The moments of the separated members, in the fixed blocks of j.
@@ -345,7 +435,7 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
             return separatedBlockSquares(elements, begin, end, n, symmetry, c, even);
         },
         &measuredSums);
-    byRows(&separated);
+    outputHolders(comm, t, &separated);
     if (Status s = gatherBlocks(comm, separated, {}, gatherBudget); !s) return s;
     PairMoments measured = measuredSums.value();
     MPI_Bcast(&measured, sizeof measured, MPI_BYTE, 0, comm.comm());
@@ -357,7 +447,7 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
         const PairSeparator separator(n, symmetry, c, MemberCorrection(k, c, steps.shift), &selves);
         outputPieces([&](int64_t j) {
             const int64_t p = partner(j);
-            if (j <= p) separator.separate(z, j, t->outputPosition(j), t->outputPosition(p));
+            if (j <= p) separator.separate(z, j, t.outputPosition(j), t.outputPosition(p));
         });
     }
     print_time(steps.secondLabel, start, stageClock());
@@ -391,7 +481,7 @@ Status SpreadRanks::computeHalf(const Run& run, const Half& half, ResultRecord* 
             .partial = [&](int64_t b, const Complex* elements, void* partial) { scan.scanBlock(b, elements, partial); },
             .merge = [&](const void* partial) { scan.add(partial); },
         };
-        byRows(&blocks);
+        outputHolders(comm, t, &blocks);
         scannedAll = gatherBlocks(comm, blocks, {}, gatherBudget);
         return scan.finish();
     });

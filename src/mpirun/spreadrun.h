@@ -4,11 +4,14 @@
 // scans, with every sum formed block by block as on one process
 // (blockgather.h), so that the records have the bits of the one-process
 // memory mode for every P and thread count.  An n without a split is cut
-// as the one process cuts it (distributedsplit.h).  One rank runs as the
-// one-process memory mode, whatever n.
+// as the one process cuts it (distributedsplit.h), and where its rows are
+// too long for one rank each row is spread over all of them
+// (spreadrows.h).  One rank runs as the one-process memory mode, whatever
+// n.
 #pragma once
 
 #include "distributed/communicator.h"
+#include "distributed/distributedrader.h"
 #include "distributed/distributedsplit.h"
 #include "run/memoryhalves.h"
 #include "fft/transformrotation.h"
@@ -25,7 +28,13 @@ public:
     Status settle(const Status& outcome) const override { return comm_.settle(outcome); }
     Status fits(const Run& run) const override;
     Status computeHalf(const Run& run, const Half& half, ResultRecord* record) override;
-    Status release() override { return arrays_ ? arrays_->releaseAll() : Status{}; }
+    // The arrays, and the rows' transform with its plans (before the run
+    // ends FFTW's threads).
+    Status release() override
+    {
+        spreadRows_.reset();
+        return arrays_ ? arrays_->releaseAll() : Status{};
+    }
 
 private:
     // One rank: the run is the plain program's memory mode, in these
@@ -35,6 +44,10 @@ private:
     // each thread's gathered rows (past the memory bound there).
     bool alone() const { return comm_.size() == 1; }
     int ranksOnThisMachine() const;
+    // A half over the ranks through transform t (DistributedSplitTransform,
+    // or SpreadRowsTransform where a row is too long for one rank).
+    template <class Transform>
+    Status spreadHalf(const Transform& t, const Run& run, const Half& half, ResultRecord* record);
 
     const Communicator& comm_;
     std::unique_ptr<MemoryArrays> arrays_;
@@ -42,4 +55,8 @@ private:
     // measured in the first half: both halves' transforms have the same
     // bits.
     ChirpErrors errors_;
+    // Rader's transform of rows spread over the ranks (spreadrows.h), made
+    // in the first half and kept for the second: its kernel is a
+    // transform's work.
+    std::shared_ptr<const DistributedRader> spreadRows_;
 };

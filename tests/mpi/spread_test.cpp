@@ -153,6 +153,25 @@ TEST(SpreadRun, OneRowOnOneRankForEveryRankCount)
 // over 2 and 3 each holds one to three.
 TEST(SpreadRun, RowsOfAPrimeForEveryRankCount) { expectSameForRankCounts(q262271, {1, 2, 3, 4}); }
 
+// Divisors of q - 1 and least primitive roots from PARI/GP (divisors(q-1),
+// znprimroot(q)); n - 1 and p - 1 factored by factor().
+const Prime q274403{274403, 2, {1, 2, 137201, 274402}};
+const Prime q2625011{2625011, 2, {1, 2, 5, 10, 262501, 525002, 1312505, 2625010}};
+
+// Rows too long for one rank (here above 4096 elements instead of 2^24),
+// each spread over all the ranks through Rader's transform over the
+// ranks: the prime n = 137201 (137200 = 2^4 5^2 7^3), one row; and
+// n = 1312505 = 5 262501 (262500 = 2^2 3 5^5 7), five rows, long enough
+// for the transform's errors to be measured on a chirp, each row's sums
+// gathered from every rank.  The plain memory mode's bits at each rank
+// count.
+TEST(SpreadRun, RowsSpreadOverEveryRank)
+{
+    ScopedVariable longest("RUNSTEPS_TEST_LONGEST_WHOLE_ROW", "4096");
+    expectSameForRankCounts(q274403, {2, 3, 4});
+    expectSameForRankCounts(q2625011, {2, 4});
+}
+
 // What cannot run over ranks is refused before any work, on every rank:
 // steps that read stored arrays, and the files mode.
 TEST(SpreadRun, StoredArraysAreRefused)

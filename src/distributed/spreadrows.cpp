@@ -1,0 +1,134 @@
+#include "distributed/spreadrows.h"
+
+#include "distributed/columnbatches.h"
+#include "fft/splittransform.h"
+#include "numtheory/checks.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The rows' length L (the prime p of n = c p, or n itself) and how many.
+void rowsOf(int64_t n, int64_t* n1, int64_t* n2)
+{
+    const int64_t p = SplitTransform::primeRowLength(n);
+    *n2 = p ? p : n;
+    *n1 = n / *n2;
+}
+
+// The classes of a row of n2 (odd): (n2 + 1) / 2 either way.
+int64_t classCount(int64_t n2) { return (n2 + 1) / 2; }
+
+}  // namespace
+
+bool SpreadRowsTransform::takes(int64_t n, int64_t longestWholeRow)
+{
+    // (Rows from minThreaded on are the one process's Rader transforms;
+    // shorter ones its short transforms.)
+    if (SplitTransform::splitFactor(n)) return false;
+    const int64_t L = DistributedSplitTransform::wholeRowLength(n);
+    return L > longestWholeRow && L >= SplitTransform::minThreaded && isPrime(static_cast<uint64_t>(L)) && !SplitTransform::padsRader(L, true) &&
+           SplitTransform::splitFactor(L - 1) != 0;
+}
+
+SpreadRowsTransform::SpreadRowsTransform(const Communicator& comm, int64_t n1, int64_t n2, int64_t width,
+                                         RowPairing pairing)
+    : comm_(comm), n1_(n1), n2_(n2), width_(width), pairing_(pairing), columns_(n2, comm.size(), width),
+      classes_(classCount(n2), comm.size()), twiddles_(n1 * n2)
+{
+}
+
+int64_t SpreadRowsTransform::shareElements(int64_t n, int ranks, int r)
+{
+    int64_t n1 = 1, n2 = n;
+    rowsOf(n, &n1, &n2);
+    const Blocks columns(n2, ranks, SplitTransform::columnWidth(n)), classes(classCount(n2), ranks);
+    return n1 * std::max(columns.size(r), 2 * classes.size(r));
+}
+
+int64_t SpreadRowsTransform::workElements(int64_t n, int ranks, int threads)
+{
+    int64_t n1 = 1, n2 = n;
+    rowsOf(n, &n1, &n2);
+    // Each thread's w columns gathered and transformed, with the short
+    // transform's scratch (taken as two columns more).
+    const int64_t w = SplitTransform::columnWidth(n);
+    const int64_t columns = n1 > 1 ? int64_t{threads} * (2 * w * n1 + 2 * n1) : 0;
+    return DistributedRader::workElements(n2, ranks, threads) + columns;
+}
+
+Status SpreadRowsTransform::make(const Communicator& comm, int64_t n, int threads, RowPairing pairing,
+                                 std::shared_ptr<const DistributedRader>* rows,
+                                 std::unique_ptr<SpreadRowsTransform>* made)
+{
+    made->reset();
+    int64_t n1 = 1, n2 = n;
+    rowsOf(n, &n1, &n2);
+    const int P = comm.size(), r = comm.rank();
+    std::unique_ptr<SpreadRowsTransform> t(
+        new SpreadRowsTransform(comm, n1, n2, SplitTransform::columnWidth(n), pairing));
+    t->stride_ = std::max(t->columns_.size(r), 2 * t->classes_.size(r));
+    // Rader's transform of the rows, the same on every rank (it agrees).
+    if (!*rows || (*rows)->p() != n2) {
+        rows->reset();
+        std::unique_ptr<DistributedRader> rader;
+        if (Status s = DistributedRader::make(comm, n2, threads, &rader); !s) return s;
+        *rows = std::move(rader);
+    }
+    t->rows_ = *rows;
+    // The columns as on one process: FFTW's plan of a batch of the split's
+    // width, planned for one thread.
+    Status status;
+    if (n1 > 1) {
+        const int plannerThreads = X(planner_nthreads)();
+        X(plan_with_nthreads)(1);
+        status = ShortTransform::make(n1, false, &t->columnTransform_, t->width_);
+        X(plan_with_nthreads)(plannerThreads);
+        if (status) {
+            t->scratchAt_ = 2 * t->width_ * n1;
+            const int64_t elements = t->scratchAt_ + t->columnTransform_->scratchElements();
+            for (int k = 0; status && k < std::max(1, threads); ++k) {
+                auto* b = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(elements)));
+                if (!b) status = failure("rank %d of %d: no memory for the transform's buffers\n", r, P);
+                else t->buffers_.push_back(b);
+            }
+        }
+    }
+    if (Status s = comm.agree(status); !s) return s;
+    *made = std::move(t);
+    return {};
+}
+
+SpreadRowsTransform::~SpreadRowsTransform()
+{
+    for (Complex* b : buffers_) X(free)(b);
+}
+
+Status SpreadRowsTransform::execute(Complex* share, const Status& local) const
+{
+    if (Status s = comm_.agree(local); !s) return s;
+    const int me = comm_.rank();
+    const int64_t n1 = n1_, W = stride_, c0 = columns_.begin(me);
+    // The columns, where they lie: column i's element j1 at j1 W + i.
+    if (n1 > 1)
+        transformColumnBatches(
+            *columnTransform_, twiddles_, n1, width_, c0, columns_.size(me), buffers_, scratchAt_,
+            [share, n1, W](int64_t i, Complex* column) {
+                for (int64_t j1 = 0; j1 < n1; ++j1) std::memcpy(column[j1], share[j1 * W + i], sizeof(Complex));
+            },
+            [share, n1, W](int64_t i, const Complex* column) {
+                for (int64_t k1 = 0; k1 < n1; ++k1) std::memcpy(share[k1 * W + i], column[k1], sizeof(Complex));
+            });
+    // Each row over all the ranks, from its place back into it: Rader's
+    // transform reads its input whole before it writes an output.
+    const Blocks& columns = columns_;
+    for (int64_t k1 = 0; k1 < n1; ++k1) {
+        const RowLayout input{[&columns](int64_t j2) { return columns.owner(j2); },
+                              [k1, W, c0](int64_t j2) { return k1 * W + j2 - c0; }};
+        const RowLayout output{[this, k1](int64_t k2) { return classes_.owner(classOf(k1, k2)); },
+                               [this, k1](int64_t k2) { return outputPosition(k1 + n1_ * k2); }};
+        if (Status s = rows_->execute(share, input, share, output); !s) return s;
+    }
+    return {};
+}
