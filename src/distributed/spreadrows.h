@@ -7,8 +7,9 @@
 // row).  Where a row is longer than a rank takes whole
 // (DistributedSplitTransform::maxWholeRow) and Rader's algorithm takes it
 // by a transform of p - 1 (not zero-padded), the few rows cannot be
-// shared out row by row: at q = 9109334831, n = 5 910933483, a row is
-// 29 GB.  Here every rank holds a block of each row instead:
+// shared out row by row: a row of 2^24 elements is 512 MiB, and one of
+// p = 910933483 (n = 5 p) 29 GB.  Here every rank holds a block of each
+// row instead:
 //
 //   input:  rank r holds the columns j2 of its block (Blocks(n2, P, w),
 //           w the one process's batch width), each whole, so that it
