@@ -35,7 +35,11 @@ Status gatherBlocks(const Communicator& comm, const GatheredBlocks& g, const Sta
     // visit(i, the rank that holds i) for the indexes begin .. end - 1.
     const auto forEachHolder = [&](int64_t begin, int64_t end, auto visit) {
         if (g.period == 0) {
-            for (int64_t i = begin; i < end; ++i) visit(i, g.owner(i));
+            for (int64_t i = begin; i < end;) {
+                int64_t last = 0;
+                const int s = g.owner(i, &last);
+                for (last = std::min(std::max(last, i + 1), end); i < last; ++i) visit(i, s);
+            }
             return;
         }
         for (int64_t i = begin, r = begin % g.period; i < end; ++i, r = r + 1 == g.period ? 0 : r + 1)
@@ -61,8 +65,13 @@ Status gatherBlocks(const Communicator& comm, const GatheredBlocks& g, const Sta
                     sentCount += w;
                 };
                 if (g.period == 0) {
-                    for (int64_t i = begin; i < end; ++i)
-                        if (g.owner(i) == me) add(i);
+                    for (int64_t i = begin; i < end;) {
+                        int64_t last = 0;
+                        const int s = g.owner(i, &last);
+                        last = std::min(std::max(last, i + 1), end);
+                        if (s != me) i = last;
+                        for (; i < last; ++i) add(i);
+                    }
                     continue;
                 }
                 for (int64_t base = begin - begin % g.period; base < end; base += g.period)

@@ -32,12 +32,14 @@ struct GatheredBlocks {
     // Who holds what, by the residue of the index modulo period: index i
     // lies on rank owners[i mod period], and this rank holds the indexes
     // whose residues are in mine (increasing).
-    // Or, with period 0, by a rule: index i lies on rank owner(i) (for
-    // ranges of indexes, whose period would be as long as the array).
+    // Or, with period 0, by a rule of runs (for ranges of indexes, whose
+    // period would be as long as the array): index i lies on rank
+    // owner(i, &end), and so does every index up to end - 1 (end > i), so
+    // that a rank walks the runs of a block, not its every index.
     int64_t period = 1;
     std::vector<int> owners{};
     std::vector<int64_t> mine{};
-    std::function<int(int64_t i)> owner{};
+    std::function<int(int64_t i, int64_t* end)> owner{};
     // Writes index i's width elements to out (called on its owner only).
     std::function<void(int64_t i, Complex* out)> pack{};
     std::size_t partialBytes = 0;

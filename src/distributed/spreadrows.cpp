@@ -58,6 +58,47 @@ int64_t SpreadRowsTransform::workElements(int64_t n, int ranks, int threads)
     return DistributedRader::workElements(n2, ranks, threads) + columns;
 }
 
+int SpreadRowsTransform::rowOwner(int64_t k1, int64_t k2, int64_t* end) const
+{
+    // Classes rise with k2 up to the middle h = (n2 - 1) / 2 of the row (in
+    // every row t = k2 there), and fall beyond it: t = n2 - 1 - k2, or
+    // n2 - k2 in row 0 mirrored.
+    const int64_t h = (n2_ - 1) / 2, t = classOf(k1, k2);
+    const int s = classes_.owner(t);
+    if (k2 <= h) {
+        *end = std::min(h + 1, classes_.end(s));
+    } else {
+        const int64_t last = k1 == 0 && pairing_ == RowPairing::mirror ? n2_ - classes_.begin(s) : n2_ - 1 - classes_.begin(s);
+        *end = std::min(n2_, last + 1);
+    }
+    return s;
+}
+
+int SpreadRowsTransform::outputOwner(int64_t k, int64_t* end) const
+{
+    // Along k the rows take turns: k = k1 + n1 k2.  Up to the middle every
+    // row's class is k2, so a run is the rank's block of k2 across all
+    // rows.  Beyond it rows k1 > 0 (and row 0 but mirrored) have the class
+    // n2 - 1 - k2, falling until the rank's first class; row 0 mirrored
+    // has the next one up, n2 - k2, held by the same rank from the next
+    // k2 on: a run starting at its row 0 where the two differ is that one
+    // output.
+    const int64_t n1 = n1_, k1 = k % n1, k2 = k / n1, h = (n2_ - 1) / 2;
+    if (k2 <= h) {
+        const int s = classes_.owner(k2);
+        *end = n1 * std::min(h + 1, classes_.end(s));
+        return s;
+    }
+    const int64_t t = n2_ - 1 - k2;
+    const int s = classes_.owner(t);
+    if (k1 == 0 && pairing_ == RowPairing::mirror && classes_.owner(t + 1) != s) {
+        *end = k + 1;
+        return classes_.owner(t + 1);
+    }
+    *end = n1 * (n2_ - classes_.begin(s));
+    return s;
+}
+
 Status SpreadRowsTransform::make(const Communicator& comm, int64_t n, int threads, RowPairing pairing,
                                  std::shared_ptr<const DistributedRader>* rows,
                                  std::unique_ptr<SpreadRowsTransform>* made)

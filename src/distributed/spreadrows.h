@@ -94,6 +94,12 @@ public:
     // The rank that holds output element X[k], and its position there
     // (asked on that rank).
     int outputOwner(int64_t k) const { return classes_.owner(classOf(k % n1_, k / n1_)); }
+    // The same, and the end of the run of outputs from k that it holds
+    // (by k; by k2 along row k1): a rank's block of classes is a range of
+    // k2 in the first half of every row and one in the second, so the
+    // passes over the outputs walk a few runs a rank, not every index.
+    int outputOwner(int64_t k, int64_t* end) const;
+    int rowOwner(int64_t k1, int64_t k2, int64_t* end) const;
     int64_t outputPosition(int64_t k) const
     {
         const int64_t k1 = k % n1_, k2 = k / n1_, t = classOf(k1, k2);

@@ -54,8 +54,10 @@ bool failsOnPurpose(const Communicator& comm)
 // (period n2) or the rows of the output (period n1), as a table up to
 // a period of tablePeriod, by the rule itself beyond (long rows, or the
 // one row of n1 = 1, whose table would be as long as the array).
+// owner(r, &end) gives the rank of residue r, and the end of the run of
+// residues from r that it holds.
 constexpr int64_t tablePeriod = int64_t{1} << 20;
-void holdersOf(const Communicator& comm, int64_t period, const std::function<int(int64_t)>& owner,
+void holdersOf(const Communicator& comm, int64_t period, const std::function<int(int64_t r, int64_t* end)>& owner,
                GatheredBlocks* g)
 {
     if (comm.size() == 1) {
@@ -66,16 +68,35 @@ void holdersOf(const Communicator& comm, int64_t period, const std::function<int
     }
     if (period > tablePeriod) {
         g->period = 0;
-        g->owner = [owner, period](int64_t i) { return owner(i % period); };
+        g->owner = [owner, period](int64_t i, int64_t* end) {
+            const int64_t r = i % period;
+            int64_t last = 0;
+            const int s = owner(r, &last);
+            *end = i - r + std::min(last, period);
+            return s;
+        };
         return;
     }
     g->period = period;
     g->owners.resize(static_cast<std::size_t>(period));
     g->mine.clear();
-    for (int64_t r = 0; r < period; ++r) {
-        g->owners[static_cast<std::size_t>(r)] = owner(r);
-        if (owner(r) == comm.rank()) g->mine.push_back(r);
+    for (int64_t r = 0, end = 0; r < period; ++r) {
+        g->owners[static_cast<std::size_t>(r)] = owner(r, &end);
+        if (g->owners[static_cast<std::size_t>(r)] == comm.rank()) g->mine.push_back(r);
     }
+}
+
+// The columns' runs: a rank's block of them.
+void columnHolders(const Communicator& comm, const Blocks& columns, GatheredBlocks* g)
+{
+    holdersOf(
+        comm, columns.count(),
+        [&columns](int64_t j2, int64_t* end) {
+            const int s = columns.owner(j2);
+            *end = columns.end(s);
+            return s;
+        },
+        g);
 }
 
 // A pass whose blocks' sums are a trivially copyable Sums: each block's
@@ -114,12 +135,18 @@ int64_t longestWholeRow()
 // their members, by the rule.
 void outputHolders(const Communicator& comm, const DistributedSplitTransform& t, GatheredBlocks* g)
 {
-    holdersOf(comm, t.n1(), [&t](int64_t k1) { return t.outputOwner(k1); }, g);
+    holdersOf(
+        comm, t.n1(),
+        [&t](int64_t k1, int64_t* end) {
+            *end = k1 + 1;
+            return t.outputOwner(k1);
+        },
+        g);
 }
 void outputHolders(const Communicator&, const SpreadRowsTransform& t, GatheredBlocks* g)
 {
     g->period = 0;
-    g->owner = [&t](int64_t k) { return t.outputOwner(k); };
+    g->owner = [&t](int64_t k, int64_t* end) { return t.outputOwner(k, end); };
 }
 
 // Each row's chirp sums (transformrotation.h), on rank 0 in row order,
@@ -180,7 +207,13 @@ Status rowChirpSums(const Communicator& comm, const SpreadRowsTransform& t, cons
             },
         .width = 1,
         .period = 0,
-        .owner = [&t, output](int64_t i) { return t.outputOwner(output(i)); },
+        .owner =
+            [&t, n2](int64_t i, int64_t* end) {
+                const int64_t row = i / n2;
+                const int s = t.rowOwner(row, i % n2, end);
+                *end += row * n2;
+                return s;
+            },
         .pack = [&t, z, output](int64_t i, Complex* out) { std::memcpy(*out, z[t.outputPosition(output(i))], sizeof(Complex)); },
         .partialBytes = sizeof(RotationSums),
         .partial =
@@ -393,7 +426,7 @@ Status SpreadRanks::spreadHalf(const Transform& t, const Run& run, const Half& h
             return factorBlockMoments(elements, begin, end, symmetry, even, twiddles);
         },
         &inputSums);
-    holdersOf(comm, n2, [&](int64_t j2) { return t.columns().owner(j2); }, &input);
+    columnHolders(comm, t.columns(), &input);
     if (Status s = gatherBlocks(comm, input, {}, gatherBudget); !s) return s;
     PairMoments expected = finishMoments(inputSums, n, steps.shift, even);
     MPI_Bcast(&expected, sizeof expected, MPI_BYTE, 0, comm.comm());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -115,6 +116,25 @@ TEST(SpreadRowsTransform, SameBitsAsTheRunsTransformWithPairsTogether)
             int64_t total = 0;
             MPI_Allreduce(&held, &total, 1, MPI_INT64_T, MPI_SUM, comm.comm());
             EXPECT_EQ(total, n) << way;
+            // The runs of outputs, by k and along each row, hold one rank's
+            // outputs each, and are few: at most four a rank a row, the
+            // blocks' ends in either half and the single outputs of row 0
+            // mirrored where its class and the others' part.
+            int64_t runs = 0, wrong = 0;
+            for (int64_t k = 0, end = 0; k < n; k = end, ++runs) {
+                const int s = t->outputOwner(k, &end);
+                ASSERT_GT(end, k) << way;
+                for (int64_t i = k; i < std::min(end, n); ++i) wrong += t->outputOwner(i) != s;
+            }
+            EXPECT_LE(runs, 4 * comm.size() * n1) << way;
+            for (int64_t k1 = 0; k1 < n1; ++k1)
+                for (int64_t k2 = 0, end = 0; k2 < n2; k2 = end, ++runs) {
+                    const int s = t->rowOwner(k1, k2, &end);
+                    ASSERT_GT(end, k2) << way;
+                    ASSERT_LE(end, n2) << way;
+                    for (int64_t i = k2; i < end; ++i) wrong += t->outputOwner(k1 + n1 * i) != s;
+                }
+            EXPECT_EQ(wrong, 0) << way;
         }
     }
     omp_set_num_threads(saved);
