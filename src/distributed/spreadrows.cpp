@@ -28,8 +28,8 @@ bool SpreadRowsTransform::takes(int64_t n, int64_t longestWholeRow)
     // shorter ones its short transforms.)
     if (SplitTransform::splitFactor(n)) return false;
     const int64_t L = DistributedSplitTransform::wholeRowLength(n);
-    return L > longestWholeRow && L >= SplitTransform::minThreaded && isPrime(static_cast<uint64_t>(L)) && !SplitTransform::padsRader(L, true) &&
-           SplitTransform::splitFactor(L - 1) != 0;
+    return L > longestWholeRow && L >= SplitTransform::minThreaded && isPrime(static_cast<uint64_t>(L)) &&
+           !SplitTransform::padsRader(L, true) && SplitTransform::splitFactor(L - 1) != 0;
 }
 
 SpreadRowsTransform::SpreadRowsTransform(const Communicator& comm, int64_t n1, int64_t n2, int64_t width,
@@ -68,7 +68,8 @@ int SpreadRowsTransform::rowOwner(int64_t k1, int64_t k2, int64_t* end) const
     if (k2 <= h) {
         *end = std::min(h + 1, classes_.end(s));
     } else {
-        const int64_t last = k1 == 0 && pairing_ == RowPairing::mirror ? n2_ - classes_.begin(s) : n2_ - 1 - classes_.begin(s);
+        const bool mirrored = k1 == 0 && pairing_ == RowPairing::mirror;
+        const int64_t last = (mirrored ? n2_ : n2_ - 1) - classes_.begin(s);
         *end = std::min(n2_, last + 1);
     }
     return s;

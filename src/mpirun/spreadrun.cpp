@@ -214,7 +214,10 @@ Status rowChirpSums(const Communicator& comm, const SpreadRowsTransform& t, cons
                 *end += row * n2;
                 return s;
             },
-        .pack = [&t, z, output](int64_t i, Complex* out) { std::memcpy(*out, z[t.outputPosition(output(i))], sizeof(Complex)); },
+        .pack =
+            [&t, z, output](int64_t i, Complex* out) {
+                std::memcpy(*out, z[t.outputPosition(output(i))], sizeof(Complex));
+            },
         .partialBytes = sizeof(RotationSums),
         .partial =
             [&chirp, n1, n2, perRow](int64_t b, const Complex* elements, void* partial) {

@@ -79,7 +79,8 @@ TEST(SpreadRowsTransform, SameBitsAsTheRunsTransformWithPairsTogether)
             EXPECT_EQ(length, SpreadRowsTransform::shareElements(n, comm.size(), r));
             // Unfilled positions are NaN: an element read from one would show.
             Array share(length);
-            for (int64_t i = 0; i < length; ++i) share.data[i][0] = share.data[i][1] = std::numeric_limits<Real>::quiet_NaN();
+            const Real nan = std::numeric_limits<Real>::quiet_NaN();
+            for (int64_t i = 0; i < length; ++i) share.data[i][0] = share.data[i][1] = nan;
             for (int64_t j2 = t->columns().begin(r); j2 < t->columns().end(r); ++j2)
                 for (int64_t j1 = 0; j1 < n1; ++j1)
                     std::memcpy(share.data[t->inputPosition(j1 * n2 + j2)], x.data[j1 * n2 + j2], sizeof(Complex));
