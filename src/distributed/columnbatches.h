@@ -11,9 +11,11 @@
 // w_n^(j2 k1).
 #pragma once
 
+#include "distributed/communicator.h"
 #include "fft/shorttransform.h"
 #include "fft/splittwiddles.h"
 #include "precision/profile.h"
+#include "type/status.h"
 
 #include <omp.h>
 
@@ -46,4 +48,23 @@ void transformColumnBatches(const ShortTransform& transform, const SplitTwiddles
             for (int64_t i = 0; i < m; ++i) store(f + i, transformed + i * n1);
         }
     }
+}
+
+// The threads' buffers (those of the batches above, and of the rows),
+// `elements` each, one per thread: on a failure, which names this rank,
+// those made so far stay in *buffers for their owner to free.  And their
+// release.
+inline Status makeThreadBuffers(const Communicator& comm, int threads, int64_t elements, std::vector<Complex*>* buffers)
+{
+    for (int k = 0; k < threads; ++k) {
+        auto* b = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(elements)));
+        if (!b) return failure("rank %d of %d: no memory for the transform's buffers\n", comm.rank(), comm.size());
+        buffers->push_back(b);
+    }
+    return {};
+}
+inline void freeThreadBuffers(std::vector<Complex*>* buffers)
+{
+    for (Complex* b : *buffers) X(free)(b);
+    buffers->clear();
 }

@@ -143,12 +143,7 @@ Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, int 
         t->rowBatch_ = rowBatch(n2, t->width_);
         const int64_t rows = wholeRows ? 0 : t->rowBatch_ * n2;
         t->scratchAt_ = std::max(rows, 2 * t->width_ * n1);
-        const int64_t elements = t->scratchAt_ + t->scratch_;
-        for (int k = 0; status && k < threads; ++k) {
-            auto* b = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(elements)));
-            if (!b) status = failure("rank %d of %d: no memory for the transform's buffers\n", r, P);
-            else t->buffers_.push_back(b);
-        }
+        status = makeThreadBuffers(comm, threads, t->scratchAt_ + t->scratch_, &t->buffers_);
     }
     // Every rank has its plans, or all stop.
     if (Status s = comm.agree(status); !s) return s;
@@ -158,7 +153,7 @@ Status DistributedSplitTransform::make(const Communicator& comm, int64_t n, int 
 
 DistributedSplitTransform::~DistributedSplitTransform()
 {
-    for (Complex* b : buffers_) X(free)(b);
+    freeThreadBuffers(&buffers_);
     X(free)(row_);
     X(free)(rowOut_);
     if (plan_) X(destroy_plan)(plan_);

@@ -9,14 +9,6 @@
 
 namespace {
 
-// The rows' length L (the prime p of n = c p, or n itself) and how many.
-void rowsOf(int64_t n, int64_t* n1, int64_t* n2)
-{
-    const int64_t p = SplitTransform::primeRowLength(n);
-    *n2 = p ? p : n;
-    *n1 = n / *n2;
-}
-
 // The classes of a row of n2 (odd): (n2 + 1) / 2 either way.
 int64_t classCount(int64_t n2) { return (n2 + 1) / 2; }
 
@@ -42,7 +34,7 @@ SpreadRowsTransform::SpreadRowsTransform(const Communicator& comm, int64_t n1, i
 int64_t SpreadRowsTransform::shareElements(int64_t n, int ranks, int r)
 {
     int64_t n1 = 1, n2 = n;
-    rowsOf(n, &n1, &n2);
+    DistributedSplitTransform::cut(n, &n1, &n2);
     const Blocks columns(n2, ranks, SplitTransform::columnWidth(n)), classes(classCount(n2), ranks);
     return n1 * std::max(columns.size(r), 2 * classes.size(r));
 }
@@ -50,7 +42,7 @@ int64_t SpreadRowsTransform::shareElements(int64_t n, int ranks, int r)
 int64_t SpreadRowsTransform::workElements(int64_t n, int ranks, int threads)
 {
     int64_t n1 = 1, n2 = n;
-    rowsOf(n, &n1, &n2);
+    DistributedSplitTransform::cut(n, &n1, &n2);
     // Each thread's w columns gathered and transformed, with the short
     // transform's scratch (taken as two columns more).
     const int64_t w = SplitTransform::columnWidth(n);
@@ -106,8 +98,8 @@ Status SpreadRowsTransform::make(const Communicator& comm, int64_t n, int thread
 {
     made->reset();
     int64_t n1 = 1, n2 = n;
-    rowsOf(n, &n1, &n2);
-    const int P = comm.size(), r = comm.rank();
+    DistributedSplitTransform::cut(n, &n1, &n2);
+    const int r = comm.rank();
     std::unique_ptr<SpreadRowsTransform> t(
         new SpreadRowsTransform(comm, n1, n2, SplitTransform::columnWidth(n), pairing));
     t->stride_ = std::max(t->columns_.size(r), 2 * t->classes_.size(r));
@@ -129,12 +121,8 @@ Status SpreadRowsTransform::make(const Communicator& comm, int64_t n, int thread
         X(plan_with_nthreads)(plannerThreads);
         if (status) {
             t->scratchAt_ = 2 * t->width_ * n1;
-            const int64_t elements = t->scratchAt_ + t->columnTransform_->scratchElements();
-            for (int k = 0; status && k < std::max(1, threads); ++k) {
-                auto* b = static_cast<Complex*>(X(malloc)(sizeof(Complex) * static_cast<size_t>(elements)));
-                if (!b) status = failure("rank %d of %d: no memory for the transform's buffers\n", r, P);
-                else t->buffers_.push_back(b);
-            }
+            status = makeThreadBuffers(comm, std::max(1, threads), t->scratchAt_ + t->columnTransform_->scratchElements(),
+                                       &t->buffers_);
         }
     }
     if (Status s = comm.agree(status); !s) return s;
@@ -144,7 +132,7 @@ Status SpreadRowsTransform::make(const Communicator& comm, int64_t n, int thread
 
 SpreadRowsTransform::~SpreadRowsTransform()
 {
-    for (Complex* b : buffers_) X(free)(b);
+    freeThreadBuffers(&buffers_);
 }
 
 Status SpreadRowsTransform::execute(Complex* share, const Status& local) const
